@@ -1,0 +1,60 @@
+#include "document/element_shapes.h"
+
+#include <string>
+
+#include "document/skeleton.h"
+
+using namespace xercesc;
+
+namespace {
+
+const XMLCh* FindCDataEnd(const XMLCh* text) {
+  for (; *text != 0; ++text) {
+    if (text[0] == u']' && text[1] == u']' && text[2] == u'>') return text;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+DOMElement* CreateNodeElement(DOMElement* classElement) {
+  return AppendElement(classElement, u"node");
+}
+
+DOMElement* AppendAttribute(DOMElement* owner, const XMLCh* name,
+                            const XMLCh* value) {
+  DOMElement* attribute = netDocument->createElement(u"attribute");
+  attribute->setAttribute(u"name", name);
+  AppendCData(attribute, value);
+  owner->appendChild(attribute);
+  return AppendElement(attribute, u"graphics");
+}
+
+bool AppendLabelGraphic(DOMElement* labelGraphics, const XMLCh* grparent,
+                        const XMLCh* net, const XMLCh* xoff,
+                        const XMLCh* yoff) {
+  DOMElement* graphic = netDocument->createElement(u"graphic");
+  graphic->setAttribute(u"net", net);
+  if (*xoff != 0) graphic->setAttribute(u"xoff", xoff);
+  if (*yoff != 0) graphic->setAttribute(u"yoff", yoff);
+  graphic->setAttribute(u"grparent", grparent);
+  labelGraphics->appendChild(graphic);
+  return true;
+}
+
+DOMElement* AppendElement(DOMNode* parent, const XMLCh* tag) {
+  DOMElement* element = netDocument->createElement(tag);
+  parent->appendChild(element);
+  return element;
+}
+
+void AppendCData(DOMNode* parent, const XMLCh* text) {
+  const XMLCh* start = text;
+  for (const XMLCh* end = FindCDataEnd(start); end != nullptr;
+       end = FindCDataEnd(end + 2)) {
+    const std::u16string piece(start, end + 2);
+    parent->appendChild(netDocument->createCDATASection(piece.c_str()));
+    start = end + 2;
+  }
+  parent->appendChild(netDocument->createCDATASection(start));
+}

@@ -1,0 +1,45 @@
+#include "document/node_registry.h"
+
+#include "driver/conversion_run.h"
+#include "readers/node_records.h"
+
+int32_t nextId = 1;
+std::map<int32_t, NodeRecord*> placeNodes;
+std::map<int32_t, NodeRecord*> transitionNodes;
+std::map<int32_t, int32_t> placeIds;
+std::map<int32_t, int32_t> transitionIds;
+std::map<int32_t, int32_t> coarseIds;
+
+namespace {
+
+int32_t GetOrDrawId(std::map<int32_t, int32_t>& table, int32_t number) {
+  const auto [entry, absent] = table.try_emplace(number, 0);
+  if (absent) entry->second = ++nextId;
+  return entry->second;
+}
+
+void ReleaseRecords(std::map<int32_t, NodeRecord*>& records) {
+  for (auto& [id, record] : records) delete record;
+  records.clear();
+}
+
+}  // namespace
+
+int32_t GetPlaceId(int32_t number) { return GetOrDrawId(placeIds, number); }
+
+int32_t GetTransitionId(int32_t number) {
+  return GetOrDrawId(transitionIds, number);
+}
+
+int32_t GetCoarseId(int32_t number) { return GetOrDrawId(coarseIds, number); }
+
+bool ResetRegistry() {
+  ReleaseRecords(placeNodes);
+  ReleaseRecords(transitionNodes);
+  placeIds.clear();
+  transitionIds.clear();
+  coarseIds.clear();
+  errorFlag = false;
+  nextId = 1;
+  return true;
+}

@@ -1,0 +1,83 @@
+#include "document/output_file.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t creationMask = 022;
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A replaced output keeps its mode, as truncating it in place would;
+// a new one gets the mode a plain creation would give it.
+mode_t ModeForOutput(const std::string& finalPath) {
+  struct stat existing;
+  if (stat(finalPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    return existing.st_mode & 07777;
+  return 0666 & ~creationMask;
+}
+
+}  // namespace
+
+void CaptureCreationMask() {
+  creationMask = umask(0);
+  umask(creationMask);
+}
+
+bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
+  output = PendingOutput();
+  output.finalPath = finalPath;
+  std::string pattern = DirectoryOf(finalPath) + "/.nek2travix-XXXXXX";
+  const int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) return false;
+  output.tempPath = pattern;
+  output.stream = fdopen(descriptor, "w");
+  if (output.stream == nullptr) {
+    close(descriptor);
+    unlink(output.tempPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
+  if (output.failed || count == 0) return;
+  if (fwrite(bytes, 1, count, output.stream) != count) output.failed = true;
+}
+
+bool CommitOutput(PendingOutput& output) {
+  if (fflush(output.stream) != 0) output.failed = true;
+  if (fchmod(fileno(output.stream), ModeForOutput(output.finalPath)) != 0)
+    output.failed = true;
+  const bool closed = fclose(output.stream) == 0;
+  output.stream = nullptr;
+  if (output.failed || !closed ||
+      rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0) {
+    unlink(output.tempPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+void AbandonOutput(PendingOutput& output) {
+  if (output.stream != nullptr) fclose(output.stream);
+  output.stream = nullptr;
+  if (!output.tempPath.empty()) unlink(output.tempPath.c_str());
+}
+
+void OutputFormatTarget::writeChars(const XMLByte* const toWrite,
+                                    const XMLSize_t count,
+                                    xercesc::XMLFormatter* const) {
+  WriteOutput(output_, toWrite, count);
+}
+
+void OutputFormatTarget::flush() {
+  if (!output_.failed && fflush(output_.stream) != 0) output_.failed = true;
+}

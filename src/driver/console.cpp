@@ -1,0 +1,41 @@
+#include "driver/console.h"
+
+#include <cstdio>
+
+#include <wx/log.h>
+
+#include "driver/file_names.h"
+
+namespace {
+
+// Characters beyond Latin-1 can only come from the library's own texts;
+// those go out as UTF-8.
+std::string ConsoleBytes(const wxString& text) {
+  for (const wxUniChar c : text) {
+    if (c.GetValue() > 0xFF) {
+      const wxScopedCharBuffer utf8 = text.utf8_str();
+      return std::string(utf8.data(), utf8.length());
+    }
+  }
+  return NameBytes(text);
+}
+
+class StandardErrorLog : public wxLog {
+ protected:
+  void DoLogText(const wxString& message) override {
+    const std::string bytes = ConsoleBytes(message) + "\n";
+    fwrite(bytes.data(), 1, bytes.size(), stderr);
+  }
+};
+
+}  // namespace
+
+void WriteConsole(const wxString& text) {
+  const std::string bytes = ConsoleBytes(text);
+  fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+void InstallConsoleLog() {
+  delete wxLog::SetActiveTarget(new StandardErrorLog);
+  wxLog::SetTimestamp(wxEmptyString);
+}

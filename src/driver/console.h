@@ -1,0 +1,14 @@
+// The console: per-file lines on standard output and the library's log on
+// standard error, both writing names as the bytes they were given.
+#ifndef NEK2TRAVIX_DRIVER_CONSOLE_H_
+#define NEK2TRAVIX_DRIVER_CONSOLE_H_
+
+#include <wx/string.h>
+
+// Writes text to standard output, each character as the byte of its code.
+void WriteConsole(const wxString& text);
+
+// Sends the library's log to standard error, without time stamps.
+void InstallConsoleLog();
+
+#endif  // NEK2TRAVIX_DRIVER_CONSOLE_H_

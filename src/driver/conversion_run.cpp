@@ -1,0 +1,104 @@
+#include "driver/conversion_run.h"
+
+#include <wx/regex.h>
+
+#include "document/skeleton.h"
+#include "document/xml_engine.h"
+#include "driver/console.h"
+#include "driver/file_names.h"
+#include "readers/arc_section.h"
+#include "readers/coarse_section.h"
+#include "readers/comment_section.h"
+#include "readers/place_transition_sections.h"
+
+bool errorFlag = false;
+
+namespace {
+
+const wxRegEx& HeaderPattern() {
+  static const wxRegEx pattern("# NEK V4.3 petri net");
+  return pattern;
+}
+
+const wxRegEx& SectionPattern() {
+  static const wxRegEx pattern("([CVPTA]) {(.*)");
+  return pattern;
+}
+
+bool ReadSection(wxTextFile& inputText, const wxString& line) {
+  const wxRegEx& pattern = SectionPattern();
+  const wxChar letter = pattern.GetMatch(line, 1)[0];
+  if (letter == 'A') return ReadArcSection(inputText);
+  if (letter == 'C') return ReadCommentSection(inputText);
+  const wxString argument = pattern.GetMatch(line, 2).Trim(false);
+  if (letter == 'P') return ReadPlaceSection(inputText, argument);
+  if (letter == 'T') return ReadTransitionSection(inputText, argument);
+  return ReadCoarseSection(inputText, argument);
+}
+
+void CreateNetDocument(const wxString& inputName) {
+  if (netDocument != nullptr) netDocument->release();
+  netDocument = domImplementation->createDocument(nullptr, u"Travix", nullptr);
+  rootElement = netDocument->getDocumentElement();
+  rootElement->setAttribute(u"version", u"2");
+  rootElement->setAttribute(u"revision", u"0.94");
+  rootElement->setAttribute(u"imported",
+                            XmlText(NameLetters(BaseName(inputName))));
+}
+
+// Walks the lines after the header; false when a reader failed, with the
+// failing line's number, counted from 1, left in the cursor.
+bool WalkSections(wxTextFile& inputText) {
+  const size_t endLine = inputText.GetLineCount() - 2;
+  inputText.GoToLine(0);
+  while (!errorFlag) {
+    if (inputText.GetCurrentLine() >= endLine) return true;
+    const wxString line = inputText.GetLine(inputText.GetCurrentLine());
+    if (SectionPattern().Matches(line)) errorFlag = !ReadSection(inputText, line);
+    inputText.GoToLine(inputText.GetCurrentLine() + 1);
+  }
+  return false;
+}
+
+bool WriteNetDocument(const wxString& inputName) {
+  if (!CreateWriter()) {
+    WriteConsole(" Unable to create DOM writer!\n");
+    errorFlag = true;
+    return false;
+  }
+  const wxString outputName = inputName + ".tvnek";
+  const wxString outputBaseName = BaseName(outputName);
+  if (!WriteDocument(NameBytes(outputName))) {
+    WriteConsole(" Unable to write '" + outputBaseName + "'!\n");
+    return false;
+  }
+  WriteConsole(" -> '" + outputBaseName + "'\n");
+  return true;
+}
+
+void ReleaseNetDocument() {
+  netDocument->release();
+  netDocument = nullptr;
+}
+
+}  // namespace
+
+bool ConversionRun(wxTextFile& inputText) {
+  const wxString inputName = inputText.GetName();
+  WriteConsole("'" + BaseName(inputName) + "'");
+  if (!HeaderPattern().Matches(inputText.GetLine(0))) {
+    WriteConsole(" No V4.3 nek file!\n");
+    return false;
+  }
+  CreateNetDocument(inputName);
+  BuildSkeleton();
+  bool written = false;
+  if (WalkSections(inputText)) {
+    written = WriteNetDocument(inputName);
+  } else {
+    WriteConsole(wxString::Format(" error in line %zu.\n",
+                                  inputText.GetCurrentLine()));
+  }
+  ReleaseNetDocument();
+  return written;
+}

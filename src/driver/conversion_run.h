@@ -1,0 +1,16 @@
+// The conversion of one opened input file: the header test, the document
+// and its skeleton, the walk that hands every section to its reader, and
+// the writing of the finished document.
+#ifndef NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_
+#define NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_
+
+#include <wx/textfile.h>
+
+// Set when a reader failed; cleared by ResetRegistry before the next file.
+extern bool errorFlag;
+
+// Converts inputText, whose lines end with the sentinel lines, and prints
+// the file's console line. True when the output file was written.
+bool ConversionRun(wxTextFile& inputText);
+
+#endif  // NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_

@@ -1,0 +1,24 @@
+// File names as the bytes the system gave: each byte is held as the
+// character of the same code, so that every name opens and round-trips
+// under any locale. Also the names' base names and their letters.
+#ifndef NEK2TRAVIX_DRIVER_FILE_NAMES_H_
+#define NEK2TRAVIX_DRIVER_FILE_NAMES_H_
+
+#include <string>
+
+#include <wx/string.h>
+
+// Makes the library convert every file name byte for byte.
+void UseByteFileNames();
+
+wxString NameFromBytes(const char* bytes);
+std::string NameBytes(const wxString& name);
+
+// The text after the last '/' or '\', or the whole name.
+wxString BaseName(const wxString& name);
+
+// The letters a name spells: its bytes decoded as UTF-8 where they are
+// UTF-8, else taken as Latin-1; characters XML cannot carry become U+FFFD.
+wxString NameLetters(const wxString& name);
+
+#endif  // NEK2TRAVIX_DRIVER_FILE_NAMES_H_

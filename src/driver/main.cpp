@@ -1,0 +1,3 @@
+#include "driver/batch_loop.h"
+
+int main(int argc, char** argv) { return RunConverter(argc, argv); }

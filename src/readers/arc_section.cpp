@@ -1,0 +1,127 @@
+#include "readers/arc_section.h"
+
+#include <wx/tokenzr.h>
+
+#include "document/element_shapes.h"
+#include "document/node_registry.h"
+#include "document/skeleton.h"
+#include "document/xml_engine.h"
+#include "readers/line_text.h"
+#include "readers/node_records.h"
+
+using namespace xercesc;
+
+namespace {
+
+const wxRegEx& DescriptionPattern() {
+  static const wxRegEx pattern(
+      ".+ ([0-9]+) [0-9]+ \\[.+\\] [0123] [01234]");
+  return pattern;
+}
+
+const wxRegEx& GraphicsPattern() {
+  static const wxRegEx pattern(
+      "M ([0123]) I ([0-9]+) N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) "
+      "N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) N ([0-9]+) ([-0-9]+) "
+      "([-0-9]+) [-0-9]+ [-0-9]+ ([0-9]+) ([ 0-9]+)");
+  return pattern;
+}
+
+constexpr size_t kGraphicsGroups = 15;
+
+struct Edge {
+  DOMElement* element;
+  DOMElement* nameGraphics;
+  DOMElement* multiplicityGraphics;
+  DOMElement* graphics;
+};
+
+void AppendDrawing(const Edge& edge, const TextSpan* groups) {
+  const int32_t mode = TextToInt(groups[0].data, groups[0].size);
+  wxString netText = groups[2].ToString();
+  IncrementNumberText(netText);
+  const wxString source =
+      EndpointId(groups[3].ToString(), TextToInt(groups[4].data, groups[4].size));
+  const wxString target =
+      EndpointId(groups[7].ToString(), TextToInt(groups[8].data, groups[8].size));
+  const XmlText net(netText);
+
+  if (mode == 0 || mode == 1) {
+    edge.element->setAttribute(u"source", XmlText(source));
+    edge.element->setAttribute(u"target", XmlText(target));
+    edge.element->setAttribute(u"net", net);
+    if (mode == 1) return;
+  }
+  const XmlText id = groups[1].ToXml();
+  DOMElement* graphic = netDocument->createElement(u"graphic");
+  graphic->setAttribute(u"id", id);
+  graphic->setAttribute(u"net", net);
+  graphic->setAttribute(u"source", groups[5].ToXml());
+  graphic->setAttribute(u"target", groups[9].ToXml());
+  if (mode == 3) graphic->setAttribute(u"state", u"4");
+  if (mode == 2) graphic->setAttribute(u"state", u"8");
+  AppendPoints(graphic, groups[13].ToString(), groups[14].ToString());
+  edge.graphics->appendChild(graphic);
+
+  const XmlText xoff = groups[11].ToXml();
+  const XmlText yoff = groups[12].ToXml();
+  AppendLabelGraphic(edge.nameGraphics, id, net, xoff, yoff);
+  AppendLabelGraphic(edge.multiplicityGraphics, id, net, xoff, yoff);
+}
+
+Edge AppendEdge(const TextSpan& multiplicity) {
+  Edge edge;
+  edge.element = AppendElement(edgeClassElement, u"edge");
+  edge.nameGraphics = AppendAttribute(edge.element, u"Name", u"");
+  edge.multiplicityGraphics =
+      AppendAttribute(edge.element, u"Multiplicity", multiplicity.ToXml());
+  edge.graphics = AppendElement(edge.element, u"graphics");
+  return edge;
+}
+
+}  // namespace
+
+bool ReadArcSection(wxTextFile& inputText) {
+  if (netDocument == nullptr || edgeClassElement == nullptr) return false;
+  TextSpan multiplicity;
+  if (!MatchGroups(DescriptionPattern(), inputText.GetNextLine(),
+                   &multiplicity, 1))
+    return false;
+  const Edge edge = AppendEdge(multiplicity);
+
+  inputText.GetNextLine();
+  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return false;
+  wxString line = inputText.GetNextLine();
+  TextSpan groups[kGraphicsGroups];
+  for (;;) {
+    TrimWhiteSpace(line);
+    if (line == "}") return true;
+    if (MatchGroups(GraphicsPattern(), line, groups, kGraphicsGroups))
+      AppendDrawing(edge, groups);
+    else if (!line.Contains("\""))
+      return false;
+    line = inputText.GetNextLine();
+  }
+}
+
+wxString EndpointId(const wxString& kind, int32_t number) {
+  if (kind == "P") return wxString::Format("%d", GetPlaceId(number));
+  if (kind == "T") return wxString::Format("%d", GetTransitionId(number));
+  if (kind == "V") return wxString::Format("%d", GetCoarseId(number));
+  return "#####";
+}
+
+bool AppendPoints(DOMElement* graphic, const wxString& count,
+                  const wxString& coordinates) {
+  DOMElement* points = AppendElement(graphic, u"points");
+  points->setAttribute(u"count", XmlText(count));
+  wxStringTokenizer items(coordinates, " ", wxTOKEN_STRTOK);
+  while (items.HasMoreTokens()) {
+    const wxString x = items.GetNextToken();
+    const wxString y = items.GetNextToken();
+    DOMElement* point = AppendElement(points, u"point");
+    point->setAttribute(u"x", XmlText(x));
+    point->setAttribute(u"y", XmlText(y));
+  }
+  return true;
+}

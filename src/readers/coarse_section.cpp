@@ -1,0 +1,84 @@
+#include "readers/coarse_section.h"
+
+#include "document/element_shapes.h"
+#include "document/node_registry.h"
+#include "document/skeleton.h"
+#include "document/xml_engine.h"
+#include "readers/line_text.h"
+#include "readers/node_records.h"
+
+using namespace xercesc;
+
+namespace {
+
+const wxRegEx& CoarsePattern() {
+  static const wxRegEx pattern(".+ \"(.*)\" ([0-9]+) ([PT])");
+  return pattern;
+}
+
+const wxRegEx& CoarseGraphicsPattern() {
+  static const wxRegEx pattern(
+      "M 0 I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+)");
+  return pattern;
+}
+
+struct CoarseNode {
+  DOMElement* element;
+  DOMElement* nameGraphics;
+  DOMElement* graphics;
+};
+
+CoarseNode AppendCoarseNode(const TextSpan* description, int32_t id) {
+  wxString coarse(description[1].data, description[1].size);
+  IncrementNumberText(coarse);
+  DOMElement* classElement = description[2] == L"T"
+                                 ? coarseTransitionClassElement
+                                 : coarsePlaceClassElement;
+  CoarseNode node;
+  node.element = CreateNodeElement(classElement);
+  node.element->setAttribute(u"coarse", XmlText(coarse));
+  node.element->setAttribute(u"id", XmlText(id));
+  node.nameGraphics =
+      AppendAttribute(node.element, u"Name", description[0].ToXml());
+  node.graphics = AppendElement(node.element, u"graphics");
+  return node;
+}
+
+void AppendDrawing(const CoarseNode& node, const TextSpan* groups) {
+  wxString netText(groups[1].data, groups[1].size);
+  const XmlText net(IncrementNumberText(netText));
+  const XmlText id = groups[0].ToXml();
+  DOMElement* graphic = netDocument->createElement(u"graphic");
+  graphic->setAttribute(u"id", id);
+  node.element->setAttribute(u"net", net);
+  graphic->setAttribute(u"net", net);
+  graphic->setAttribute(u"x", groups[2].ToXml());
+  graphic->setAttribute(u"y", groups[3].ToXml());
+  graphic->setAttribute(u"state", u"16");
+  node.graphics->appendChild(graphic);
+  AppendLabelGraphic(node.nameGraphics, id, net, groups[4].ToXml(),
+                     groups[5].ToXml());
+}
+
+}  // namespace
+
+bool ReadCoarseSection(wxTextFile& inputText, const wxString& argument) {
+  if (netDocument == nullptr) return false;
+  const int32_t id = GetCoarseId(TextToInt(argument));
+  TextSpan description[3];
+  if (!MatchGroups(CoarsePattern(), inputText.GetNextLine(), description, 3) ||
+      HoldsNonXmlCharacter(description[0]))
+    return false;
+  const CoarseNode node = AppendCoarseNode(description, id);
+
+  TextSpan groups[6];
+  for (;;) {
+    wxString line = inputText.GetNextLine();
+    TrimWhiteSpace(line);
+    if (line == "}") return true;
+    if (MatchGroups(CoarseGraphicsPattern(), line, groups, 6))
+      AppendDrawing(node, groups);
+    else if (!line.Contains("\""))
+      return false;
+  }
+}

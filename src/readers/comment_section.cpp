@@ -1,0 +1,70 @@
+#include "readers/comment_section.h"
+
+#include "document/element_shapes.h"
+#include "document/node_registry.h"
+#include "document/skeleton.h"
+#include "document/xml_engine.h"
+#include "readers/line_text.h"
+#include "readers/node_records.h"
+
+using namespace xercesc;
+
+namespace {
+
+const wxRegEx& CommentPattern() {
+  static const wxRegEx pattern(".+ N ([0-9]+) ([0-9]+) ([0-9]+)");
+  return pattern;
+}
+
+void CleanTextLine(wxString& line) {
+  const size_t indent = line.find("    ");
+  if (indent != wxString::npos) line.erase(indent, 4);
+  if (line.StartsWith("\"")) line.erase(0, 1);
+  if (!line.empty() && line.EndsWith("\"")) line.RemoveLast();
+}
+
+// Gathers the text lines up to the line that is exactly "}".
+bool ReadCommentText(wxTextFile& inputText, wxString& commentText) {
+  wxString line = inputText.GetNextLine();
+  while (line != "}") {
+    if (IsSentinelLine(inputText, inputText.GetCurrentLine()) ||
+        HoldsNonXmlCharacter(line))
+      return false;
+    CleanTextLine(line);
+    commentText += "\n\r";
+    commentText += line;
+    line = inputText.GetNextLine();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadCommentSection(wxTextFile& inputText) {
+  if (netDocument == nullptr) return false;
+  TextSpan groups[3];
+  if (!MatchGroups(CommentPattern(), inputText.GetNextLine(), groups, 3))
+    return false;
+  ++nextId;
+  const XmlText commentId(static_cast<long long>(nextId) + commentIdOffset);
+  wxString netText = groups[0].ToString();
+  const XmlText net(IncrementNumberText(netText));
+
+  DOMElement* node = CreateNodeElement(commentClassElement);
+  node->setAttribute(u"net", net);
+  DOMElement* attribute = AppendElement(node, u"attribute");
+  attribute->setAttribute(u"name", u"Comment");
+  DOMElement* labelGraphics = AppendElement(attribute, u"graphics");
+  DOMElement* nodeGraphics = AppendElement(node, u"graphics");
+  DOMElement* graphic = AppendElement(nodeGraphics, u"graphic");
+  graphic->setAttribute(u"net", net);
+  graphic->setAttribute(u"id", commentId);
+  graphic->setAttribute(u"x", groups[1].ToXml());
+  graphic->setAttribute(u"y", groups[2].ToXml());
+  AppendLabelGraphic(labelGraphics, commentId, net, u"", u"");
+
+  wxString commentText;
+  if (!ReadCommentText(inputText, commentText)) return false;
+  AppendCData(attribute, XmlText(commentText));
+  return true;
+}

@@ -1,0 +1,12 @@
+// The reader of C sections: one free-text comment of the net drawing with
+// its placement.
+#ifndef NEK2TRAVIX_READERS_COMMENT_SECTION_H_
+#define NEK2TRAVIX_READERS_COMMENT_SECTION_H_
+
+#include <wx/textfile.h>
+
+// On success the cursor stands on the closing "}" line; on failure on the
+// line that failed the section.
+bool ReadCommentSection(wxTextFile& inputText);
+
+#endif  // NEK2TRAVIX_READERS_COMMENT_SECTION_H_

@@ -1,0 +1,50 @@
+#include "readers/line_text.h"
+
+#include <cwchar>
+
+const wxString sentinelLine = "#leer ";
+
+namespace {
+
+bool IsNonXmlCharacter(wxChar c) {
+  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+}  // namespace
+
+bool TextSpan::operator==(const wchar_t* text) const {
+  return std::wcslen(text) == size && std::wmemcmp(data, text, size) == 0;
+}
+
+bool IsSentinelLine(const wxTextFile& inputText, size_t index) {
+  return index + sentinelLineCount >= inputText.GetLineCount();
+}
+
+void TrimWhiteSpace(wxString& line) {
+  line.Trim(true);
+  line.Trim(false);
+}
+
+bool MatchGroups(const wxRegEx& pattern, const wxString& line,
+                 TextSpan* groups, size_t count) {
+  if (!pattern.Matches(line)) return false;
+  const wxChar* text = line.wc_str();
+  for (size_t i = 0; i < count; ++i) {
+    size_t start = 0;
+    size_t length = 0;
+    if (!pattern.GetMatch(&start, &length, i + 1)) return false;
+    groups[i] = TextSpan{text + start, length};
+  }
+  return true;
+}
+
+bool HoldsNonXmlCharacter(const TextSpan& text) {
+  for (size_t i = 0; i < text.size; ++i) {
+    if (IsNonXmlCharacter(text.data[i])) return true;
+  }
+  return false;
+}
+
+bool HoldsNonXmlCharacter(const wxString& text) {
+  return HoldsNonXmlCharacter(TextSpan{text.wc_str(), text.length()});
+}

@@ -1,0 +1,48 @@
+// What every section reader needs of the lines of inputText: the sentinel
+// lines after the file's own lines, trimming, pattern groups as positions
+// in the line, and the test for characters an XML document cannot carry.
+#ifndef NEK2TRAVIX_READERS_LINE_TEXT_H_
+#define NEK2TRAVIX_READERS_LINE_TEXT_H_
+
+#include <cstddef>
+
+#include <wx/regex.h>
+#include <wx/string.h>
+#include <wx/textfile.h>
+
+#include "document/xml_engine.h"
+
+// Appended to every opened file, so that a reader stepping past the file's
+// last line finds these instead of the end of the lines.
+extern const wxString sentinelLine;
+constexpr size_t sentinelLineCount = 4;
+
+// A stretch of a line that outlives neither the line nor its changes.
+struct TextSpan {
+  const wxChar* data = nullptr;
+  size_t size = 0;
+
+  bool empty() const { return size == 0; }
+  bool operator==(const wchar_t* text) const;
+  wxString ToString() const { return wxString(data, size); }
+  XmlText ToXml() const { return XmlText(data, size); }
+};
+
+// True when the line at index is one of the appended sentinel lines.
+bool IsSentinelLine(const wxTextFile& inputText, size_t index);
+
+// Removes blanks, tabs and line, vertical tab, form feed and carriage
+// return characters from both ends of line.
+void TrimWhiteSpace(wxString& line);
+
+// Searches pattern in line; on a match fills groups[0] to groups[count - 1]
+// with groups 1 to count of the pattern.
+bool MatchGroups(const wxRegEx& pattern, const wxString& line,
+                 TextSpan* groups, size_t count);
+
+// True when text holds a character below U+0020 other than tab, line feed
+// and carriage return: no XML 1.0 document can carry it.
+bool HoldsNonXmlCharacter(const wxString& text);
+bool HoldsNonXmlCharacter(const TextSpan& text);
+
+#endif  // NEK2TRAVIX_READERS_LINE_TEXT_H_

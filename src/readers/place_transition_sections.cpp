@@ -1,0 +1,120 @@
+#include "readers/place_transition_sections.h"
+
+#include "document/element_shapes.h"
+#include "document/skeleton.h"
+#include "document/xml_engine.h"
+#include "readers/line_text.h"
+#include "readers/node_records.h"
+
+using namespace xercesc;
+
+namespace {
+
+enum class NodeKind { kPlace, kTransition };
+
+const wxRegEx& GraphicsPattern(NodeKind kind) {
+  static const wxRegEx placePattern(
+      "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
+      "([-0-9]+) [-0-9]+ [-0-9]+");
+  static const wxRegEx transitionPattern(
+      "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
+      "([-0-9]+) [-0-9]+ [-0-9]+ [-0-9]+");
+  return kind == NodeKind::kPlace ? placePattern : transitionPattern;
+}
+
+// Steps onto the next line of the section and trims it into line. False
+// when that line is a sentinel: the section was never closed.
+bool NextSectionLine(wxTextFile& inputText, wxString& line) {
+  line = inputText.GetNextLine();
+  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return false;
+  TrimWhiteSpace(line);
+  return true;
+}
+
+// Undoes the escapes of a comment line and strips its enclosing quotes.
+void CleanCommentLine(wxString& line) {
+  line.Replace("\\\"", "\"");
+  line.Replace("\\\\", "\\");
+  if (line.StartsWith("\"")) line.erase(0, 1);
+  if (line.EndsWith("\"")) line.RemoveLast();
+}
+
+// Collects the comment lines up to the first line beginning with "M ",
+// which is left in line.
+bool ReadComment(wxTextFile& inputText, wxString& line, wxString& comment) {
+  if (!NextSectionLine(inputText, line)) return false;
+  while (!line.StartsWith("M ")) {
+    if (!line.empty()) {
+      if (HoldsNonXmlCharacter(line)) return false;
+      CleanCommentLine(line);
+      if (!comment.empty()) comment += '\n';
+      comment += line;
+    }
+    if (!NextSectionLine(inputText, line)) return false;
+  }
+  return true;
+}
+
+void AppendDrawing(NodeKind kind, const NodeRecord& record,
+                   const TextSpan* groups) {
+  const wxString mode(groups[0].data, groups[0].size);
+  const XmlText id(groups[1].data, groups[1].size);
+  wxString netText(groups[2].data, groups[2].size);
+  const XmlText net(IncrementNumberText(netText));
+
+  DOMElement* graphic = netDocument->createElement(u"graphic");
+  graphic->setAttribute(u"id", id);
+  graphic->setAttribute(u"net", net);
+  graphic->setAttribute(u"x", XmlText(groups[3].data, groups[3].size));
+  graphic->setAttribute(u"y", XmlText(groups[4].data, groups[4].size));
+  const int32_t modeNumber = TextToInt(mode);
+  if (modeNumber == 1) graphic->setAttribute(u"state", u"4");
+  if (modeNumber == 2) graphic->setAttribute(u"state", u"8");
+  record.nodeGraphics->appendChild(graphic);
+
+  AppendLabelGraphic(record.nameGraphics, id, net,
+                     XmlText(groups[5].data, groups[5].size),
+                     XmlText(groups[6].data, groups[6].size));
+  if (kind == NodeKind::kPlace)
+    AppendLabelGraphic(record.markingGraphics, id, net, u"", u"");
+  AppendLabelGraphic(record.idGraphics, id, net, u"", u"");
+  AppendLabelGraphic(record.commentGraphics, id, net, u"", u"");
+}
+
+bool ReadNodeSection(NodeKind kind, wxTextFile& inputText,
+                     const wxString& argument) {
+  DOMElement* classElement = kind == NodeKind::kPlace
+                                 ? placeClassElement
+                                 : transitionClassElement;
+  if (netDocument == nullptr || classElement == nullptr) return false;
+  const int32_t number = TextToInt(argument);
+  NodeRecord* record = kind == NodeKind::kPlace
+                           ? GetPlaceNode(inputText, number)
+                           : GetTransitionNode(inputText, number);
+  if (record == nullptr) return false;
+
+  wxString line;
+  wxString comment;
+  if (!ReadComment(inputText, line, comment)) return false;
+  record->commentGraphics = AppendAttribute(record->nodeElement, u"Comment",
+                                            XmlText(comment));
+
+  const wxRegEx& pattern = GraphicsPattern(kind);
+  TextSpan groups[7];
+  while (line != "}") {
+    if (MatchGroups(pattern, line, groups, 7))
+      AppendDrawing(kind, *record, groups);
+    if (!NextSectionLine(inputText, line)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadPlaceSection(wxTextFile& inputText, const wxString& argument) {
+  return ReadNodeSection(NodeKind::kPlace, inputText, argument);
+}
+
+bool ReadTransitionSection(wxTextFile& inputText, const wxString& argument) {
+  return ReadNodeSection(NodeKind::kTransition, inputText, argument);
+}
