@@ -1,0 +1,53 @@
+#include "support/document_fixture.h"
+
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+
+#include "document/node_registry.h"
+#include "document/skeleton.h"
+#include "document/xml_engine.h"
+#include "driver/file_names.h"
+#include "readers/line_text.h"
+
+using namespace xercesc;
+
+void DocumentFixture::SetUp() {
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  netDocument = domImplementation->createDocument(nullptr, u"Travix", nullptr);
+  rootElement = netDocument->getDocumentElement();
+  BuildSkeleton();
+}
+
+void DocumentFixture::TearDown() {
+  if (netDocument != nullptr) netDocument->release();
+  netDocument = nullptr;
+  ResetRegistry();
+}
+
+void DocumentFixture::LoadLines(const std::vector<std::string>& lines) {
+  lines_.Clear();
+  for (const std::string& line : lines) lines_.AddLine(NameFromBytes(line.c_str()));
+  for (size_t i = 0; i < sentinelLineCount; ++i) lines_.AddLine(sentinelLine);
+  lines_.GoToLine(0);
+}
+
+std::string DocumentFixture::Compact(const DOMNode* node) {
+  DOMLSSerializer* serializer = domImplementation->createLSSerializer();
+  serializer->getDomConfig()->setParameter(XMLUni::fgDOMXMLDeclaration, false);
+  DOMLSOutput* output = domImplementation->createLSOutput();
+  MemBufFormatTarget target;
+  output->setEncoding(u"iso-8859-1");
+  output->setByteStream(&target);
+  serializer->write(node, output);
+  output->release();
+  serializer->release();
+  return std::string(reinterpret_cast<const char*>(target.getRawBuffer()),
+                     target.getLen());
+}
+
+std::string DocumentFixture::Children(const DOMElement* classElement) {
+  std::string text;
+  for (const DOMNode* child = classElement->getFirstChild(); child != nullptr;
+       child = child->getNextSibling())
+    text += Compact(child);
+  return text;
+}

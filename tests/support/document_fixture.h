@@ -1,0 +1,32 @@
+// A fresh document with its skeleton and an inputText made from given
+// lines, for driving one reader at a time; and the compact text of parts of
+// the document, for comparing what a reader built.
+#ifndef NEK2TRAVIX_TESTS_SUPPORT_DOCUMENT_FIXTURE_H_
+#define NEK2TRAVIX_TESTS_SUPPORT_DOCUMENT_FIXTURE_H_
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/textfile.h>
+#include <xercesc/dom/DOM.hpp>
+
+class DocumentFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Replaces the lines of lines_ by these (Latin-1 bytes), followed by the
+  // sentinel lines, with the cursor on the first.
+  void LoadLines(const std::vector<std::string>& lines);
+
+  // The element serialised without pretty printing, as Latin-1 bytes.
+  static std::string Compact(const xercesc::DOMNode* node);
+
+  // The children of a class element, serialised one after another.
+  static std::string Children(const xercesc::DOMElement* classElement);
+
+  wxTextFile lines_;
+};
+
+#endif  // NEK2TRAVIX_TESTS_SUPPORT_DOCUMENT_FIXTURE_H_

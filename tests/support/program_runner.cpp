@@ -1,0 +1,195 @@
+#include "support/program_runner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> EnvironmentWithLocale(const std::string& locale) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string entry = *variable;
+    if (entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANG=", 0) == 0)
+      continue;
+    variables.push_back(entry);
+  }
+  if (!locale.empty()) variables.push_back("LC_ALL=" + locale);
+  return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void RemoveTree(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) {
+    chmod(path.c_str(), 0700);
+    for (const std::string& name : ListDirectory(path)) RemoveTree(path + "/" + name);
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
+ProgramResult RunConverterProgram(const std::string& directory,
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& locale) {
+  TemporaryDirectory capture;
+  const std::string outPath = capture / "stdout";
+  const std::string errPath = capture / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> argv = {NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = EnvironmentWithLocale(locale);
+  std::vector<char*> argvPointers = Pointers(argv);
+  std::vector<char*> envPointers = Pointers(envp);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, NEK2TRAVIX_BINARY, &actions, nullptr,
+                                  argvPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start the converter");
+  int status = 0;
+  waitpid(child, &status, 0);
+  ProgramResult result;
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.standardOutput = ReadFileBytes(outPath);
+  result.standardError = ReadFileBytes(errPath);
+  return result;
+}
+
+TemporaryDirectory::TemporaryDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/nek2travix-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a temporary directory");
+  path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() { RemoveTree(path_); }
+
+std::string TemporaryDirectory::operator/(const std::string& name) const {
+  return path_ + "/" + name;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  if (!file.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* directory = opendir(path.c_str());
+  if (directory == nullptr) return names;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+void IgnoreXmlMessage(void*, xmlErrorPtr) {}
+
+xmlDocPtr ParseXml(const std::string& bytes) {
+  xmlSetStructuredErrorFunc(nullptr, IgnoreXmlMessage);
+  xmlResetLastError();
+  return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "output.xml",
+                       nullptr, XML_PARSE_NONET);
+}
+
+const xmlNode* FindAttribute(const xmlNode* node, const std::string& name,
+                             int& occurrence) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (xmlStrcmp(node->name, BAD_CAST "attribute") == 0) {
+      xmlChar* value = xmlGetProp(node, BAD_CAST "name");
+      const bool named = value != nullptr && name == reinterpret_cast<char*>(value);
+      xmlFree(value);
+      if (named && occurrence-- == 0) return node;
+    }
+    if (const xmlNode* found = FindAttribute(node->children, name, occurrence))
+      return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string XmlWellFormednessError(const std::string& bytes) {
+  xmlDocPtr document = ParseXml(bytes);
+  if (document != nullptr) {
+    xmlFreeDoc(document);
+    return "";
+  }
+  const xmlError* error = xmlGetLastError();
+  return error != nullptr && error->message != nullptr ? error->message
+                                                       : "not well-formed";
+}
+
+std::string ReadBackAttributeText(const std::string& bytes,
+                                  const std::string& attributeName,
+                                  int occurrence) {
+  xmlDocPtr document = ParseXml(bytes);
+  if (document == nullptr) return "<not well-formed>";
+  std::string text;
+  const xmlNode* attribute =
+      FindAttribute(xmlDocGetRootElement(document), attributeName, occurrence);
+  for (const xmlNode* child = attribute != nullptr ? attribute->children : nullptr;
+       child != nullptr; child = child->next) {
+    if (child->type == XML_CDATA_SECTION_NODE || child->type == XML_TEXT_NODE) {
+      if (child->type == XML_TEXT_NODE &&
+          std::strspn(reinterpret_cast<const char*>(child->content), " \n") ==
+              std::strlen(reinterpret_cast<const char*>(child->content)))
+        continue;
+      text += reinterpret_cast<const char*>(child->content);
+    }
+  }
+  xmlFreeDoc(document);
+  return text;
+}

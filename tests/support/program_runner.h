@@ -1,0 +1,54 @@
+// Runs the built converter as a user would: in a directory, with
+// arguments and a locale, capturing its console output and exit status.
+// Also small file helpers and the XML well-formedness check by a second
+// parser.
+#ifndef NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_
+#define NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_
+
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+  int exitStatus = -1;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+// Runs the converter with LC_ALL set to locale (unless it is empty).
+ProgramResult RunConverterProgram(const std::string& directory,
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& locale = "C");
+
+// A directory under the system's temporary directory, removed with all it
+// holds when the object goes.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// The names in a directory, sorted.
+std::vector<std::string> ListDirectory(const std::string& path);
+
+// Parses bytes with libxml2; empty on success, else its error message.
+std::string XmlWellFormednessError(const std::string& bytes);
+
+// The text content of the first element named `attribute` whose name
+// attribute is attributeName, as libxml2 reads it (UTF-8).
+std::string ReadBackAttributeText(const std::string& bytes,
+                                  const std::string& attributeName,
+                                  int occurrence = 0);
+
+#endif  // NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_

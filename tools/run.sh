@@ -1,0 +1,49 @@
+#!/bin/sh
+# Sets up a Debian machine for nek2travix, builds it, and then either
+# converts the example nets (run.sh examples) or runs the whole test suite
+# (run.sh test). Safe to run again: installed packages and an existing build
+# are reused.
+set -eu
+
+cd "$(dirname "$0")/.."
+
+packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
+  libxerces-c-dev libgtest-dev libxml2-dev libxml2-utils"
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+setup() {
+  missing=""
+  for package in $packages; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
+      missing="$missing $package"
+  done
+  if [ -n "$missing" ]; then
+    as_root apt-get update
+    # shellcheck disable=SC2086
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+  fi
+}
+
+build() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build
+}
+
+convert_examples() {
+  build/nek2travix examples/*.nek
+  echo "The nets under examples/failures/ show each failure message:"
+  build/nek2travix examples/failures/*.nek || true
+}
+
+run_tests() {
+  ctest --test-dir build --output-on-failure -j "$(nproc)"
+}
+
+case "${1:-}" in
+  examples) setup; build; convert_examples ;;
+  test) setup; build; run_tests ;;
+  *) echo "usage: $0 examples|test" >&2; exit 2 ;;
+esac
