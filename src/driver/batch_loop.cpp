@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/msgout.h>
 
 #include "document/node_registry.h"
 #include "document/output_file.h"
@@ -20,9 +21,32 @@ wxTextFile inputText;
 
 namespace {
 
+enum class CommandLine { kFiles, kHelp, kVersion, kWrong };
+
+// Keeps what the parser prints, so that its usage text can go to standard
+// output when it was asked for and to standard error when it reports a
+// wrong command line.
+class ParserOutput : public wxMessageOutput {
+ public:
+  void Output(const wxString& text) override { printed += text; }
+  wxString printed;
+};
+
+CommandLine ParseArguments(wxCmdLineParser& parser, wxString& printed) {
+  ParserOutput output;
+  wxMessageOutput* const previous = wxMessageOutput::Set(&output);
+  const int result = parser.Parse(true);
+  wxMessageOutput::Set(previous);
+  printed = output.printed;
+  if (!printed.empty() && !printed.EndsWith("\n")) printed += '\n';
+  if (result == 0) return CommandLine::kFiles;
+  if (result > 0) return CommandLine::kWrong;
+  return parser.Found("version") ? CommandLine::kVersion : CommandLine::kHelp;
+}
+
 // The parser is given the arguments as byte-for-byte characters, not as
 // the locale would decode them.
-bool ReadCommandLine(int argc, char** argv) {
+CommandLine ReadCommandLine(int argc, char** argv) {
   std::vector<wxString> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(NameFromBytes(argv[i]));
   std::vector<wxChar*> pointers;
@@ -34,10 +58,23 @@ bool ReadCommandLine(int argc, char** argv) {
   parser.SetCmdLine(argc, pointers.data());
   parser.SetDesc(commandLineDesc);
   parser.SetLogo(logoText);
-  if (parser.Parse(true) != 0) return false;
+  wxString printed;
+  const CommandLine request = ParseArguments(parser, printed);
+  if (request == CommandLine::kWrong) WriteStandardError(printed);
+  if (request == CommandLine::kHelp) WriteConsole(printed);
+  if (request == CommandLine::kVersion) WriteConsole(versionText);
+  if (request != CommandLine::kFiles) return request;
   for (size_t i = 0; i < parser.GetParamCount(); ++i)
     AddFileArgument(parser.GetParam(i));
-  return true;
+  return request;
+}
+
+int ConvertNamedFiles() {
+  if (!InitXmlEngine()) {
+    fputs(errorText.c_str(), stderr);
+    return kExitFileFailed;
+  }
+  return ConvertInputFiles() ? kExitConverted : kExitFileFailed;
 }
 
 bool ConvertFile(const wxString& name) {
@@ -72,13 +109,11 @@ int RunConverter(int argc, char** argv) {
   InstallConsoleLog();
   CaptureCreationMask();
   int status = kExitUsage;
-  if (ReadCommandLine(argc, argv)) {
-    if (!InitXmlEngine()) {
-      fputs(errorText.c_str(), stderr);
-      status = kExitFileFailed;
-    } else {
-      status = ConvertInputFiles() ? kExitConverted : kExitFileFailed;
-    }
+  switch (ReadCommandLine(argc, argv)) {
+    case CommandLine::kFiles: status = ConvertNamedFiles(); break;
+    case CommandLine::kHelp:
+    case CommandLine::kVersion: status = kExitConverted; break;
+    case CommandLine::kWrong: break;
   }
   fflush(stdout);
   wxUninitialize();

@@ -3,7 +3,13 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
+// Both switches are help switches to the parser: either one ends the
+// parsing, so that no file parameter is required with it.
 const wxCmdLineEntryDesc commandLineDesc[] = {
+    {wxCMD_LINE_SWITCH, "h", "help", "show this help text and exit",
+     wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
+    {wxCMD_LINE_SWITCH, nullptr, "version", "show the version and exit",
+     wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
     {wxCMD_LINE_PARAM, nullptr, nullptr, "nek_file", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_MULTIPLE},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
@@ -11,6 +17,8 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
 
 const char logoText[] =
     "Convert NEK files to TRAVIX 2 format. Parses v4.3 NEK-format files only!";
+
+const char versionText[] = "nek2travix " NEK2TRAVIX_VERSION "\n";
 
 wxArrayString inputFiles;
 

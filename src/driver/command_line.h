@@ -9,6 +9,8 @@
 
 extern const wxCmdLineEntryDesc commandLineDesc[];
 extern const char logoText[];
+// The line that --version prints.
+extern const char versionText[];
 
 // The files to convert, in order; filled before the first one is opened.
 extern wxArrayString inputFiles;

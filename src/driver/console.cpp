@@ -35,6 +35,11 @@ void WriteConsole(const wxString& text) {
   fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
+void WriteStandardError(const wxString& text) {
+  const std::string bytes = ConsoleBytes(text);
+  fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
 void InstallConsoleLog() {
   delete wxLog::SetActiveTarget(new StandardErrorLog);
   wxLog::SetTimestamp(wxEmptyString);

@@ -8,6 +8,9 @@
 // Writes text to standard output, each character as the byte of its code.
 void WriteConsole(const wxString& text);
 
+// The same for standard error.
+void WriteStandardError(const wxString& text);
+
 // Sends the library's log to standard error, without time stamps.
 void InstallConsoleLog();
 
