@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds the fuzz target with clang (in build-fuzz) and fuzzes the converter
+# for SECONDS seconds: tools/fuzz.sh SECONDS [libFuzzer options...]
+# The committed seeds (fuzz/corpus), the end-to-end cases and the examples
+# start a working corpus in build-fuzz/corpus that grows from run to run;
+# a crashing, leaking or malformed-output input lands in build-fuzz/findings
+# and the script fails.
+set -eu
+
+cd "$(dirname "$0")/.."
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 SECONDS [libFuzzer options...]" >&2
+  exit 2
+fi
+seconds=$1
+shift
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_FUZZ=ON -DNEK_TESTS=OFF >/dev/null
+cmake --build build-fuzz --target convert_fuzzer
+
+mkdir -p build-fuzz/corpus build-fuzz/seeds build-fuzz/findings
+cp fuzz/corpus/* build-fuzz/seeds/
+for seed in tests/cases/*.nek examples/*.nek examples/*/*.nek; do
+  [ -f "$seed" ] && cp "$seed" "build-fuzz/seeds/$(echo "$seed" | tr / _)"
+done
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:halt_on_error=1:abort_on_error=1"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:halt_on_error=1:print_stacktrace=1"
+build-fuzz/fuzz/convert_fuzzer \
+  -max_total_time="$seconds" -detect_leaks=1 -timeout=20 -rss_limit_mb=2560 \
+  -max_len=16384 -dict=fuzz/nek.dict -print_final_stats=1 \
+  -artifact_prefix=build-fuzz/findings/ "$@" \
+  build-fuzz/corpus build-fuzz/seeds
+echo "fuzz: $(ls build-fuzz/corpus | wc -l) inputs in build-fuzz/corpus, no finding"
