@@ -24,13 +24,18 @@ wxArrayString inputFiles;
 
 namespace {
 
-constexpr int kListingFlags = wxDIR_HIDDEN | wxDIR_NO_FOLLOW;
+// Directories are listed without following links, so that a link is never
+// descended into; files are listed through links, so that a link to a
+// directory is not taken for a file either.
+int ListingFlags(int kind) {
+  return kind | wxDIR_HIDDEN | (kind == wxDIR_DIRS ? wxDIR_NO_FOLLOW : 0);
+}
 
 wxArrayString SortedListing(const wxDir& directory, const wxString& pattern,
                             int kind) {
   wxArrayString names;
   wxString name;
-  for (bool more = directory.GetFirst(&name, pattern, kind | kListingFlags);
+  for (bool more = directory.GetFirst(&name, pattern, ListingFlags(kind));
        more; more = directory.GetNext(&name))
     names.Add(name);
   names.Sort();
