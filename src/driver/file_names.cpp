@@ -20,14 +20,33 @@ wxString BaseName(const wxString& name) {
   return separator == wxString::npos ? name : name.substr(separator + 1);
 }
 
+namespace {
+
+// The characters XML 1.0 admits, apart from surrogates, which a decoded
+// name never holds.
+bool IsXmlCharacter(wxUint32 code) {
+  if (code < 0x20) return code == '\t' || code == '\n' || code == '\r';
+  return code != 0xFFFE && code != 0xFFFF;
+}
+
+// The library's decoder also accepts encoded surrogates, which no UTF-8
+// text holds.
+bool DecodeUtf8(const std::string& bytes, wxString& letters) {
+  letters = wxString::FromUTF8(bytes.data(), bytes.size());
+  if (letters.empty() != bytes.empty()) return false;
+  for (const wxUniChar c : letters) {
+    if (c.GetValue() >= 0xD800 && c.GetValue() <= 0xDFFF) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 wxString NameLetters(const wxString& name) {
-  const std::string bytes = NameBytes(name);
-  wxString letters = wxString::FromUTF8(bytes.data(), bytes.size());
-  if (letters.empty()) letters = name;
+  wxString letters;
+  if (!DecodeUtf8(NameBytes(name), letters)) letters = name;
   for (wxString::iterator c = letters.begin(); c != letters.end(); ++c) {
-    const wxUint32 code = (*c).GetValue();
-    if (code < 0x20 && code != '\t' && code != '\n' && code != '\r')
-      *c = wxUniChar(0xFFFD);
+    if (!IsXmlCharacter((*c).GetValue())) *c = wxUniChar(0xFFFD);
   }
   return letters;
 }
