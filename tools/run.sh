@@ -1,14 +1,15 @@
 #!/bin/sh
 # Sets up a Debian machine for nek2travix, builds it, and then either
 # converts the example nets (run.sh examples) or runs the whole test suite
-# (run.sh test). Safe to run again: installed packages and an existing build
-# are reused.
+# and checks the Debian package (run.sh test). Safe to run again: installed
+# packages and an existing build are reused.
 set -eu
 
 cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
-  libxerces-c-dev libgtest-dev libxml2-dev libxml2-utils"
+  libxerces-c-dev libgtest-dev libxml2-dev libxml2-utils
+  dpkg-dev file groff-base"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -35,15 +36,22 @@ build() {
 convert_examples() {
   build/nek2travix examples/*.nek
   echo "The nets under examples/failures/ show each failure message:"
-  build/nek2travix examples/failures/*.nek || true
+  # A directory in the place of its output makes unwritable.nek fail, and
+  # missing.nek does not exist.
+  mkdir -p examples/failures/unwritable.nek.tvnek
+  build/nek2travix examples/failures/*.nek examples/failures/missing.nek || true
 }
 
 run_tests() {
   ctest --test-dir build --output-on-failure -j "$(nproc)"
 }
 
+check_package() {
+  sh tools/package.sh build
+}
+
 case "${1:-}" in
   examples) setup; build; convert_examples ;;
-  test) setup; build; run_tests ;;
+  test) setup; build; run_tests; check_package ;;
   *) echo "usage: $0 examples|test" >&2; exit 2 ;;
 esac
