@@ -100,6 +100,9 @@ bool ConvertInputFiles() {
 }
 
 int RunConverter(int argc, char** argv) {
+  // Each console line leaves in one write, so that the lines of runs that
+  // share one log, as xargs -P starts them, never mix.
+  setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
   if (!wxInitialize()) {
     fputs("Failed to initialize the wxWindows library, aborting.", stderr);
