@@ -178,7 +178,7 @@ TEST_F(ArcSectionTest, SecondDrawingKeepsItsOwnValues) {
   ASSERT_TRUE(ReadSection(
       {"A {", "x 01 0 [a] 3 4", "skip", kDrawing,
        "\"a quoted line\"", "text with \" inside",
-       "M 2 I 021 N 007 T 4 I 8 N 0 V 6 I 09 N 0 -1 -02 5 5 2 1 2 -5 7",
+       "M 2 I 021 N 007 T 4 I 8 N 0 V 6 I 09 N 0 -1 -02 5 5 3 1 2 -5 7",
        " }\t"}));
   EXPECT_EQ(lines_.GetCurrentLine(), 7u);
   EXPECT_EQ(
@@ -191,7 +191,7 @@ TEST_F(ArcSectionTest, SecondDrawingKeepsItsOwnValues) {
                            "target=\"8\">") +
                    kDrawingPoints +
                    "</graphic><graphic id=\"021\" net=\"8\" source=\"8\" "
-                   "state=\"8\" target=\"09\"><points count=\"2\">"
+                   "state=\"8\" target=\"09\"><points count=\"3\">"
                    "<point x=\"1\" y=\"2\"/></points></graphic></graphics>",
                "01"));
   EXPECT_EQ(coarseIds.at(6), 4);

@@ -1,0 +1,183 @@
+#include "readers/comment_section.h"
+
+#include <string>
+#include <vector>
+
+#include "document/node_registry.h"
+#include "document/skeleton.h"
+#include "support/document_fixture.h"
+
+using namespace xercesc;
+
+namespace {
+
+const char kDescription[] = "x N 0 120 45";
+
+std::string Latin1(const XMLCh* text) {
+  std::string bytes;
+  for (; text != nullptr && *text != 0; ++text)
+    bytes.push_back(*text < 0x100 ? static_cast<char>(*text) : '?');
+  return bytes;
+}
+
+class CommentSectionTest : public DocumentFixture {
+ protected:
+  void StartFreshFile() {
+    TearDown();
+    SetUp();
+  }
+
+  bool ReadSection(const std::vector<std::string>& lines) {
+    LoadLines(lines);
+    return ReadCommentSection(lines_);
+  }
+
+  // The text of the only comment node's "Comment" attribute.
+  static std::string CommentText() {
+    const DOMElement* node = commentClassElement->getFirstElementChild();
+    return node == nullptr ? "<no node>"
+                           : Latin1(node->getFirstElementChild()->getTextContent());
+  }
+};
+
+TEST_F(CommentSectionTest, NodeWithItsPlacementAndTheTextAfterItsLabel) {
+  nextId = 1;
+  ASSERT_TRUE(ReadSection({"C {anything", kDescription, "    \"text\"", "}"}));
+  EXPECT_EQ(lines_.GetCurrentLine(), 3u);
+  EXPECT_EQ(Children(commentClassElement),
+            "<node net=\"1\"><attribute name=\"Comment\"><graphics>"
+            "<graphic grparent=\"50002\" net=\"1\"/></graphics>"
+            "<![CDATA[\n\rtext]]></attribute><graphics>"
+            "<graphic id=\"50002\" net=\"1\" x=\"120\" y=\"45\"/>"
+            "</graphics></node>");
+  EXPECT_EQ(nextId, 2);
+}
+
+TEST_F(CommentSectionTest, EveryCommentDrawsTheNextCounterValue) {
+  static const struct {
+    const char* description;
+    const char* node;
+  } kCases[] = {
+      {"x N 0 120 45",
+       "<node net=\"1\"><attribute name=\"Comment\"><graphics>"
+       "<graphic grparent=\"50002\" net=\"1\"/></graphics><![CDATA[]]>"
+       "</attribute><graphics>"
+       "<graphic id=\"50002\" net=\"1\" x=\"120\" y=\"45\"/></graphics></node>"},
+      {"some text N 007 0010 00",
+       "<node net=\"8\"><attribute name=\"Comment\"><graphics>"
+       "<graphic grparent=\"50003\" net=\"8\"/></graphics><![CDATA[]]>"
+       "</attribute><graphics>"
+       "<graphic id=\"50003\" net=\"8\" x=\"0010\" y=\"00\"/></graphics></node>"},
+      {"x N 2147483647 1 2 trailing",
+       "<node net=\"2147483648\"><attribute name=\"Comment\"><graphics>"
+       "<graphic grparent=\"50004\" net=\"2147483648\"/></graphics><![CDATA[]]>"
+       "</attribute><graphics>"
+       "<graphic id=\"50004\" net=\"2147483648\" x=\"1\" y=\"2\"/></graphics>"
+       "</node>"},
+  };
+  std::string nodes;
+  size_t line = 0;
+  std::vector<std::string> lines;
+  for (const auto& c : kCases) {
+    lines.insert(lines.end(), {"C {", c.description, "}"});
+    nodes += c.node;
+  }
+  LoadLines(lines);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.description);
+    lines_.GoToLine(line);
+    EXPECT_TRUE(ReadCommentSection(lines_));
+    line += 3;
+    EXPECT_EQ(lines_.GetCurrentLine(), line - 1);
+  }
+  EXPECT_EQ(Children(commentClassElement), nodes);
+  EXPECT_EQ(nextId, 4);
+  EXPECT_TRUE(placeIds.empty() && transitionIds.empty() && coarseIds.empty());
+}
+
+TEST_F(CommentSectionTest, TextLinesAreCleanedAndJoined) {
+  static const struct {
+    std::vector<std::string> lines;
+    const char* text;
+  } kCases[] = {
+      {{}, ""},
+      {{"    \"text\""}, "\n\rtext"},
+      {{"    \"first\"", "    \"second\""}, "\n\rfirst\n\rsecond"},
+      {{"        \"x\""}, "\n\r    \"x"},
+      {{"a    b"}, "\n\rab"},
+      {{"a        b"}, "\n\ra    b"},
+      {{"a    b    c"}, "\n\rab    c"},
+      {{"   \"three\""}, "\n\r   \"three"},
+      {{""}, "\n\r"},
+      {{"\""}, "\n\r"},
+      {{"\"\""}, "\n\r"},
+      {{"    \"\""}, "\n\r"},
+      {{" }"}, "\n\r }"},
+      {{"} "}, "\n\r} "},
+      {{"\"say \\\"hi\\\" now\""}, "\n\rsay \\\"hi\\\" now"},
+      {{"a\\\\b \\n"}, "\n\ra\\\\b \\n"},
+      {{"\ttabbed  \t "}, "\n\r\ttabbed  \t "},
+      {{"caf\xe9 \xa0\xff"}, "\n\rcaf\xe9 \xa0\xff"},
+      {{"a]]>b"}, "\n\ra]]>b"},
+      {{"one", "", "two"}, "\n\rone\n\r\n\rtwo"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.lines));
+    StartFreshFile();
+    std::vector<std::string> lines = {"C {", kDescription};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("}");
+    ASSERT_TRUE(ReadSection(lines));
+    EXPECT_EQ(lines_.GetCurrentLine(), lines.size() - 1);
+    EXPECT_EQ(CommentText(), c.text);
+  }
+}
+
+TEST_F(CommentSectionTest, ResultAndCursorOfEverySectionEnd) {
+  static const struct {
+    std::vector<std::string> lines;
+    bool result;
+    size_t cursor;
+    int drawnIds;
+  } kCases[] = {
+      {{"C {", kDescription, "}"}, true, 2, 1},
+      {{"C {", "x N 0 -120 45", "}"}, false, 1, 0},
+      {{"C {", "x N 0 120 -45", "}"}, false, 1, 0},
+      {{"C {", "N 0 120 45", "}"}, false, 1, 0},
+      {{"C {", "x N 0 120", "}"}, false, 1, 0},
+      {{"C {", "x n 0 120 45", "}"}, false, 1, 0},
+      {{"C {", "x N 0  120 45", "}"}, false, 1, 0},
+      {{"C {"}, false, 1, 0},
+      // Not closed: the first sentinel line fails the section.
+      {{"C {", kDescription}, false, 2, 1},
+      {{"C {", kDescription, "text", "more text"}, false, 4, 1},
+      {{"C {", kDescription, "text", "} "}, false, 4, 1},
+      {{"C {", kDescription, "ok", "bad \x01 text", "}"}, false, 3, 1},
+      {{"C {", kDescription, "\x0b", "}"}, false, 2, 1},
+      {{"C {", kDescription, "form \x0c feed", "}"}, false, 2, 1},
+      {{"C {", kDescription, "\x1f", "}"}, false, 2, 1},
+      {{"C {", kDescription, "\x7f \t", "}"}, true, 3, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.lines));
+    StartFreshFile();
+    EXPECT_EQ(ReadSection(c.lines), c.result);
+    EXPECT_EQ(lines_.GetCurrentLine(), c.cursor);
+    EXPECT_EQ(nextId, 1 + c.drawnIds);
+    if (c.drawnIds == 0) {
+      EXPECT_EQ(commentClassElement->getFirstChild(), nullptr);
+    }
+  }
+}
+
+TEST_F(CommentSectionTest, MissingDocumentFailsWithoutDrawingAValue) {
+  LoadLines({"C {", kDescription, "}"});
+  DOMDocument* const document = netDocument;
+  netDocument = nullptr;
+  EXPECT_FALSE(ReadCommentSection(lines_));
+  netDocument = document;
+  EXPECT_EQ(lines_.GetCurrentLine(), 0u);
+  EXPECT_EQ(nextId, 1);
+}
+
+}  // namespace
