@@ -42,7 +42,7 @@ class PatternTree : public ::testing::Test {
       WriteFileBytes(tree_ / file, "# NEK V4.3 petri net\n");
     for (const auto& [link, target] :
          {std::pair<const char*, const char*>{"loop", "."},
-          {"sub/up", ".."},
+          {"sub/updir", "../A"},
           {"linkdir", "sub"},
           {"ldir.nek", "sub"},
           {"link.nek", "a.nek"}})

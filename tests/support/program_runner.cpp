@@ -52,11 +52,9 @@ void RemoveTree(const std::string& path) {
   }
 }
 
-}  // namespace
-
-ProgramResult RunConverterProgram(const std::string& directory,
-                                  const std::vector<std::string>& arguments,
-                                  const std::string& locale) {
+// Runs argv[0] with argv in directory.
+ProgramResult RunProgram(const std::string& directory, std::vector<std::string> argv,
+                         const std::string& locale) {
   TemporaryDirectory capture;
   const std::string outPath = capture / "stdout";
   const std::string errPath = capture / "stderr";
@@ -68,13 +66,11 @@ ProgramResult RunConverterProgram(const std::string& directory,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv = {NEK2TRAVIX_BINARY};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = EnvironmentWithLocale(locale);
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(envp);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, NEK2TRAVIX_BINARY, &actions, nullptr,
+  const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr,
                                   argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start the converter");
@@ -85,6 +81,26 @@ ProgramResult RunConverterProgram(const std::string& directory,
   result.standardOutput = ReadFileBytes(outPath);
   result.standardError = ReadFileBytes(errPath);
   return result;
+}
+
+}  // namespace
+
+ProgramResult RunConverterProgram(const std::string& directory,
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& locale) {
+  std::vector<std::string> argv = {NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(directory, argv, locale);
+}
+
+ProgramResult RunConverterAfterShell(const std::string& directory,
+                                     const std::string& setup,
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& locale) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", setup + "\nexec \"$0\" \"$@\"",
+                                   NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(directory, argv, locale);
 }
 
 TemporaryDirectory::TemporaryDirectory() {

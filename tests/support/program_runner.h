@@ -19,6 +19,14 @@ ProgramResult RunConverterProgram(const std::string& directory,
                                   const std::vector<std::string>& arguments,
                                   const std::string& locale = "C");
 
+// The same, but through /bin/sh, which first runs the commands of setup
+// (such as "umask 027" or "trap '' XFSZ; ulimit -f 1") and then replaces
+// itself by the converter.
+ProgramResult RunConverterAfterShell(const std::string& directory,
+                                     const std::string& setup,
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& locale = "C");
+
 // A directory under the system's temporary directory, removed with all it
 // holds when the object goes.
 class TemporaryDirectory {

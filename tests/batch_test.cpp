@@ -1,0 +1,348 @@
+// A batch as a user runs it: the console line of every file, the exit
+// status, what a failed write leaves on disk (an earlier output untouched,
+// no temporary file), the mode of a written file, Latin-1 text carried byte
+// for byte, and file names that are bytes rather than text of the locale.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/program_runner.h"
+
+namespace {
+
+const std::string kHeader = "# NEK V4.3 petri net\n";
+// The description line of the place does not match: error in line 3.
+const std::string kBadLine = kHeader + "P {1\nno description\n}\n";
+const std::string kLogo =
+    "Convert NEK files to TRAVIX 2 format. Parses v4.3 NEK-format files only!\n"
+    "Usage: nek2travix ";
+const std::string kDeclaration =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\" ?>\n";
+const char* const kLocales[] = {"C", "C.UTF-8"};
+
+// A net with one place whose name and comment line are the given texts.
+std::string PlaceNet(const std::string& name, const std::string& comment) {
+  return kHeader + "P {1\nx \"" + name + "\" 0 1 0 [a] 1\n" + comment +
+         "\nM 0 I 7 N 0 10 20 1 2 0 0\n}\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string Latin1ToUtf8(const std::string& bytes) {
+  std::string utf8;
+  for (const unsigned char byte : bytes) {
+    if (byte < 0x80) {
+      utf8.push_back(static_cast<char>(byte));
+    } else {
+      utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct BatchCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  int exitStatus;
+  std::string standardOutput;
+  // A line that standard error must hold whole; empty when nothing may be
+  // written there.
+  std::string errorLine;
+  // The inputs whose documents must be written; no other file may appear.
+  std::vector<std::string> written;
+};
+
+TEST(Batch, ConsoleLinesAndExitStatus) {
+  const std::string a = "'a.nek' -> 'a.nek.tvnek'\n";
+  const std::string b = "'b.nek' -> 'b.nek.tvnek'\n";
+  const BatchCase kCases[] = {
+      {"good files", {"a.nek", "b.nek"}, 0, a + b, "", {"a.nek", "b.nek"}},
+      {"the same file twice", {"a.nek", "a.nek"}, 0, a + a, "", {"a.nek"}},
+      {"a missing file between good ones", {"a.nek", "missing.nek", "b.nek"}, 1,
+       a + b, "missing.nek not found", {"a.nek", "b.nek"}},
+      {"a directory as input", {"dir.nek", "a.nek"}, 1, a, "dir.nek not found",
+       {"a.nek"}},
+      {"'?' is no pattern", {"?.nek"}, 1, "", "?.nek not found", {}},
+      {"no header", {"n.nek", "a.nek"}, 1, "'n.nek' No V4.3 nek file!\n" + a, "",
+       {"a.nek"}},
+      {"error in line", {"e.nek", "a.nek"}, 1, "'e.nek' error in line 3.\n" + a,
+       "", {"a.nek"}},
+      {"a pattern over every kind", {"*.nek"}, 1,
+       a + b + "'e.nek' error in line 3.\n'n.nek' No V4.3 nek file!\n", "",
+       {"a.nek", "b.nek"}},
+      {"a pattern matching nothing", {"*.zz"}, 0, "", "", {}},
+      {"a pattern matching nothing and a file", {"*.zz", "b.nek"}, 0, b, "",
+       {"b.nek"}},
+      {"no parameter", {}, 2, "", "The required parameter 'nek_file' was not specified.",
+       {}},
+      {"an unknown option", {"-x", "a.nek"}, 2, "", "Unknown option 'x'", {}},
+      {"an unknown long option", {"a.nek", "--frobnicate"}, 2, "",
+       "Unknown long option 'frobnicate'", {}},
+  };
+  for (const BatchCase& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "a.nek", kHeader);
+    WriteFileBytes(work / "b.nek", kHeader);
+    WriteFileBytes(work / "n.nek", "not a net\n");
+    WriteFileBytes(work / "e.nek", kBadLine);
+    ASSERT_EQ(mkdir((work / "dir.nek").c_str(), 0755), 0);
+
+    const ProgramResult result = RunConverterProgram(work.path(), row.arguments);
+    EXPECT_EQ(result.exitStatus, row.exitStatus);
+    EXPECT_EQ(result.standardOutput, row.standardOutput);
+    if (row.errorLine.empty()) {
+      EXPECT_EQ(result.standardError, "");
+    } else {
+      const std::vector<std::string> lines = Lines(result.standardError);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), row.errorLine), lines.end())
+          << result.standardError;
+    }
+    if (row.exitStatus == 2) {
+      EXPECT_EQ(result.standardError.rfind(kLogo, 0), 0u);
+    }
+    std::vector<std::string> expected = {"a.nek", "b.nek", "dir.nek", "e.nek", "n.nek"};
+    for (const std::string& input : row.written) {
+      expected.push_back(input + ".tvnek");
+      EXPECT_EQ(ReadFileBytes(work / (input + ".tvnek")).rfind(kDeclaration, 0), 0u)
+          << input;
+    }
+    EXPECT_EQ(ListDirectory(work.path()), Sorted(expected));
+    EXPECT_TRUE(ListDirectory(work / "dir.nek").empty());
+  }
+}
+
+TEST(Batch, OutputNameThatIsADirectoryIsReportedAndTheBatchGoesOn) {
+  TemporaryDirectory work;
+  WriteFileBytes(work / "x.nek", kHeader);
+  WriteFileBytes(work / "y.nek", kHeader);
+  ASSERT_EQ(mkdir((work / "x.nek.tvnek").c_str(), 0755), 0);
+  WriteFileBytes(work / "x.nek.tvnek/kept", "kept\n");
+
+  const ProgramResult result = RunConverterProgram(work.path(), {"x.nek", "y.nek"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput,
+            "'x.nek' Unable to write 'x.nek.tvnek'!\n'y.nek' -> 'y.nek.tvnek'\n");
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(ListDirectory(work.path()),
+            (std::vector<std::string>{"x.nek", "x.nek.tvnek", "y.nek", "y.nek.tvnek"}));
+  EXPECT_EQ(ListDirectory(work / "x.nek.tvnek"), std::vector<std::string>{"kept"});
+  EXPECT_EQ(ReadFileBytes(work / "x.nek.tvnek/kept"), "kept\n");
+}
+
+TEST(Batch, WriteCutShortByTheFileSizeLimitKeepsTheEarlierOutput) {
+  TemporaryDirectory work;
+  const std::string earlier = "earlier output\n";
+  WriteFileBytes(work / "x.nek", PlaceNet("p", std::string(4000, 'c')));
+  WriteFileBytes(work / "x.nek.tvnek", earlier);
+
+  // The limit is counted in blocks of 512 bytes; the console line fits.
+  const ProgramResult limited =
+      RunConverterAfterShell(work.path(), "trap '' XFSZ; ulimit -f 1", {"x.nek"});
+  EXPECT_EQ(limited.exitStatus, 1);
+  EXPECT_EQ(limited.standardOutput, "'x.nek' Unable to write 'x.nek.tvnek'!\n");
+  EXPECT_EQ(ReadFileBytes(work / "x.nek.tvnek"), earlier);
+  EXPECT_EQ(ListDirectory(work.path()),
+            (std::vector<std::string>{"x.nek", "x.nek.tvnek"}));
+
+  // Without the limit the same net is written, so the limit was the cause.
+  const ProgramResult unlimited =
+      RunConverterAfterShell(work.path(), "trap '' XFSZ", {"x.nek"});
+  EXPECT_EQ(unlimited.exitStatus, 0);
+  EXPECT_EQ(unlimited.standardOutput, "'x.nek' -> 'x.nek.tvnek'\n");
+  const std::string written = ReadFileBytes(work / "x.nek.tvnek");
+  EXPECT_GT(written.size(), 4000u);
+  EXPECT_EQ(XmlWellFormednessError(written), "");
+}
+
+TEST(Batch, FailedConversionKeepsTheEarlierOutput) {
+  static const struct {
+    const char* what;
+    std::string input;
+    std::string line;
+  } kCases[] = {
+      {"no header", "not a net\n", "'x.nek' No V4.3 nek file!\n"},
+      {"empty file", "", "'x.nek' No V4.3 nek file!\n"},
+      {"error in line", kBadLine, "'x.nek' error in line 3.\n"},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    const std::string earlier = kDeclaration + "<earlier/>\n";
+    WriteFileBytes(work / "x.nek", row.input);
+    WriteFileBytes(work / "x.nek.tvnek", earlier);
+    const ProgramResult result = RunConverterProgram(work.path(), {"x.nek"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, row.line);
+    EXPECT_EQ(ReadFileBytes(work / "x.nek.tvnek"), earlier);
+    EXPECT_EQ(ListDirectory(work.path()),
+              (std::vector<std::string>{"x.nek", "x.nek.tvnek"}));
+  }
+}
+
+TEST(Batch, OutputNameThatIsALinkIsReplacedAndItsTargetUntouched) {
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "link to a file" : "dangling link");
+    TemporaryDirectory work;
+    ASSERT_EQ(mkdir((work / "elsewhere").c_str(), 0755), 0);
+    if (targetExists) WriteFileBytes(work / "elsewhere/target", "target\n");
+    WriteFileBytes(work / "x.nek", kHeader);
+    ASSERT_EQ(symlink("elsewhere/target", (work / "x.nek.tvnek").c_str()), 0);
+
+    const ProgramResult result = RunConverterProgram(work.path(), {"x.nek"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "'x.nek' -> 'x.nek.tvnek'\n");
+    EXPECT_TRUE(IsRegularFile(work / "x.nek.tvnek"));
+    EXPECT_EQ(ReadFileBytes(work / "x.nek.tvnek").rfind(kDeclaration, 0), 0u);
+    EXPECT_EQ(ListDirectory(work / "elsewhere"),
+              targetExists ? std::vector<std::string>{"target"}
+                           : std::vector<std::string>{});
+    if (targetExists) {
+      EXPECT_EQ(ReadFileBytes(work / "elsewhere/target"), "target\n");
+    }
+    EXPECT_EQ(ListDirectory(work.path()),
+              (std::vector<std::string>{"elsewhere", "x.nek", "x.nek.tvnek"}));
+  }
+}
+
+TEST(Batch, NewOutputTakesTheUmaskAndReplacedOutputKeepsItsMode) {
+  static const struct {
+    const char* umask;
+    mode_t earlierMode;  // 0: no earlier output
+    mode_t expected;
+  } kCases[] = {
+      {"027", 0, 0640},
+      {"077", 0, 0600},
+      {"000", 0, 0666},
+      {"022", 0640, 0640},
+      {"077", 0604, 0604},
+      {"027", 0666, 0666},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(std::string("umask ") + row.umask + ", earlier mode " +
+                 std::to_string(row.earlierMode));
+    TemporaryDirectory work;
+    WriteFileBytes(work / "x.nek", kHeader);
+    if (row.earlierMode != 0) {
+      WriteFileBytes(work / "x.nek.tvnek", "earlier\n");
+      ASSERT_EQ(chmod((work / "x.nek.tvnek").c_str(), row.earlierMode), 0);
+    }
+    const ProgramResult result = RunConverterAfterShell(
+        work.path(), std::string("umask ") + row.umask, {"x.nek"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(ReadFileBytes(work / "x.nek.tvnek"), "earlier\n");
+    EXPECT_EQ(ModeOf(work / "x.nek.tvnek"), row.expected);
+  }
+}
+
+TEST(Batch, EveryLatin1ByteReachesTheFileUnchanged) {
+  std::string text = "\t";
+  for (int byte = 0x20; byte <= 0xFF; ++byte) text.push_back(static_cast<char>(byte));
+  const std::string comment = "A" + text + "Z";
+  for (const char* locale : kLocales) {
+    SCOPED_TRACE(std::string("LC_ALL=") + locale);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "x.nek", PlaceNet(text, comment));
+    const ProgramResult result = RunConverterProgram(work.path(), {"x.nek"}, locale);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "'x.nek' -> 'x.nek.tvnek'\n");
+    const std::string written = ReadFileBytes(work / "x.nek.tvnek");
+    EXPECT_NE(written.find("<![CDATA[" + text + "]]>"), std::string::npos);
+    EXPECT_NE(written.find("<![CDATA[" + comment + "]]>"), std::string::npos);
+    EXPECT_EQ(ReadBackAttributeText(written, "Name"), Latin1ToUtf8(text));
+    EXPECT_EQ(ReadBackAttributeText(written, "Comment"), Latin1ToUtf8(comment));
+  }
+}
+
+TEST(Batch, FileNamesAreBytesUnderEveryLocale) {
+  static const struct {
+    const char* name;
+    const char* imported;  // the bytes of "imported" in the iso-8859-1 file
+  } kNames[] = {
+      {"caf\xc3\xa9.nek", "caf\xe9.nek"},
+      {"caf\xe9.nek", "caf\xe9.nek"},
+      {"bad\xff.nek", "bad\xff.nek"},
+  };
+  // Where the program runs (below the work directory) and what it is given;
+  // "@" stands for the name.
+  static const struct {
+    const char* directory;
+    const char* argument;
+  } kForms[] = {
+      {"sub", "@"}, {"", "sub/@"}, {"", "*.nek"}, {"", "sub/*.nek"}, {"sub", "*"},
+  };
+  for (const auto& name : kNames) {
+    for (const auto& form : kForms) {
+      for (const char* locale : kLocales) {
+        std::string argument = form.argument;
+        if (argument == "@" || argument == "sub/@")
+          argument = argument.substr(0, argument.size() - 1) + name.name;
+        SCOPED_TRACE("'" + argument + "' in '" + form.directory + "' under LC_ALL=" +
+                     locale);
+        TemporaryDirectory work;
+        ASSERT_EQ(mkdir((work / "sub").c_str(), 0755), 0);
+        WriteFileBytes(work / ("sub/" + std::string(name.name)), kHeader);
+        const std::string directory =
+            *form.directory ? work / form.directory : work.path();
+
+        const ProgramResult result = RunConverterProgram(directory, {argument}, locale);
+        const std::string output = std::string(name.name) + ".tvnek";
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput, "'" + std::string(name.name) + "' -> '" + output + "'\n");
+        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(ListDirectory(work / "sub"),
+                  (std::vector<std::string>{name.name, output}));
+        const std::string written = ReadFileBytes(work / ("sub/" + output));
+        EXPECT_NE(written.find(std::string("imported=\"") + name.imported + "\""),
+                  std::string::npos);
+        EXPECT_EQ(XmlWellFormednessError(written), "");
+      }
+    }
+  }
+}
+
+TEST(Batch, MissingFileIsReportedByTheBytesOfItsName) {
+  for (const char* locale : kLocales) {
+    SCOPED_TRACE(std::string("LC_ALL=") + locale);
+    TemporaryDirectory work;
+    const ProgramResult result =
+        RunConverterProgram(work.path(), {"gone\xff.nek", "caf\xc3\xa9.nek"}, locale);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, "");
+    const std::vector<std::string> lines = Lines(result.standardError);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "gone\xff.nek not found"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "caf\xc3\xa9.nek not found"),
+              lines.end());
+  }
+}
+
+}  // namespace
