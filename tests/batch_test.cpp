@@ -290,6 +290,9 @@ TEST(Batch, FileNamesAreBytesUnderEveryLocale) {
       {"caf\xc3\xa9.nek", "caf\xe9.nek"},
       {"caf\xe9.nek", "caf\xe9.nek"},
       {"bad\xff.nek", "bad\xff.nek"},
+      // Encoded surrogates are no UTF-8; U+FFFE is UTF-8 but no XML letter.
+      {"sur\xed\xa0\x80.nek", "sur\xed\xa0\x80.nek"},
+      {"non\xef\xbf\xbe.nek", "non&#xFFFD;.nek"},
   };
   // Where the program runs (below the work directory) and what it is given;
   // "@" stands for the name.
