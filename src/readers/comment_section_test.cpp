@@ -120,6 +120,7 @@ TEST_F(CommentSectionTest, TextLinesAreCleanedAndJoined) {
       {{"caf\xe9 \xa0\xff"}, "\n\rcaf\xe9 \xa0\xff"},
       {{"a]]>b"}, "\n\ra]]>b"},
       {{"one", "", "two"}, "\n\rone\n\r\n\rtwo"},
+      {{"#leer "}, "\n\r#leer "},  // only the appended lines end a section
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.lines));

@@ -95,6 +95,7 @@ TEST_F(PlaceTransitionSectionsTest, CommentLinesAreCleanedAndJoined) {
       {{"\x0b" "edge \x0c"}, "edge"},  // vertical tab and form feed trim
       {{"caf\xe9\xa0", "tab\there \xff"}, "caf\xe9\xa0\ntab\there \xff"},
       {{"a]]>b"}, "a]]>b"},
+      {{"#leer "}, "#leer"},  // only the appended lines end a section
   };
   for (const auto& c : kCases) {
     for (char letter : {'P', 'T'}) {
