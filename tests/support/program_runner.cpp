@@ -152,11 +152,13 @@ namespace {
 
 void IgnoreXmlMessage(void*, xmlErrorPtr) {}
 
+// XML_PARSE_HUGE: a text beyond libxml2's default limit of ten million
+// bytes is no fault of the document.
 xmlDocPtr ParseXml(const std::string& bytes) {
   xmlSetStructuredErrorFunc(nullptr, IgnoreXmlMessage);
   xmlResetLastError();
   return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "output.xml",
-                       nullptr, XML_PARSE_NONET);
+                       nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
 }
 
 const xmlNode* FindAttribute(const xmlNode* node, const std::string& name,

@@ -1,0 +1,343 @@
+// Inputs a converter meets in the wild and must survive: binary garbage,
+// NUL bytes, huge lines and files, every kind of line end, a pattern over a
+// tree that loops back on itself, and a batch of ten thousand files. Each
+// case checks the console line, the exit status, and that nothing already
+// on disk was lost.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/program_runner.h"
+
+namespace {
+
+const std::string kHeader = "# NEK V4.3 petri net\n";
+const std::string kEarlierOutput = "an earlier output\n";
+const std::string kBystander = "a file that must stay as it is\n";
+
+// One node of every kind, an arc and a comment, with a Latin-1 name.
+const std::string kNet = kHeader +
+                         "P {1\n"
+                         "x \"p\xe9\" 0 1 0 [a] 1\n"
+                         "\"comment\"\n"
+                         "M 0 I 10 N 0 30 40 1 2 0 0\n"
+                         "}\n"
+                         "T {2\n"
+                         "x \"t\" 0 0 [a] 3 0\n"
+                         "M 1 I 11 N 0 50 60 7 8 0 0 0\n"
+                         "}\n"
+                         "V {3\n"
+                         "x \"v\" 0 P\n"
+                         "M 0 I 12 N 0 5 5 1 1\n"
+                         "}\n"
+                         "A {\n"
+                         "x 2 0 [a] 0 0\n"
+                         "x\n"
+                         "M 0 I 20 N 0 P 1 I 10 N 0 T 2 I 11 N 0 1 2 0 0 2 10 20 30 40\n"
+                         "}\n"
+                         "C {\n"
+                         "x N 0 10 20\n"
+                         "    \"text\"\n"
+                         "}\n";
+
+constexpr size_t kTenMegabytes = 10 * 1024 * 1024;
+constexpr size_t kMillion = 1000 * 1000;
+
+// Bytes of every value, the same on every run.
+std::string Garbage(size_t size, bool withBraces) {
+  std::mt19937 generator(20261220);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(generator() & 0xFF);
+    if (!withBraces && byte == '{') byte = '(';
+  }
+  return bytes;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from,
+                       const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The net's lines ended in turn by LF, CR LF and CR.
+std::string MixedLineEnds(const std::string& text) {
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  std::string mixed;
+  size_t line = 0;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    mixed += text.substr(start, end - start) + ends[line++ % 3];
+  return mixed;
+}
+
+std::string PlaceWithComment(const std::string& commentLines) {
+  return kHeader + "P {1\nx \"p\" 0 1 0 [a] 1\n" + commentLines +
+         "M 0 I 10 N 0 30 40 1 2 0 0\n}\n";
+}
+
+std::string Repeated(const std::string& line, size_t count) {
+  std::string text;
+  text.reserve(line.size() * count);
+  for (size_t i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+struct InputCase {
+  const char* what;
+  std::function<std::string()> input;
+  // What follows the quoted name on the console line.
+  std::string outcome;
+  // When set, the document must be byte-identical to the one written for
+  // this input under the same name.
+  std::function<std::string()> sameDocumentAs;
+  // When set, the "Comment" attribute must read back as this text.
+  std::function<std::string()> comment;
+};
+
+// Equality of texts too long to be shown whole when they differ.
+::testing::AssertionResult SameText(const std::string& actual,
+                                    const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes where " << expected.size()
+         << " were expected, first difference at byte " << at << ": \""
+         << actual.substr(at, 40) << "\" instead of \"" << expected.substr(at, 40) << "\"";
+}
+
+std::string ConvertedDocument(const std::string& name, const std::string& input) {
+  TemporaryDirectory work;
+  WriteFileBytes(work / name, input);
+  const ProgramResult result = RunConverterProgram(work.path(), {name});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+  return ReadFileBytes(work / (name + ".tvnek"));
+}
+
+TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
+  const std::string written = " -> 'in.nek.tvnek'";
+  const auto net = [] { return kNet; };
+  const auto header = [] { return kHeader; };
+  const InputCase kCases[] = {
+      {"binary garbage", [] { return "\x01" + Garbage(65536, true); },
+       " No V4.3 nek file!", nullptr, nullptr},
+      {"binary garbage after the header, no section opened",
+       [] { return kHeader + Garbage(65536, false); }, written, header, nullptr},
+      {"a NUL byte in a place name",
+       [] { return kHeader + std::string("P {1\nx \"a\0b\" 0 1 0 [a] 1\n}\n", 27); },
+       " error in line 3.", nullptr, nullptr},
+      {"a NUL byte in a place comment",
+       [] { return PlaceWithComment(std::string("\"a\0b\"\n", 6)); },
+       " error in line 4.", nullptr, nullptr},
+      {"a NUL byte in the text of a comment section",
+       [] { return kHeader + std::string("C {\nx N 0 1 2\n    \"a\0b\"\n}\n", 26); },
+       " error in line 4.", nullptr, nullptr},
+      {"a NUL byte in a line between sections",
+       [] { return kHeader + std::string("a\0b\n", 4) + kNet.substr(kHeader.size()); },
+       written, net, nullptr},
+      {"a 10 MB line between sections",
+       [] { return kHeader + std::string(kTenMegabytes, 'x') + "\n"; }, written,
+       header, nullptr},
+      {"a 10 MB comment line",
+       [] { return PlaceWithComment(std::string(kTenMegabytes, 'c') + "\n"); },
+       written, nullptr, [] { return std::string(kTenMegabytes, 'c'); }},
+      {"a comment of a million lines",
+       [] { return PlaceWithComment(Repeated("c\n", kMillion)); }, written,
+       nullptr, [] { return Repeated("c\n", kMillion - 1) + "c"; }},
+      {"a million lines before a failing section",
+       [] { return kHeader + Repeated("x\n", kMillion - 2) + "P {1\nno description\n}\n"; },
+       " error in line 1000001.", nullptr, nullptr},
+      {"CR LF line ends", [] { return ReplaceAll(kNet, "\n", "\r\n"); }, written,
+       net, nullptr},
+      {"CR line ends", [] { return ReplaceAll(kNet, "\n", "\r"); }, written, net,
+       nullptr},
+      {"mixed line ends", [] { return MixedLineEnds(kNet); }, written, net, nullptr},
+      {"no final line end", [] { return kNet.substr(0, kNet.size() - 1); },
+       written, net, nullptr},
+      {"CR line ends and no final line end",
+       [] { return ReplaceAll(kNet.substr(0, kNet.size() - 1), "\n", "\r"); },
+       written, net, nullptr},
+      {"an empty file", [] { return std::string(); }, " No V4.3 nek file!",
+       nullptr, nullptr},
+      {"only the header", header, written, nullptr, nullptr},
+      {"only the header, without its line end",
+       [] { return kHeader.substr(0, kHeader.size() - 1); }, written, header,
+       nullptr},
+  };
+  for (const InputCase& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "in.nek", row.input());
+    WriteFileBytes(work / "in.nek.tvnek", kEarlierOutput);
+    WriteFileBytes(work / "keep.txt", kBystander);
+
+    const ProgramResult result = RunConverterProgram(work.path(), {"in.nek"});
+    const bool expectWritten = row.outcome == written;
+    EXPECT_EQ(result.standardOutput, "'in.nek'" + row.outcome + "\n");
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.exitStatus, expectWritten ? 0 : 1);
+    EXPECT_EQ(ListDirectory(work.path()),
+              (std::vector<std::string>{"in.nek", "in.nek.tvnek", "keep.txt"}));
+    EXPECT_EQ(ReadFileBytes(work / "keep.txt"), kBystander);
+    const std::string document = ReadFileBytes(work / "in.nek.tvnek");
+    if (!expectWritten) {
+      EXPECT_EQ(document, kEarlierOutput);
+      continue;
+    }
+    EXPECT_EQ(XmlWellFormednessError(document), "");
+    if (row.sameDocumentAs) {
+      EXPECT_TRUE(SameText(document, ConvertedDocument("in.nek", row.sameDocumentAs())));
+    }
+    if (row.comment) {
+      EXPECT_TRUE(SameText(ReadBackAttributeText(document, "Comment"), row.comment()));
+    }
+  }
+}
+
+void MakeDirectories(const TemporaryDirectory& root,
+                     const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    ASSERT_EQ(mkdir((root / path).c_str(), 0755), 0) << path;
+}
+
+TEST(BadInput, PatternOverATreeWithALinkLoopConvertsEachFileOnce) {
+  TemporaryDirectory tree;
+  MakeDirectories(tree, {"sub", "sub/.hid", "sub/deeper", "sub/deeper/deepest"});
+  const std::vector<std::string> inputs = {"sub/.hid/c.nek", "sub/deeper/deepest/d.nek",
+                                           "sub/b.nek", ".hidden.nek", "a.nek"};
+  for (const std::string& input : inputs) WriteFileBytes(tree / input, kHeader);
+  WriteFileBytes(tree / "notes.txt", kBystander);
+  ASSERT_EQ(symlink(".", (tree / "loop").c_str()), 0);
+  ASSERT_EQ(symlink("..", (tree / "sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("../..", (tree / "sub/deeper/deepest/back").c_str()), 0);
+
+  const ProgramResult result = RunConverterProgram(tree.path(), {"*.nek"});
+  EXPECT_EQ(result.standardOutput,
+            "'c.nek' -> 'c.nek.tvnek'\n"
+            "'d.nek' -> 'd.nek.tvnek'\n"
+            "'b.nek' -> 'b.nek.tvnek'\n"
+            "'.hidden.nek' -> '.hidden.nek.tvnek'\n"
+            "'a.nek' -> 'a.nek.tvnek'\n");
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.exitStatus, 0);
+  for (const std::string& input : inputs)
+    EXPECT_EQ(XmlWellFormednessError(ReadFileBytes(tree / (input + ".tvnek"))), "")
+        << input;
+  EXPECT_EQ(ListDirectory(tree.path()),
+            (std::vector<std::string>{".hidden.nek", ".hidden.nek.tvnek", "a.nek",
+                                      "a.nek.tvnek", "loop", "notes.txt", "sub"}));
+  EXPECT_EQ(ListDirectory(tree / "sub"),
+            (std::vector<std::string>{".hid", "b.nek", "b.nek.tvnek", "deeper", "up"}));
+  EXPECT_EQ(ListDirectory(tree / "sub/deeper/deepest"),
+            (std::vector<std::string>{"back", "d.nek", "d.nek.tvnek"}));
+  EXPECT_EQ(ReadFileBytes(tree / "notes.txt"), kBystander);
+}
+
+struct MeasuredRun {
+  ProgramResult result;
+  long maxResidentKilobytes = -1;
+};
+
+// Runs the converter in directory under peak_memory, with freed memory
+// handed back to the allocator at once, so that a sanitizer's quarantine of
+// freed blocks does not pass for memory that the converter holds.
+MeasuredRun RunMeasured(const std::string& directory,
+                        const std::vector<std::string>& arguments) {
+  TemporaryDirectory capture;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (capture / "stdout").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, (capture / "stderr").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> argv = {NEK2TRAVIX_PEAK_MEMORY, capture / "peak",
+                                   NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = {"LC_ALL=C", "ASAN_OPTIONS=quarantine_size_mb=0"};
+  std::vector<char*> argvPointers;
+  for (std::string& text : argv) argvPointers.push_back(text.data());
+  argvPointers.push_back(nullptr);
+  std::vector<char*> envPointers;
+  for (std::string& text : envp) envPointers.push_back(text.data());
+  envPointers.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr,
+                                  argvPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  MeasuredRun run;
+  if (spawned != 0) return run;
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.result.standardOutput = ReadFileBytes(capture / "stdout");
+  run.result.standardError = ReadFileBytes(capture / "stderr");
+  const std::string peak = ReadFileBytes(capture / "peak");
+  if (!peak.empty()) run.maxResidentKilobytes = std::stol(peak);
+  return run;
+}
+
+std::string NumberedName(size_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "f%05zu.nek", number);
+  return name;
+}
+
+// Converts count copies of kNet in one call; every file must get its line
+// and a document that differs from the first only by its name.
+MeasuredRun ConvertCopies(size_t count) {
+  TemporaryDirectory work;
+  std::string expectedConsole;
+  for (size_t i = 0; i < count; ++i) {
+    WriteFileBytes(work / NumberedName(i), kNet);
+    expectedConsole += "'" + NumberedName(i) + "' -> '" + NumberedName(i) + ".tvnek'\n";
+  }
+  const MeasuredRun run = RunMeasured(work.path(), {"*.nek"});
+  EXPECT_EQ(run.result.standardOutput, expectedConsole);
+  EXPECT_EQ(run.result.standardError, "");
+  EXPECT_EQ(run.result.exitStatus, 0);
+  const std::string first = ReadFileBytes(work / (NumberedName(0) + ".tvnek"));
+  EXPECT_EQ(XmlWellFormednessError(first), "");
+  size_t alike = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string document = ReadFileBytes(work / (NumberedName(i) + ".tvnek"));
+    if (document == ReplaceAll(first, NumberedName(0), NumberedName(i))) ++alike;
+  }
+  EXPECT_EQ(alike, count);
+  return run;
+}
+
+TEST(BadInput, TenThousandFilesInOneCallHoldNoMoreMemoryThanAHundred) {
+  const MeasuredRun hundred = ConvertCopies(100);
+  const MeasuredRun tenThousand = ConvertCopies(10000);
+  ASSERT_GT(hundred.maxResidentKilobytes, 0);
+  ASSERT_GT(tenThousand.maxResidentKilobytes, 0);
+  RecordProperty("peakKilobytesFor100Files", std::to_string(hundred.maxResidentKilobytes));
+  RecordProperty("peakKilobytesFor10000Files",
+                 std::to_string(tenThousand.maxResidentKilobytes));
+  // The list of ten thousand names is all the larger batch may add (about
+  // 350 bytes a name, 800 under AddressSanitizer); the lines of every file
+  // kept to the end would cost some 5 KB a file, its document some 50 KB.
+  const long growthPerFile =
+      (tenThousand.maxResidentKilobytes - hundred.maxResidentKilobytes) * 1024 / 9900;
+  EXPECT_LT(growthPerFile, 2048) << hundred.maxResidentKilobytes << " KB for 100 files, "
+                                 << tenThousand.maxResidentKilobytes
+                                 << " KB for 10000 files";
+}
+
+}  // namespace
