@@ -208,6 +208,26 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
   }
 }
 
+TEST(BadInput, DirectoryNamedAsAnInputIsPassedOverAlone) {
+  TemporaryDirectory work;
+  WriteFileBytes(work / "a.nek", kHeader);
+  WriteFileBytes(work / "b.nek", kHeader);
+  ASSERT_EQ(mkdir((work / "dir.nek").c_str(), 0755), 0);
+  WriteFileBytes(work / "dir.nek/inside.nek", kHeader);
+
+  const ProgramResult result =
+      RunConverterProgram(work.path(), {"a.nek", "dir.nek", "b.nek"});
+  EXPECT_EQ(result.standardOutput,
+            "'a.nek' -> 'a.nek.tvnek'\n'b.nek' -> 'b.nek.tvnek'\n");
+  EXPECT_EQ(result.standardError, "dir.nek not found\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(ListDirectory(work.path()),
+            (std::vector<std::string>{"a.nek", "a.nek.tvnek", "b.nek", "b.nek.tvnek",
+                                      "dir.nek"}));
+  EXPECT_EQ(ListDirectory(work / "dir.nek"), (std::vector<std::string>{"inside.nek"}));
+  EXPECT_EQ(ReadFileBytes(work / "dir.nek/inside.nek"), kHeader);
+}
+
 void MakeDirectories(const TemporaryDirectory& root,
                      const std::vector<std::string>& paths) {
   for (const std::string& path : paths)

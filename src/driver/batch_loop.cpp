@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/filefn.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/msgout.h>
@@ -77,8 +78,10 @@ int ConvertNamedFiles() {
   return ConvertInputFiles() ? kExitConverted : kExitFileFailed;
 }
 
+// A directory is never opened as a text file: the library would take the
+// offset of its end for the length of a file and try to allocate that much.
 bool ConvertFile(const wxString& name) {
-  if (!inputText.Open(name, wxConvISO8859_1)) {
+  if (wxDirExists(name) || !inputText.Open(name, wxConvISO8859_1)) {
     wxLogMessage("%s not found", name);
     return false;
   }
