@@ -1,15 +1,17 @@
 #!/bin/sh
 # Sets up a Debian machine for nek2travix, builds it, and then either
 # converts the example nets (run.sh examples) or runs the whole test suite
-# and checks the Debian package (run.sh test). Safe to run again: installed
-# packages and an existing build are reused.
+# and checks the Debian package, then runs the suite under the sanitizers, a
+# valgrind memcheck batch and two minutes of fuzzing (run.sh test). Safe to
+# run again: installed packages and an existing build are reused.
 set -eu
 
 cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
   libxerces-c-dev libgtest-dev libxml2-dev libxml2-utils
-  dpkg-dev file groff-base"
+  dpkg-dev file groff-base
+  clang libclang-rt-14-dev llvm valgrind"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -50,8 +52,29 @@ check_package() {
   sh tools/package.sh build
 }
 
+# The whole suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; the first report fails the run.
+run_sanitized_tests() {
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_SANITIZE=ON
+  cmake --build build-asan
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+}
+
+timed() {
+  started=$(date +%s)
+  "$@"
+  echo "== $* took $(($(date +%s) - started)) s"
+}
+
+run_hardening() {
+  timed run_sanitized_tests
+  timed sh tools/memcheck.sh build
+  timed sh tools/fuzz.sh 120
+}
+
 case "${1:-}" in
   examples) setup; build; convert_examples ;;
-  test) setup; build; run_tests; check_package ;;
+  test) setup; build; run_tests; check_package; run_hardening ;;
   *) echo "usage: $0 examples|test" >&2; exit 2 ;;
 esac
