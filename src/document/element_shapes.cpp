@@ -21,12 +21,13 @@ DOMElement* CreateNodeElement(DOMElement* classElement) {
   return AppendElement(classElement, u"node");
 }
 
+// Elements are attached before they get children of their own: the engine
+// checks a new child that has children against every ancestor of its parent.
 DOMElement* AppendAttribute(DOMElement* owner, const XMLCh* name,
                             const XMLCh* value) {
-  DOMElement* attribute = netDocument->createElement(u"attribute");
+  DOMElement* attribute = AppendElement(owner, u"attribute");
   attribute->setAttribute(u"name", name);
   AppendCData(attribute, value);
-  owner->appendChild(attribute);
   return AppendElement(attribute, u"graphics");
 }
 

@@ -1,6 +1,7 @@
 #include "document/output_file.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,9 +76,35 @@ void AbandonOutput(PendingOutput& output) {
 void OutputFormatTarget::writeChars(const XMLByte* const toWrite,
                                     const XMLSize_t count,
                                     xercesc::XMLFormatter* const) {
-  WriteOutput(output_, toWrite, count);
+  if (count > kBlockSize - used_) {
+    PassOnBlockThen(toWrite, count);
+    return;
+  }
+  XMLByte* out = block_ + used_;
+  used_ += count;
+  // Most pieces are one or two bytes long: a markup character, a quote.
+  if (count == 1) {
+    out[0] = toWrite[0];
+  } else if (count == 2) {
+    out[0] = toWrite[0];
+    out[1] = toWrite[1];
+  } else {
+    std::memcpy(out, toWrite, count);
+  }
 }
 
 void OutputFormatTarget::flush() {
+  PassOnBlockThen(nullptr, 0);
   if (!output_.failed && fflush(output_.stream) != 0) output_.failed = true;
+}
+
+void OutputFormatTarget::PassOnBlockThen(const XMLByte* bytes, size_t count) {
+  WriteOutput(output_, block_, used_);
+  used_ = 0;
+  if (count >= kBlockSize) {
+    WriteOutput(output_, bytes, count);
+  } else if (count > 0) {
+    std::memcpy(block_, bytes, count);
+    used_ = count;
+  }
 }

@@ -34,6 +34,8 @@ bool CommitOutput(PendingOutput& output);
 void AbandonOutput(PendingOutput& output);
 
 // The engine's byte sink, streaming serialised text into a PendingOutput.
+// The engine hands over a few bytes at a time; they are gathered here and
+// passed on in large blocks, and flush() passes on the rest.
 class OutputFormatTarget : public xercesc::XMLFormatTarget {
  public:
   explicit OutputFormatTarget(PendingOutput& output) : output_(output) {}
@@ -42,7 +44,13 @@ class OutputFormatTarget : public xercesc::XMLFormatTarget {
   void flush() override;
 
  private:
+  static constexpr size_t kBlockSize = 64 * 1024;
+  // Passes on the bytes gathered so far, then gathers or passes on bytes.
+  void PassOnBlockThen(const XMLByte* bytes, size_t count);
+
   PendingOutput& output_;
+  size_t used_ = 0;
+  XMLByte block_[kBlockSize];
 };
 
 #endif  // NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_

@@ -1,6 +1,5 @@
 #include "document/xml_engine.h"
 
-#include <cstdio>
 #include <memory>
 
 #include <xercesc/util/PlatformUtils.hpp>
@@ -103,8 +102,15 @@ XmlText::XmlText(const wxChar* text, size_t length) {
   *out = 0;
 }
 
-XmlText::XmlText(long long value) : data_(inline_) {
-  char digits[24];
-  const int length = std::snprintf(digits, sizeof digits, "%lld", value);
-  for (int i = 0; i <= length; ++i) inline_[i] = digits[i];
+XmlText::XmlText(long long value) {
+  XMLCh* const end = inline_ + 24;
+  XMLCh* first = end;
+  *first = 0;
+  unsigned long long magnitude = value < 0 ? 0ULL - value : value;
+  do {
+    *--first = static_cast<XMLCh>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = u'-';
+  data_ = first;
 }

@@ -25,6 +25,20 @@ const wxRegEx& SectionPattern() {
   return pattern;
 }
 
+// A line can match the section pattern only where a section letter stands
+// right before " {"; every other line is passed over without running it.
+bool MayOpenSection(const wxString& line) {
+  const wxChar* text = line.wc_str();
+  for (size_t i = 0; i + 2 < line.length(); ++i) {
+    if (text[i + 1] != ' ' || text[i + 2] != '{') continue;
+    const wxChar letter = text[i];
+    if (letter == 'C' || letter == 'V' || letter == 'P' || letter == 'T' ||
+        letter == 'A')
+      return true;
+  }
+  return false;
+}
+
 bool ReadSection(wxTextFile& inputText, const wxString& line) {
   const wxRegEx& pattern = SectionPattern();
   const wxChar letter = pattern.GetMatch(line, 1)[0];
@@ -53,8 +67,9 @@ bool WalkSections(wxTextFile& inputText) {
   inputText.GoToLine(0);
   while (!errorFlag) {
     if (inputText.GetCurrentLine() >= endLine) return true;
-    const wxString line = inputText.GetLine(inputText.GetCurrentLine());
-    if (SectionPattern().Matches(line)) errorFlag = !ReadSection(inputText, line);
+    const wxString& line = inputText.GetLine(inputText.GetCurrentLine());
+    if (MayOpenSection(line) && SectionPattern().Matches(line))
+      errorFlag = !ReadSection(inputText, line);
     inputText.GoToLine(inputText.GetCurrentLine() + 1);
   }
   return false;

@@ -60,8 +60,8 @@ void AppendDrawing(const Edge& edge, const TextSpan* groups) {
   graphic->setAttribute(u"target", groups[9].ToXml());
   if (mode == 3) graphic->setAttribute(u"state", u"4");
   if (mode == 2) graphic->setAttribute(u"state", u"8");
-  AppendPoints(graphic, groups[13].ToString(), groups[14].ToString());
   edge.graphics->appendChild(graphic);
+  AppendPoints(graphic, groups[13].ToString(), groups[14].ToString());
 
   const XmlText xoff = groups[11].ToXml();
   const XmlText yoff = groups[12].ToXml();
@@ -95,27 +95,28 @@ bool ReadArcSection(wxTextFile& inputText) {
   TextSpan groups[kGraphicsGroups];
   for (;;) {
     TrimWhiteSpace(line);
-    if (line == "}") return true;
-    if (MatchGroups(GraphicsPattern(), line, groups, kGraphicsGroups))
+    if (line == L"}") return true;
+    if (HoldsGraphicsStart(line, L"0123") &&
+        MatchGroups(GraphicsPattern(), line, groups, kGraphicsGroups))
       AppendDrawing(edge, groups);
-    else if (!line.Contains("\""))
+    else if (!line.Contains(L"\""))
       return false;
     line = inputText.GetNextLine();
   }
 }
 
 wxString EndpointId(const wxString& kind, int32_t number) {
-  if (kind == "P") return wxString::Format("%d", GetPlaceId(number));
-  if (kind == "T") return wxString::Format("%d", GetTransitionId(number));
-  if (kind == "V") return wxString::Format("%d", GetCoarseId(number));
-  return "#####";
+  if (kind == L"P") return DecimalText(GetPlaceId(number));
+  if (kind == L"T") return DecimalText(GetTransitionId(number));
+  if (kind == L"V") return DecimalText(GetCoarseId(number));
+  return L"#####";
 }
 
 bool AppendPoints(DOMElement* graphic, const wxString& count,
                   const wxString& coordinates) {
   DOMElement* points = AppendElement(graphic, u"points");
   points->setAttribute(u"count", XmlText(count));
-  wxStringTokenizer items(coordinates, " ", wxTOKEN_STRTOK);
+  wxStringTokenizer items(coordinates, L" ", wxTOKEN_STRTOK);
   while (items.HasMoreTokens()) {
     const wxString x = items.GetNextToken();
     const wxString y = items.GetNextToken();

@@ -75,10 +75,11 @@ bool ReadCoarseSection(wxTextFile& inputText, const wxString& argument) {
   for (;;) {
     wxString line = inputText.GetNextLine();
     TrimWhiteSpace(line);
-    if (line == "}") return true;
-    if (MatchGroups(CoarseGraphicsPattern(), line, groups, 6))
+    if (line == L"}") return true;
+    if (HoldsGraphicsStart(line, L"0") &&
+        MatchGroups(CoarseGraphicsPattern(), line, groups, 6))
       AppendDrawing(node, groups);
-    else if (!line.Contains("\""))
+    else if (!line.Contains(L"\""))
       return false;
   }
 }

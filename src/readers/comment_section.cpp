@@ -17,21 +17,21 @@ const wxRegEx& CommentPattern() {
 }
 
 void CleanTextLine(wxString& line) {
-  const size_t indent = line.find("    ");
+  const size_t indent = line.find(L"    ");
   if (indent != wxString::npos) line.erase(indent, 4);
-  if (line.StartsWith("\"")) line.erase(0, 1);
-  if (!line.empty() && line.EndsWith("\"")) line.RemoveLast();
+  if (line.StartsWith(L"\"")) line.erase(0, 1);
+  if (!line.empty() && line.EndsWith(L"\"")) line.RemoveLast();
 }
 
 // Gathers the text lines up to the line that is exactly "}".
 bool ReadCommentText(wxTextFile& inputText, wxString& commentText) {
   wxString line = inputText.GetNextLine();
-  while (line != "}") {
+  while (line != L"}") {
     if (IsSentinelLine(inputText, inputText.GetCurrentLine()) ||
         HoldsNonXmlCharacter(line))
       return false;
     CleanTextLine(line);
-    commentText += "\n\r";
+    commentText += L"\n\r";
     commentText += line;
     line = inputText.GetNextLine();
   }

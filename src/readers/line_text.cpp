@@ -38,6 +38,17 @@ bool MatchGroups(const wxRegEx& pattern, const wxString& line,
   return true;
 }
 
+bool HoldsGraphicsStart(const wxString& line, const wchar_t* modes) {
+  const wxChar* text = line.wc_str();
+  for (size_t i = 0; i + 5 < line.length(); ++i) {
+    if (text[i] == 'M' && text[i + 1] == ' ' && text[i + 3] == ' ' &&
+        text[i + 4] == 'I' && text[i + 5] == ' ' && text[i + 2] != 0 &&
+        std::wcschr(modes, text[i + 2]) != nullptr)
+      return true;
+  }
+  return false;
+}
+
 bool HoldsNonXmlCharacter(const TextSpan& text) {
   for (size_t i = 0; i < text.size; ++i) {
     if (IsNonXmlCharacter(text.data[i])) return true;

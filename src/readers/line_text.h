@@ -40,6 +40,11 @@ void TrimWhiteSpace(wxString& line);
 bool MatchGroups(const wxRegEx& pattern, const wxString& line,
                  TextSpan* groups, size_t count);
 
+// True when line holds "M ", one of the characters of modes, and " I ", one
+// after the other: every graphics pattern needs them, so a line without
+// them is passed over without running its pattern.
+bool HoldsGraphicsStart(const wxString& line, const wchar_t* modes);
+
 // True when text holds a character below U+0020 other than tab, line feed
 // and carriage return: no XML 1.0 document can carry it.
 bool HoldsNonXmlCharacter(const wxString& text);

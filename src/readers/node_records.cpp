@@ -146,6 +146,19 @@ int32_t TextToInt(const wxString& text) {
 wxString& IncrementNumberText(wxString& text) {
   int32_t value = 0;
   if (ParseInt(text.wc_str(), text.length(), value))
-    text.Printf("%lld", static_cast<long long>(value) + 1);
+    text = DecimalText(static_cast<long long>(value) + 1);
   return text;
+}
+
+wxString DecimalText(long long value) {
+  wchar_t digits[24];
+  wchar_t* const end = digits + sizeof digits / sizeof digits[0];
+  wchar_t* first = end;
+  unsigned long long magnitude = value < 0 ? 0ULL - value : value;
+  do {
+    *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = L'-';
+  return wxString(first, end - first);
 }

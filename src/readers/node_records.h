@@ -36,4 +36,7 @@ int32_t TextToInt(const wxChar* text, size_t length);
 // plus one; leaves any other text as it is.
 wxString& IncrementNumberText(wxString& text);
 
+// The decimal form of value, as "%lld" writes it.
+wxString DecimalText(long long value);
+
 #endif  // NEK2TRAVIX_READERS_NODE_RECORDS_H_

@@ -33,17 +33,17 @@ bool NextSectionLine(wxTextFile& inputText, wxString& line) {
 
 // Undoes the escapes of a comment line and strips its enclosing quotes.
 void CleanCommentLine(wxString& line) {
-  line.Replace("\\\"", "\"");
-  line.Replace("\\\\", "\\");
-  if (line.StartsWith("\"")) line.erase(0, 1);
-  if (line.EndsWith("\"")) line.RemoveLast();
+  line.Replace(L"\\\"", L"\"");
+  line.Replace(L"\\\\", L"\\");
+  if (line.StartsWith(L"\"")) line.erase(0, 1);
+  if (line.EndsWith(L"\"")) line.RemoveLast();
 }
 
 // Collects the comment lines up to the first line beginning with "M ",
 // which is left in line.
 bool ReadComment(wxTextFile& inputText, wxString& line, wxString& comment) {
   if (!NextSectionLine(inputText, line)) return false;
-  while (!line.StartsWith("M ")) {
+  while (!line.StartsWith(L"M ")) {
     if (!line.empty()) {
       if (HoldsNonXmlCharacter(line)) return false;
       CleanCommentLine(line);
@@ -57,7 +57,6 @@ bool ReadComment(wxTextFile& inputText, wxString& line, wxString& comment) {
 
 void AppendDrawing(NodeKind kind, const NodeRecord& record,
                    const TextSpan* groups) {
-  const wxString mode(groups[0].data, groups[0].size);
   const XmlText id(groups[1].data, groups[1].size);
   wxString netText(groups[2].data, groups[2].size);
   const XmlText net(IncrementNumberText(netText));
@@ -67,7 +66,7 @@ void AppendDrawing(NodeKind kind, const NodeRecord& record,
   graphic->setAttribute(u"net", net);
   graphic->setAttribute(u"x", XmlText(groups[3].data, groups[3].size));
   graphic->setAttribute(u"y", XmlText(groups[4].data, groups[4].size));
-  const int32_t modeNumber = TextToInt(mode);
+  const int32_t modeNumber = TextToInt(groups[0].data, groups[0].size);
   if (modeNumber == 1) graphic->setAttribute(u"state", u"4");
   if (modeNumber == 2) graphic->setAttribute(u"state", u"8");
   record.nodeGraphics->appendChild(graphic);
@@ -101,8 +100,9 @@ bool ReadNodeSection(NodeKind kind, wxTextFile& inputText,
 
   const wxRegEx& pattern = GraphicsPattern(kind);
   TextSpan groups[7];
-  while (line != "}") {
-    if (MatchGroups(pattern, line, groups, 7))
+  while (line != L"}") {
+    if (HoldsGraphicsStart(line, L"012") &&
+        MatchGroups(pattern, line, groups, 7))
       AppendDrawing(kind, *record, groups);
     if (!NextSectionLine(inputText, line)) return false;
   }
