@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const std::string kHeader = "# NEK V4.3 petri net\n";
 const std::string kEarlierOutput = "an earlier output\n";
 const std::string kBystander = "a file that must stay as it is\n";
@@ -133,21 +135,21 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
   const auto net = [] { return kNet; };
   const auto header = [] { return kHeader; };
   const InputCase kCases[] = {
-      {"binary garbage", [] { return "\x01" + Garbage(65536, true); },
+      {"binary garbage", [] { return Garbage(65536, true); },
        " No V4.3 nek file!", nullptr, nullptr},
       {"binary garbage after the header, no section opened",
        [] { return kHeader + Garbage(65536, false); }, written, header, nullptr},
       {"a NUL byte in a place name",
-       [] { return kHeader + std::string("P {1\nx \"a\0b\" 0 1 0 [a] 1\n}\n", 27); },
+       [] { return kHeader + "P {1\nx \"a\0b\" 0 1 0 [a] 1\n}\n"s; },
        " error in line 3.", nullptr, nullptr},
       {"a NUL byte in a place comment",
-       [] { return PlaceWithComment(std::string("\"a\0b\"\n", 6)); },
+       [] { return PlaceWithComment("\"a\0b\"\n"s); },
        " error in line 4.", nullptr, nullptr},
       {"a NUL byte in the text of a comment section",
-       [] { return kHeader + std::string("C {\nx N 0 1 2\n    \"a\0b\"\n}\n", 26); },
+       [] { return kHeader + "C {\nx N 0 1 2\n    \"a\0b\"\n}\n"s; },
        " error in line 4.", nullptr, nullptr},
       {"a NUL byte in a line between sections",
-       [] { return kHeader + std::string("a\0b\n", 4) + kNet.substr(kHeader.size()); },
+       [] { return kHeader + "a\0b\n"s + kNet.substr(kHeader.size()); },
        written, net, nullptr},
       {"a 10 MB line between sections",
        [] { return kHeader + std::string(kTenMegabytes, 'x') + "\n"; }, written,
