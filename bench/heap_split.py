@@ -11,16 +11,23 @@ peak`: one backtrace per line with the bytes it held at the peak.
 import collections
 import sys
 
-OUTPUT_FRAMES = ("DOMLSSerializer", "XMLFormatter", "WriteDocument")
+OUTPUT_FRAMES = ("xercesc_3_2::DOMLSSerializer", "xercesc_3_2::XMLFormatter",
+                 "WriteDocument(")
+INPUT_FRAMES = ("wxTextBuffer::Open(", "wxTextFile::OnRead(")
+REGISTRY_FRAMES = ("GetOrDrawId(", "GetPlaceNode(", "GetTransitionNode(")
 
 
 def kind(stack):
-    if any(frame in stack for frame in OUTPUT_FRAMES):
+    frames = [frame.strip() for frame in stack.split(";")]
+    starts = lambda prefixes: any(f.startswith(prefixes) for f in frames)
+    if starts(OUTPUT_FRAMES):
         return "output (serializer, formatter, file buffer)"
-    if "xercesc" in stack:
+    if starts(("xercesc_",)):
         return "document in the engine"
-    if "wxTextFile" in stack or "wxTextBuffer" in stack:
+    if starts(INPUT_FRAMES):
         return "input lines (wxTextFile)"
+    if starts(REGISTRY_FRAMES):
+        return "node registry"
     return "everything else"
 
 

@@ -4,8 +4,8 @@
 For every size: input and output size, the median wall time over several
 runs, MB of output per second, the peak resident memory, and the same
 output reformatted by `xmllint --format`, timed in the same runs,
-alternating with the converter. Then a batch of tiny nets converted in one
-call against one call per net. With --baseline a second binary is measured
+alternating with the converter. Then batches of 1,000 tiny nets (N=2 and
+N=10 by default) converted in one call against one call per net. With --baseline a second binary is measured
 in the same runs, alternating with the first.
 """
 
@@ -78,12 +78,12 @@ def convert_size(binaries, work, nodes, runs):
     return results
 
 
-def batch(binaries, work, count, runs):
-    directory = os.path.join(work, "tiny%d" % count)
+def batch(binaries, work, nodes, count, runs):
+    directory = os.path.join(work, "batch-%d-of-%d" % (count, nodes))
     if not os.path.isdir(directory):
         subprocess.run([sys.executable, os.path.join(HERE, "generate_net.py"),
-                        "--nodes", "10", "--batch", str(count), directory],
-                       check=True)
+                        "--nodes", str(nodes), "--batch", str(count),
+                        directory], check=True)
     nets = sorted(glob.glob(os.path.join(directory, "*.nek")))
     results = {label: {"one": [], "each": [], "rss": 0}
                for label, _ in binaries}
@@ -127,13 +127,13 @@ def report_sizes(binaries, sizes):
             "" if len(hashes) == 1 else "  OUTPUTS DIFFER between binaries"))
 
 
-def report_batch(binaries, count, results):
+def report_batch(binaries, nodes, count, results):
     for label, _ in binaries:
         r = results[label]
         one, each = statistics.median(r["one"]), statistics.median(r["each"])
-        print("%s batch of %d tiny nets: one call %.3f s (peak %.1f MiB), "
+        print("%s batch of %d nets of N=%d: one call %.3f s (peak %.1f MiB), "
               "%d calls %.3f s, speed-up %.1fx" % (
-                  label, count, one, r["rss"] / 1024.0, count, each,
+                  label, count, nodes, one, r["rss"] / 1024.0, count, each,
                   each / one))
 
 
@@ -147,6 +147,8 @@ def main():
     parser.add_argument("--large-runs", type=int, default=3,
                         help="runs for N=100,000")
     parser.add_argument("--batch", type=int, default=1000)
+    parser.add_argument("--batch-nodes", default="2,10",
+                        help="N of the batch's nets; one batch per value")
     parser.add_argument("--batch-runs", type=int, default=3)
     arguments = parser.parse_args()
     if not shutil.which("xmllint"):
@@ -165,10 +167,12 @@ def main():
         sizes.append((nodes, convert_size(binaries, arguments.work, nodes,
                                           runs)))
     report_sizes(binaries, sizes)
-    if arguments.batch:
-        count, results = batch(binaries, arguments.work, arguments.batch,
-                               arguments.batch_runs)
-        report_batch(binaries, count, results)
+    for nodes in [int(n) for n in arguments.batch_nodes.split(",") if n]:
+        if not arguments.batch:
+            break
+        count, results = batch(binaries, arguments.work, nodes,
+                               arguments.batch, arguments.batch_runs)
+        report_batch(binaries, nodes, count, results)
 
 
 if __name__ == "__main__":
