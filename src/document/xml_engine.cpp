@@ -104,13 +104,6 @@ XmlText::XmlText(const wxChar* text, size_t length) {
 
 XmlText::XmlText(long long value) {
   XMLCh* const end = inline_ + 24;
-  XMLCh* first = end;
-  *first = 0;
-  unsigned long long magnitude = value < 0 ? 0ULL - value : value;
-  do {
-    *--first = static_cast<XMLCh>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--first = u'-';
-  data_ = first;
+  *end = 0;
+  data_ = WriteDecimalBefore(end, value);
 }

@@ -26,6 +26,20 @@ bool CreateWriter();
 // as it was.
 bool WriteDocument(const std::string& outputPath);
 
+// Writes the decimal digits of value so that they end just before end, and
+// returns where they begin; end needs 20 characters of room before it.
+template <typename Char>
+Char* WriteDecimalBefore(Char* end, long long value) {
+  Char* first = end;
+  unsigned long long magnitude = value < 0 ? 0ULL - value : value;
+  do {
+    *--first = static_cast<Char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = static_cast<Char>('-');
+  return first;
+}
+
 // Engine text (UTF-16) made straight from the program's text, whose
 // characters are the Latin-1 bytes as read. Short texts stay on the stack.
 class XmlText {

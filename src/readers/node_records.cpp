@@ -153,12 +153,6 @@ wxString& IncrementNumberText(wxString& text) {
 wxString DecimalText(long long value) {
   wchar_t digits[24];
   wchar_t* const end = digits + sizeof digits / sizeof digits[0];
-  wchar_t* first = end;
-  unsigned long long magnitude = value < 0 ? 0ULL - value : value;
-  do {
-    *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--first = L'-';
+  const wchar_t* const first = WriteDecimalBefore(end, value);
   return wxString(first, end - first);
 }
