@@ -27,11 +27,6 @@ std::string Utf8(const std::string& latin1) {
 
 class ElementShapesTest : public DocumentFixture {
  protected:
-  void StartFreshFile() {
-    TearDown();
-    SetUp();
-  }
-
   // Writes netDocument as the converter writes its output files.
   std::string WrittenDocument() {
     const std::string path = directory_ / "shapes.tvnek";

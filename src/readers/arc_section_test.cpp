@@ -44,11 +44,6 @@ std::string EdgeText(const std::string& attributes, const std::string& labels,
 
 class ArcSectionTest : public DocumentFixture {
  protected:
-  void StartFreshFile() {
-    TearDown();
-    SetUp();
-  }
-
   bool ReadSection(const std::vector<std::string>& lines) {
     LoadLines(lines);
     return ReadArcSection(lines_);
@@ -276,10 +271,7 @@ TEST_F(ArcSectionTest, ResultAndCursorOfEverySectionEnd) {
     StartFreshFile();
     EXPECT_EQ(ReadSection(c.lines), c.result);
     EXPECT_EQ(lines_.GetCurrentLine(), c.cursor);
-    const DOMElement* edge = edgeClassElement->getFirstElementChild();
-    const size_t drawings =
-        edge == nullptr ? 0 : edge->getLastElementChild()->getChildElementCount();
-    EXPECT_EQ(drawings, c.drawings);
+    EXPECT_EQ(DrawingsOfFirstNode(edgeClassElement), c.drawings);
   }
 }
 

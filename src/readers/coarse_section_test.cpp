@@ -15,11 +15,6 @@ const char kDescription[] = "x \"Sub\" 0 P";
 
 class CoarseSectionTest : public DocumentFixture {
  protected:
-  void StartFreshFile() {
-    TearDown();
-    SetUp();
-  }
-
   bool ReadSection(const std::vector<std::string>& lines,
                    const wxString& argument = "4") {
     LoadLines(lines);
@@ -120,10 +115,7 @@ TEST_F(CoarseSectionTest, ResultAndCursorOfEverySectionEnd) {
     StartFreshFile();
     EXPECT_EQ(ReadSection(c.lines), c.result);
     EXPECT_EQ(lines_.GetCurrentLine(), c.cursor);
-    const DOMElement* node = coarsePlaceClassElement->getFirstElementChild();
-    const size_t drawings =
-        node == nullptr ? 0 : node->getLastElementChild()->getChildElementCount();
-    EXPECT_EQ(drawings, c.drawings);
+    EXPECT_EQ(DrawingsOfFirstNode(coarsePlaceClassElement), c.drawings);
   }
 }
 

@@ -22,11 +22,6 @@ std::string Latin1(const XMLCh* text) {
 
 class CommentSectionTest : public DocumentFixture {
  protected:
-  void StartFreshFile() {
-    TearDown();
-    SetUp();
-  }
-
   bool ReadSection(const std::vector<std::string>& lines) {
     LoadLines(lines);
     return ReadCommentSection(lines_);

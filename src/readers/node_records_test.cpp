@@ -116,13 +116,7 @@ TEST(IncrementNumberText, AddsOneToNumbersAndLeavesOtherTexts) {
   }
 }
 
-class NodeRecordsTest : public DocumentFixture {
- protected:
-  void StartFreshFile() {
-    TearDown();
-    SetUp();
-  }
-};
+using NodeRecordsTest = DocumentFixture;
 
 TEST_F(NodeRecordsTest, PlaceNodeHasItsAttributesAndGraphicsInOrder) {
   LoadLines({"P {3", "x \"A\" 0 007 0 [a] 1"});

@@ -47,11 +47,6 @@ const DOMElement* LogicGraphics(const DOMElement* node) {
 
 class PlaceTransitionSectionsTest : public DocumentFixture {
  protected:
-  void StartFreshFile() {
-    TearDown();
-    SetUp();
-  }
-
   // Reads the section that the lines open, as the conversion run hands it
   // over: cursor on the opening line.
   bool ReadSection(char letter, const std::vector<std::string>& lines,

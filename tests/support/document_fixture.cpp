@@ -51,3 +51,10 @@ std::string DocumentFixture::Children(const DOMElement* classElement) {
     text += Compact(child);
   return text;
 }
+
+size_t DocumentFixture::DrawingsOfFirstNode(
+    const xercesc::DOMElement* classElement) {
+  const xercesc::DOMElement* node = classElement->getFirstElementChild();
+  return node == nullptr ? 0
+                         : node->getLastElementChild()->getChildElementCount();
+}

@@ -16,6 +16,12 @@ class DocumentFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A new document and registry, as the next file of a batch starts.
+  void StartFreshFile() {
+    TearDown();
+    SetUp();
+  }
+
   // Replaces the lines of lines_ by these (Latin-1 bytes), followed by the
   // sentinel lines, with the cursor on the first.
   void LoadLines(const std::vector<std::string>& lines);
@@ -25,6 +31,9 @@ class DocumentFixture : public ::testing::Test {
 
   // The children of a class element, serialised one after another.
   static std::string Children(const xercesc::DOMElement* classElement);
+
+  // How many drawings the first node of a class element has; 0 without one.
+  static size_t DrawingsOfFirstNode(const xercesc::DOMElement* classElement);
 
   wxTextFile lines_;
 };
