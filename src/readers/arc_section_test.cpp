@@ -25,13 +25,6 @@ const char kDrawingPoints[] =
     "<points count=\"2\"><point x=\"10\" y=\"20\"/><point x=\"30\" y=\"40\"/>"
     "</points>";
 
-std::string Latin1(const XMLCh* text) {
-  std::string bytes;
-  for (; text != nullptr && *text != 0; ++text)
-    bytes.push_back(*text < 0x100 ? static_cast<char>(*text) : '?');
-  return bytes;
-}
-
 // The compact text of an edge: its attributes, the label graphics that its
 // "Name" and "Multiplicity" attributes share, and its own graphics.
 std::string EdgeText(const std::string& attributes, const std::string& labels,

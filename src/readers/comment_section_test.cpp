@@ -13,13 +13,6 @@ namespace {
 
 const char kDescription[] = "x N 0 120 45";
 
-std::string Latin1(const XMLCh* text) {
-  std::string bytes;
-  for (; text != nullptr && *text != 0; ++text)
-    bytes.push_back(*text < 0x100 ? static_cast<char>(*text) : '?');
-  return bytes;
-}
-
 class CommentSectionTest : public DocumentFixture {
  protected:
   bool ReadSection(const std::vector<std::string>& lines) {

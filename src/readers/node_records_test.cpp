@@ -15,13 +15,6 @@ namespace {
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
-std::string Latin1(const XMLCh* text) {
-  std::string bytes;
-  for (; text != nullptr && *text != 0; ++text)
-    bytes.push_back(*text < 0x100 ? static_cast<char>(*text) : '?');
-  return bytes;
-}
-
 // The value of the first `attribute` child of node with this name, or
 // "<none>" when the node has no such attribute.
 std::string AttributeValue(const DOMElement* node, const std::string& name) {

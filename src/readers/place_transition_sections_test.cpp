@@ -17,13 +17,6 @@ const char kTransitionDescription[] = "x \"T\" 0 0 [a] 0 0";
 const char kPlaceDrawing[] = "M 0 I 1 N 0 10 20 3 4 0 0";
 const char kTransitionDrawing[] = "M 0 I 1 N 0 10 20 3 4 0 0 0";
 
-std::string Latin1(const XMLCh* text) {
-  std::string bytes;
-  for (; text != nullptr && *text != 0; ++text)
-    bytes.push_back(*text < 0x100 ? static_cast<char>(*text) : '?');
-  return bytes;
-}
-
 // The text of every "Comment" attribute of node, in order, each in [].
 std::string Comments(const DOMElement* node) {
   std::string comments;

@@ -10,6 +10,13 @@
 
 using namespace xercesc;
 
+std::string Latin1(const XMLCh* text) {
+  std::string bytes;
+  for (; text != nullptr && *text != 0; ++text)
+    bytes.push_back(*text < 0x100 ? static_cast<char>(*text) : '?');
+  return bytes;
+}
+
 void DocumentFixture::SetUp() {
   ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
   netDocument = domImplementation->createDocument(nullptr, u"Travix", nullptr);

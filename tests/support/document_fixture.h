@@ -11,6 +11,9 @@
 #include <wx/textfile.h>
 #include <xercesc/dom/DOM.hpp>
 
+// Engine text as Latin-1 bytes; a character above U+00FF becomes '?'.
+std::string Latin1(const XMLCh* text);
+
 class DocumentFixture : public ::testing::Test {
  protected:
   void SetUp() override;
