@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the fuzz target with clang (in build-fuzz) and fuzzes the converter
 # for SECONDS seconds: tools/fuzz.sh SECONDS [libFuzzer options...]
+# (with -jobs=4 -workers=4, four fuzzers share the corpus and each logs to
+# fuzz-N.log in the project's root).
 # The committed seeds (fuzz/corpus), the end-to-end cases and the examples
 # start a working corpus in build-fuzz/corpus that grows from run to run;
 # a crashing, leaking or malformed-output input lands in build-fuzz/findings
