@@ -158,6 +158,41 @@ TEST(Batch, OutputNameThatIsADirectoryIsReportedAndTheBatchGoesOn) {
   EXPECT_EQ(ReadFileBytes(work / "x.nek.tvnek/kept"), "kept\n");
 }
 
+TEST(Batch, FilesTheUserMayNotReadOrWriteAreReportedAndTheBatchGoesOn) {
+  TemporaryDirectory work;
+  ASSERT_EQ(chmod(work.path().c_str(), 0777), 0);
+  WriteFileBytes(work / "a.nek", kHeader);
+  WriteFileBytes(work / "secret.nek", kHeader);
+  ASSERT_EQ(chmod((work / "secret.nek").c_str(), 0), 0);
+  ASSERT_EQ(mkdir((work / "sealed").c_str(), 0777), 0);
+  WriteFileBytes(work / "sealed/b.nek", kHeader);
+  const std::string earlier = "earlier output\n";
+  WriteFileBytes(work / "sealed/c.nek", kHeader);
+  WriteFileBytes(work / "sealed/c.nek.tvnek", earlier);
+  ASSERT_EQ(chmod((work / "sealed/c.nek.tvnek").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((work / "sealed").c_str(), 0555), 0);
+  WriteFileBytes(work / "z.nek", kHeader);
+
+  const ProgramResult result = RunConverterUnprivileged(
+      work.path(), {"a.nek", "secret.nek", "sealed/b.nek", "sealed/c.nek", "z.nek"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput,
+            "'a.nek' -> 'a.nek.tvnek'\n"
+            "'b.nek' Unable to write 'b.nek.tvnek'!\n"
+            "'c.nek' Unable to write 'c.nek.tvnek'!\n"
+            "'z.nek' -> 'z.nek.tvnek'\n");
+  const std::vector<std::string> errors = Lines(result.standardError);
+  ASSERT_EQ(errors.size(), 2u) << result.standardError;
+  EXPECT_NE(errors[0].find("Permission denied"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[1], "secret.nek not found");
+  EXPECT_EQ(ListDirectory(work.path()),
+            (std::vector<std::string>{"a.nek", "a.nek.tvnek", "sealed", "secret.nek",
+                                      "z.nek", "z.nek.tvnek"}));
+  EXPECT_EQ(ListDirectory(work / "sealed"),
+            (std::vector<std::string>{"b.nek", "c.nek", "c.nek.tvnek"}));
+  EXPECT_EQ(ReadFileBytes(work / "sealed/c.nek.tvnek"), earlier);
+}
+
 TEST(Batch, WriteCutShortByTheFileSizeLimitKeepsTheEarlierOutput) {
   TemporaryDirectory work;
   const std::string earlier = "earlier output\n";

@@ -103,6 +103,16 @@ ProgramResult RunConverterAfterShell(const std::string& directory,
   return RunProgram(directory, argv, locale);
 }
 
+ProgramResult RunConverterUnprivileged(const std::string& directory,
+                                       const std::vector<std::string>& arguments) {
+  if (geteuid() != 0) return RunConverterProgram(directory, arguments);
+  std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=nobody",
+                                   "--regid=nogroup", "--clear-groups",
+                                   NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(directory, argv, "C");
+}
+
 TemporaryDirectory::TemporaryDirectory() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/nek2travix-test-XXXXXX";

@@ -27,6 +27,11 @@ ProgramResult RunConverterAfterShell(const std::string& directory,
                                      const std::vector<std::string>& arguments,
                                      const std::string& locale = "C");
 
+// The same as a user without special rights: run as root, the converter
+// runs as nobody, so that file modes bind it as they bind a plain user.
+ProgramResult RunConverterUnprivileged(const std::string& directory,
+                                       const std::vector<std::string>& arguments);
+
 // A directory under the system's temporary directory, removed with all it
 // holds when the object goes.
 class TemporaryDirectory {
