@@ -90,7 +90,6 @@ bool ReadArcSection(wxTextFile& inputText) {
   const Edge edge = AppendEdge(multiplicity);
 
   inputText.GetNextLine();
-  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return false;
   wxString line = inputText.GetNextLine();
   TextSpan groups[kGraphicsGroups];
   for (;;) {

@@ -253,8 +253,9 @@ TEST_F(ArcSectionTest, ResultAndCursorOfEverySectionEnd) {
         "M 0 I 20 N 0 X 3 I 7 N 0 T 4 I 8 N 0 1 2 0 0 2 1 2", "}"}, false, 3, 0},
       {{"A {"}, false, 1, 0},
       {{"A {", "bad"}, false, 1, 0},
-      // Not closed: the first sentinel line fails the section.
-      {{"A {", kDescription}, false, 2, 0},
+      // Not closed: the first sentinel line tested fails the section; one
+      // in the place of the line after the description is passed over.
+      {{"A {", kDescription}, false, 3, 0},
       {{"A {", kDescription, "skip"}, false, 3, 0},
       {{"A {", kDescription, "skip", kDrawing}, false, 4, 1},
       {{"A {", kDescription, "skip", "\"quoted\""}, false, 4, 0},
