@@ -6,13 +6,13 @@
 int32_t nextId = 1;
 std::map<int32_t, NodeRecord*> placeNodes;
 std::map<int32_t, NodeRecord*> transitionNodes;
-std::map<int32_t, int32_t> placeIds;
-std::map<int32_t, int32_t> transitionIds;
-std::map<int32_t, int32_t> coarseIds;
+IdTable placeIds;
+IdTable transitionIds;
+IdTable coarseIds;
 
 namespace {
 
-int32_t GetOrDrawId(std::map<int32_t, int32_t>& table, int32_t number) {
+int32_t GetOrDrawId(IdTable& table, int32_t number) {
   const auto [entry, absent] = table.try_emplace(number, 0);
   if (absent) entry->second = ++nextId;
   return entry->second;
@@ -22,6 +22,9 @@ void ReleaseRecords(std::map<int32_t, NodeRecord*>& records) {
   for (auto& [id, record] : records) delete record;
   records.clear();
 }
+
+// Swapped out rather than cleared: a cleared table keeps its buckets.
+void ReleaseTable(IdTable& table) { IdTable().swap(table); }
 
 }  // namespace
 
@@ -36,9 +39,9 @@ int32_t GetCoarseId(int32_t number) { return GetOrDrawId(coarseIds, number); }
 bool ResetRegistry() {
   ReleaseRecords(placeNodes);
   ReleaseRecords(transitionNodes);
-  placeIds.clear();
-  transitionIds.clear();
-  coarseIds.clear();
+  ReleaseTable(placeIds);
+  ReleaseTable(transitionIds);
+  ReleaseTable(coarseIds);
   errorFlag = false;
   nextId = 1;
   return true;

@@ -6,15 +6,19 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 struct NodeRecord;
+
+// Input node number to element id.
+using IdTable = std::unordered_map<int32_t, int32_t>;
 
 extern int32_t nextId;
 extern std::map<int32_t, NodeRecord*> placeNodes;
 extern std::map<int32_t, NodeRecord*> transitionNodes;
-extern std::map<int32_t, int32_t> placeIds;
-extern std::map<int32_t, int32_t> transitionIds;
-extern std::map<int32_t, int32_t> coarseIds;
+extern IdTable placeIds;
+extern IdTable transitionIds;
+extern IdTable coarseIds;
 
 // The element id of a place, transition or coarse node number; the first
 // request for a number in a file draws the next counter value.
