@@ -4,9 +4,12 @@
 For every size: input and output size, the median wall time over several
 runs, MB of output per second, the peak resident memory, and the same
 output reformatted by `xmllint --format`, timed in the same runs,
-alternating with the converter. Then batches of 1,000 tiny nets (N=2 and
-N=10 by default) converted in one call against one call per net. With --baseline a second binary is measured
-in the same runs, alternating with the first.
+alternating with the converter; then the nets of all sizes converted in
+one call, whose peak memory is set against that of the largest net alone.
+Then batches of 1,000 tiny nets (N=2 and N=10 by default) converted in one
+call against one call per net, with the peak of the batch against that of
+its largest net alone. With --baseline a second binary is measured in the
+same runs, alternating with the first.
 """
 
 import argparse
@@ -85,7 +88,8 @@ def batch(binaries, work, nodes, count, runs):
                         "--nodes", str(nodes), "--batch", str(count),
                         directory], check=True)
     nets = sorted(glob.glob(os.path.join(directory, "*.nek")))
-    results = {label: {"one": [], "each": [], "rss": 0}
+    largest = max(nets, key=os.path.getsize)
+    results = {label: {"one": [], "each": [], "rss": 0, "largest_rss": 0}
                for label, _ in binaries}
     for _ in range(runs):
         for label, binary in binaries:
@@ -97,7 +101,20 @@ def batch(binaries, work, nodes, count, runs):
                 subprocess.run([binary, net], stdout=subprocess.DEVNULL,
                                check=True)
             results[label]["each"].append(time.perf_counter() - start)
+            results[label]["largest_rss"] = max(
+                results[label]["largest_rss"], timed([binary, largest])[1])
     return len(nets), results
+
+
+def mixed_batch(binaries, sizes):
+    """Converts the nets of every size in one call, smallest first, and
+    returns per binary (batch peak RSS, peak RSS of the largest net alone)."""
+    peaks = {}
+    for label, binary in binaries:
+        nets = [results[label]["net"] for _, results in sizes]
+        alone = max(results[label]["peak_rss"] for _, results in sizes)
+        peaks[label] = (timed([binary] + nets)[1], alone)
+    return peaks
 
 
 def report_sizes(binaries, sizes):
@@ -131,10 +148,19 @@ def report_batch(binaries, nodes, count, results):
     for label, _ in binaries:
         r = results[label]
         one, each = statistics.median(r["one"]), statistics.median(r["each"])
-        print("%s batch of %d nets of N=%d: one call %.3f s (peak %.1f MiB), "
-              "%d calls %.3f s, speed-up %.1fx" % (
-                  label, count, nodes, one, r["rss"] / 1024.0, count, each,
-                  each / one))
+        print("%s batch of %d nets of N=%d: one call %.3f s (peak %.1f MiB, "
+              "largest net alone %.1f MiB), %d calls %.3f s, speed-up %.1fx"
+              % (label, count, nodes, one, r["rss"] / 1024.0,
+                 r["largest_rss"] / 1024.0, count, each, each / one))
+
+
+def report_mixed(binaries, sizes, peaks):
+    names = ", ".join("N=%d" % nodes for nodes, _ in sizes)
+    for label, _ in binaries:
+        batch_rss, alone = peaks[label]
+        print("%s one call over %s: peak %.1f MiB, largest net alone %.1f "
+              "MiB, ratio %.3f" % (label, names, batch_rss / 1024.0,
+                                   alone / 1024.0, batch_rss / alone))
 
 
 def main():
@@ -167,6 +193,8 @@ def main():
         sizes.append((nodes, convert_size(binaries, arguments.work, nodes,
                                           runs)))
     report_sizes(binaries, sizes)
+    if len(sizes) > 1:
+        report_mixed(binaries, sizes, mixed_batch(binaries, sizes))
     for nodes in [int(n) for n in arguments.batch_nodes.split(",") if n]:
         if not arguments.batch:
             break
