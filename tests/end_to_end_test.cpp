@@ -69,6 +69,7 @@ TEST(EndToEnd, EveryCaseConvertsByteForByte) {
           << "a temporary file was left behind";
     }
   }
+  if (Regenerating()) GTEST_SKIP() << "expected files written anew, nothing compared";
 }
 
 }  // namespace

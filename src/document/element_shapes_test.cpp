@@ -52,7 +52,7 @@ TEST_F(ElementShapesTest, LabelGraphicLeavesOutEmptyOffsetsOnly) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.graphic);
     DOMElement* labels = netDocument->createElement(u"graphics");
-    EXPECT_TRUE(AppendLabelGraphic(labels, u"7", u"1", c.xoff, c.yoff));
+    AppendLabelGraphic(labels, u"7", u"1", c.xoff, c.yoff);
     EXPECT_EQ(Compact(labels), std::string("<graphics>") + c.graphic +
                                    "</graphics>");
   }

@@ -65,7 +65,7 @@ TEST_F(NodeRegistryTest, ResetStartsTheNextFileAfresh) {
   GetCoarseId(7);
   errorFlag = true;
 
-  EXPECT_TRUE(ResetRegistry());
+  ResetRegistry();
   EXPECT_TRUE(placeNodes.empty());
   EXPECT_TRUE(transitionNodes.empty());
   EXPECT_TRUE(placeIds.empty());

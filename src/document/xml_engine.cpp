@@ -60,6 +60,7 @@ bool CreateWriter() {
 }
 
 bool WriteDocument(const std::string& outputPath) {
+  if (domWriter == nullptr || netDocument == nullptr) return false;
   PendingOutput output;
   if (!BeginOutput(outputPath, output)) return false;
   bool serialised = false;

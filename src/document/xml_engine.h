@@ -50,7 +50,6 @@ class XmlText {
   XmlText(const XmlText&) = delete;
   XmlText& operator=(const XmlText&) = delete;
 
-  const XMLCh* get() const { return data_; }
   operator const XMLCh*() const { return data_; }
 
  private:

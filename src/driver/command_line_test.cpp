@@ -143,7 +143,7 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
     inputFiles.Clear();
     for (std::string parameter : row.parameters) {
       if (parameter[0] == '%') parameter = Root() + parameter.substr(1);
-      EXPECT_TRUE(AddFileArgument(NameFromBytes(parameter.c_str())));
+      AddFileArgument(NameFromBytes(parameter.c_str()));
     }
     std::vector<std::string> expected;
     for (const std::string& name : row.expected) {

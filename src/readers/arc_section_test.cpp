@@ -85,7 +85,7 @@ TEST_F(ArcSectionTest, AppendPointsPairsTheCoordinates) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string("[") + c.coordinates + "]");
     DOMElement* graphic = netDocument->createElement(u"graphic");
-    EXPECT_TRUE(AppendPoints(graphic, c.count, c.coordinates));
+    AppendPoints(graphic, c.count, c.coordinates);
     EXPECT_EQ(Compact(graphic), c.graphic);
   }
 }

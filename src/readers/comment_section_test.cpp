@@ -29,7 +29,6 @@ class CommentSectionTest : public DocumentFixture {
 };
 
 TEST_F(CommentSectionTest, NodeWithItsPlacementAndTheTextAfterItsLabel) {
-  nextId = 1;
   ASSERT_TRUE(ReadSection({"C {anything", kDescription, "    \"text\"", "}"}));
   EXPECT_EQ(lines_.GetCurrentLine(), 3u);
   EXPECT_EQ(Children(commentClassElement),

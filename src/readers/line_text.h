@@ -17,12 +17,15 @@
 extern const wxString sentinelLine;
 constexpr size_t sentinelLineCount = 4;
 
+// Spans point straight into the characters a wxString holds, which only a
+// library built with wide-character strings keeps as one array.
+static_assert(wxUSE_UNICODE_WCHAR, "TextSpan needs wide-character wxString storage");
+
 // A stretch of a line that outlives neither the line nor its changes.
 struct TextSpan {
   const wxChar* data = nullptr;
   size_t size = 0;
 
-  bool empty() const { return size == 0; }
   bool operator==(const wchar_t* text) const;
   wxString ToString() const { return wxString(data, size); }
   XmlText ToXml() const { return XmlText(data, size); }

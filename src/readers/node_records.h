@@ -1,6 +1,6 @@
 // Place and transition nodes, built once per number from the description
 // line of their first section and kept as records of element handles; and
-// the two conversions of number texts that every reader uses.
+// the conversions of number texts that every reader uses.
 #ifndef NEK2TRAVIX_READERS_NODE_RECORDS_H_
 #define NEK2TRAVIX_READERS_NODE_RECORDS_H_
 
