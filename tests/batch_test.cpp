@@ -193,6 +193,31 @@ TEST(Batch, FilesTheUserMayNotReadOrWriteAreReportedAndTheBatchGoesOn) {
   EXPECT_EQ(ReadFileBytes(work / "sealed/c.nek.tvnek"), earlier);
 }
 
+TEST(Batch, ConsoleThatCannotBeWrittenFailsTheRun) {
+  static const struct {
+    std::vector<std::string> arguments;
+    int exitStatus;
+  } kCases[] = {
+      {{"x.nek"}, 1},
+      {{"--version"}, 1},
+      {{"--help"}, 1},
+      {{"-q"}, 2},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.arguments[0]);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "x.nek", kHeader);
+    const ProgramResult result =
+        RunConverterAfterShell(work.path(), "exec >/dev/full", row.arguments);
+    EXPECT_EQ(result.exitStatus, row.exitStatus);
+    if (row.exitStatus == 1) {
+      EXPECT_EQ(result.standardError,
+                "nek2travix: the console lines could not be written\n");
+    }
+    EXPECT_EQ(FileExists(work / "x.nek.tvnek"), row.arguments[0] == "x.nek");
+  }
+}
+
 TEST(Batch, WriteCutShortByTheFileSizeLimitKeepsTheEarlierOutput) {
   TemporaryDirectory work;
   const std::string earlier = "earlier output\n";

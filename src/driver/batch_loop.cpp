@@ -121,7 +121,10 @@ int RunConverter(int argc, char** argv) {
     case CommandLine::kVersion: status = kExitConverted; break;
     case CommandLine::kWrong: break;
   }
-  fflush(stdout);
+  if ((fflush(stdout) != 0 || ferror(stdout)) && status == kExitConverted) {
+    WriteStandardError("nek2travix: the console lines could not be written\n");
+    status = kExitFileFailed;
+  }
   wxUninitialize();
   return status;
 }
