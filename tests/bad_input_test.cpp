@@ -362,4 +362,32 @@ TEST(BadInput, TenThousandFilesInOneCallHoldNoMoreMemoryThanAHundred) {
                                  << " KB for 10000 files";
 }
 
+TEST(BadInput, NetTooLargeForTheMemoryLimitFailsAloneAndTheBatchGoesOn) {
+#ifdef NEK2TRAVIX_SANITIZED
+  GTEST_SKIP() << "a limit on address space leaves the sanitizers no room";
+#endif
+  TemporaryDirectory work;
+  WriteFileBytes(work / "a.nek", kNet);
+  // About 10 MB of places, whose document takes far more than the limit.
+  WriteFileBytes(work / "huge.nek",
+                 kHeader + Repeated("P {1\nx \"p\" 0 1 0 [a] 1\nM 0 I 1 N 0 10 20 3 4 0 0\n}\n",
+                                    200000));
+  WriteFileBytes(work / "huge.nek.tvnek", kEarlierOutput);
+  WriteFileBytes(work / "z.nek", kNet);
+
+  const ProgramResult result = RunConverterAfterShell(
+      work.path(), "ulimit -v 400000", {"a.nek", "huge.nek", "z.nek"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput,
+            "'a.nek' -> 'a.nek.tvnek'\n'huge.nek' Out of memory!\n'z.nek' -> 'z.nek.tvnek'\n");
+  EXPECT_EQ(ReadFileBytes(work / "huge.nek.tvnek"), kEarlierOutput);
+  // The file after the failed one starts from a fresh registry.
+  EXPECT_EQ(ReadFileBytes(work / "z.nek.tvnek"),
+            ReplaceAll(ReadFileBytes(work / "a.nek.tvnek"), "imported=\"a.nek\"",
+                       "imported=\"z.nek\""));
+  EXPECT_EQ(ListDirectory(work.path()),
+            (std::vector<std::string>{"a.nek", "a.nek.tvnek", "huge.nek", "huge.nek.tvnek",
+                                      "z.nek", "z.nek.tvnek"}));
+}
+
 }  // namespace

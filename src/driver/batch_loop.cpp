@@ -1,6 +1,7 @@
 #include "driver/batch_loop.h"
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include <wx/app.h>
@@ -80,8 +81,19 @@ int ConvertNamedFiles() {
 
 // A directory is never opened as a text file: the library would take the
 // offset of its end for the length of a file and try to allocate that much.
+bool OpenInput(const wxString& name) {
+  if (wxDirExists(name)) return false;
+  try {
+    return inputText.Open(name, wxConvISO8859_1);
+  } catch (const std::bad_alloc&) {
+    inputText.Close();
+    wxLogError("Out of memory while reading '%s'.", name);
+    return false;
+  }
+}
+
 bool ConvertFile(const wxString& name) {
-  if (wxDirExists(name) || !inputText.Open(name, wxConvISO8859_1)) {
+  if (!OpenInput(name)) {
     wxLogMessage("%s not found", name);
     return false;
   }

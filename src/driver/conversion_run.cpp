@@ -1,6 +1,9 @@
 #include "driver/conversion_run.h"
 
+#include <new>
+
 #include <wx/regex.h>
+#include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "document/skeleton.h"
 #include "document/xml_engine.h"
@@ -92,8 +95,16 @@ bool WriteNetDocument(const wxString& inputName) {
 }
 
 void ReleaseNetDocument() {
-  netDocument->release();
+  if (netDocument != nullptr) netDocument->release();
   netDocument = nullptr;
+}
+
+bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
+  CreateNetDocument(inputName);
+  BuildSkeleton();
+  if (WalkSections(inputText)) return WriteNetDocument(inputName);
+  WriteConsole(wxString::Format(" error in line %zu.\n", inputText.GetCurrentLine()));
+  return false;
 }
 
 }  // namespace
@@ -105,14 +116,15 @@ bool ConversionRun(wxTextFile& inputText) {
     WriteConsole(" No V4.3 nek file!\n");
     return false;
   }
-  CreateNetDocument(inputName);
-  BuildSkeleton();
   bool written = false;
-  if (WalkSections(inputText)) {
-    written = WriteNetDocument(inputName);
-  } else {
-    WriteConsole(wxString::Format(" error in line %zu.\n",
-                                  inputText.GetCurrentLine()));
+  // The document of a huge net can take more memory than there is; that
+  // file fails alone and the batch goes on.
+  try {
+    written = BuildAndWriteDocument(inputText, inputName);
+  } catch (const xercesc::OutOfMemoryException&) {
+    WriteConsole(" Out of memory!\n");
+  } catch (const std::bad_alloc&) {
+    WriteConsole(" Out of memory!\n");
   }
   ReleaseNetDocument();
   return written;

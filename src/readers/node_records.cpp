@@ -1,6 +1,7 @@
 #include "readers/node_records.h"
 
 #include <limits>
+#include <memory>
 
 #include "document/element_shapes.h"
 #include "document/node_registry.h"
@@ -75,7 +76,7 @@ NodeRecord* BuildPlace(int32_t id, int32_t number, const TextSpan* groups) {
   const TextSpan& name = groups[0];
   const TextSpan& marking = groups[1];
   const int32_t logic = TextToInt(groups[2].data, groups[2].size);
-  auto* record = new NodeRecord;
+  auto record = std::make_unique<NodeRecord>();
   DOMElement* node = CreateNodeElement(placeClassElement);
   if (logic == 1) node->setAttribute(u"logic", u"1");
   node->setAttribute(u"id", XmlText(id));
@@ -87,15 +88,16 @@ NodeRecord* BuildPlace(int32_t id, int32_t number, const TextSpan* groups) {
   record->idGraphics = AppendAttribute(node, u"ID", XmlText(number));
   AppendAttribute(node, u"Logic", XmlText(logic));
   record->nodeGraphics = AppendElement(node, u"graphics");
-  placeNodes[id] = record;
-  return record;
+  NodeRecord*& entry = placeNodes[id];
+  entry = record.release();
+  return entry;
 }
 
 NodeRecord* BuildTransition(int32_t id, int32_t number,
                             const TextSpan* groups) {
   const TextSpan& name = groups[0];
   const TextSpan& kind = groups[1];
-  auto* record = new NodeRecord;
+  auto record = std::make_unique<NodeRecord>();
   DOMElement* node = CreateNodeElement(transitionClassElement);
   if (kind == L"1" || kind == L"3" || kind == L"4")
     node->setAttribute(u"logic", u"1");
@@ -106,8 +108,9 @@ NodeRecord* BuildTransition(int32_t id, int32_t number,
   record->idGraphics = AppendAttribute(node, u"ID", XmlText(number));
   AppendAttribute(node, u"Logic", XmlText(kind.data, kind.size));
   record->nodeGraphics = AppendElement(node, u"graphics");
-  transitionNodes[id] = record;
-  return record;
+  NodeRecord*& entry = transitionNodes[id];
+  entry = record.release();
+  return entry;
 }
 
 }  // namespace
