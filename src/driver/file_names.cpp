@@ -2,6 +2,8 @@
 
 #include <wx/strconv.h>
 
+#include "readers/line_text.h"
+
 void UseByteFileNames() { wxConvFileName = &wxConvISO8859_1; }
 
 wxString NameFromBytes(const char* bytes) {
@@ -21,13 +23,6 @@ wxString BaseName(const wxString& name) {
 }
 
 namespace {
-
-// The characters XML 1.0 admits, apart from surrogates, which a decoded
-// name never holds.
-bool IsXmlCharacter(wxUint32 code) {
-  if (code < 0x20) return code == '\t' || code == '\n' || code == '\r';
-  return code != 0xFFFE && code != 0xFFFF;
-}
 
 // The library's decoder also accepts encoded surrogates, which no UTF-8
 // text holds.

@@ -4,13 +4,10 @@
 
 const wxString sentinelLine = "#leer ";
 
-namespace {
-
-bool IsNonXmlCharacter(wxChar c) {
-  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+bool IsXmlCharacter(wxUint32 code) {
+  if (code < 0x20) return code == '\t' || code == '\n' || code == '\r';
+  return code != 0xFFFE && code != 0xFFFF;
 }
-
-}  // namespace
 
 bool TextSpan::operator==(const wchar_t* text) const {
   return std::wcslen(text) == size && std::wmemcmp(data, text, size) == 0;
@@ -51,7 +48,7 @@ bool HoldsGraphicsStart(const wxString& line, const wchar_t* modes) {
 
 bool HoldsNonXmlCharacter(const TextSpan& text) {
   for (size_t i = 0; i < text.size; ++i) {
-    if (IsNonXmlCharacter(text.data[i])) return true;
+    if (!IsXmlCharacter(static_cast<wxUint32>(text.data[i]))) return true;
   }
   return false;
 }

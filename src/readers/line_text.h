@@ -48,6 +48,10 @@ bool MatchGroups(const wxRegEx& pattern, const wxString& line,
 // them is passed over without running its pattern.
 bool HoldsGraphicsStart(const wxString& line, const wchar_t* modes);
 
+// True for the characters an XML 1.0 document can carry, apart from
+// surrogates, which no decoded text holds.
+bool IsXmlCharacter(wxUint32 code);
+
 // True when text holds a character below U+0020 other than tab, line feed
 // and carriage return: no XML 1.0 document can carry it.
 bool HoldsNonXmlCharacter(const wxString& text);
