@@ -27,7 +27,25 @@ const wxRegEx& GraphicsPattern() {
   return pattern;
 }
 
-constexpr size_t kGraphicsGroups = 15;
+// The groups of a graphics line, in the order of the pattern.
+enum GraphicsGroup {
+  kMode,
+  kGraphicNumber,
+  kNetNumber,
+  kSourceKind,
+  kSourceNumber,
+  kSourceGraphic,
+  kSourceNet,
+  kTargetKind,
+  kTargetNumber,
+  kTargetGraphic,
+  kTargetNet,
+  kLabelX,
+  kLabelY,
+  kPointCount,
+  kPointCoordinates,
+  kGraphicsGroups
+};
 
 struct Edge {
   DOMElement* element;
@@ -36,15 +54,16 @@ struct Edge {
   DOMElement* graphics;
 };
 
+wxString EndpointOf(const TextSpan& kind, const TextSpan& number) {
+  return EndpointId(kind.ToString(), TextToInt(number.data, number.size));
+}
+
 void AppendDrawing(const Edge& edge, const TextSpan* groups) {
-  const int32_t mode = TextToInt(groups[0].data, groups[0].size);
-  wxString netText = groups[2].ToString();
-  IncrementNumberText(netText);
-  const wxString source =
-      EndpointId(groups[3].ToString(), TextToInt(groups[4].data, groups[4].size));
-  const wxString target =
-      EndpointId(groups[7].ToString(), TextToInt(groups[8].data, groups[8].size));
-  const XmlText net(netText);
+  const TextSpan& modeText = groups[kMode];
+  const int32_t mode = TextToInt(modeText.data, modeText.size);
+  const wxString source = EndpointOf(groups[kSourceKind], groups[kSourceNumber]);
+  const wxString target = EndpointOf(groups[kTargetKind], groups[kTargetNumber]);
+  const XmlText net(NetNumberText(groups[kNetNumber]));
 
   if (mode == 0 || mode == 1) {
     edge.element->setAttribute(u"source", XmlText(source));
@@ -52,19 +71,20 @@ void AppendDrawing(const Edge& edge, const TextSpan* groups) {
     edge.element->setAttribute(u"net", net);
     if (mode == 1) return;
   }
-  const XmlText id = groups[1].ToXml();
+  const XmlText id = groups[kGraphicNumber].ToXml();
   DOMElement* graphic = netDocument->createElement(u"graphic");
   graphic->setAttribute(u"id", id);
   graphic->setAttribute(u"net", net);
-  graphic->setAttribute(u"source", groups[5].ToXml());
-  graphic->setAttribute(u"target", groups[9].ToXml());
+  graphic->setAttribute(u"source", groups[kSourceGraphic].ToXml());
+  graphic->setAttribute(u"target", groups[kTargetGraphic].ToXml());
   if (mode == 3) graphic->setAttribute(u"state", u"4");
   if (mode == 2) graphic->setAttribute(u"state", u"8");
   edge.graphics->appendChild(graphic);
-  AppendPoints(graphic, groups[13].ToString(), groups[14].ToString());
+  AppendPoints(graphic, groups[kPointCount].ToString(),
+               groups[kPointCoordinates].ToString());
 
-  const XmlText xoff = groups[11].ToXml();
-  const XmlText yoff = groups[12].ToXml();
+  const XmlText xoff = groups[kLabelX].ToXml();
+  const XmlText yoff = groups[kLabelY].ToXml();
   AppendLabelGraphic(edge.nameGraphics, id, net, xoff, yoff);
   AppendLabelGraphic(edge.multiplicityGraphics, id, net, xoff, yoff);
 }

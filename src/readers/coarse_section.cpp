@@ -45,8 +45,7 @@ CoarseNode AppendCoarseNode(const TextSpan* description, int32_t id) {
 }
 
 void AppendDrawing(const CoarseNode& node, const TextSpan* groups) {
-  wxString netText(groups[1].data, groups[1].size);
-  const XmlText net(IncrementNumberText(netText));
+  const XmlText net(NetNumberText(groups[1]));
   const XmlText id = groups[0].ToXml();
   DOMElement* graphic = netDocument->createElement(u"graphic");
   graphic->setAttribute(u"id", id);
@@ -66,8 +65,7 @@ bool ReadCoarseSection(wxTextFile& inputText, const wxString& argument) {
   if (netDocument == nullptr) return false;
   const int32_t id = GetCoarseId(TextToInt(argument));
   TextSpan description[3];
-  if (!MatchGroups(CoarsePattern(), inputText.GetNextLine(), description, 3) ||
-      HoldsNonXmlCharacter(description[0]))
+  if (!MatchDescription(CoarsePattern(), inputText.GetNextLine(), description, 3))
     return false;
   const CoarseNode node = AppendCoarseNode(description, id);
 

@@ -47,8 +47,7 @@ bool ReadCommentSection(wxTextFile& inputText) {
     return false;
   ++nextId;
   const XmlText commentId(static_cast<long long>(nextId) + commentIdOffset);
-  wxString netText = groups[0].ToString();
-  const XmlText net(IncrementNumberText(netText));
+  const XmlText net(NetNumberText(groups[0]));
 
   DOMElement* node = CreateNodeElement(commentClassElement);
   node->setAttribute(u"net", net);

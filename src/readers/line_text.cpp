@@ -56,3 +56,9 @@ bool HoldsNonXmlCharacter(const TextSpan& text) {
 bool HoldsNonXmlCharacter(const wxString& text) {
   return HoldsNonXmlCharacter(TextSpan{text.wc_str(), text.length()});
 }
+
+bool MatchDescription(const wxRegEx& pattern, const wxString& line,
+                      TextSpan* groups, size_t count) {
+  return MatchGroups(pattern, line, groups, count) &&
+         !HoldsNonXmlCharacter(groups[0]);
+}

@@ -57,4 +57,9 @@ bool IsXmlCharacter(wxUint32 code);
 bool HoldsNonXmlCharacter(const wxString& text);
 bool HoldsNonXmlCharacter(const TextSpan& text);
 
+// MatchGroups for a description line, whose first group is the node's name:
+// false also when the name holds a character XML cannot carry.
+bool MatchDescription(const wxRegEx& pattern, const wxString& line,
+                      TextSpan* groups, size_t count);
+
 #endif  // NEK2TRAVIX_READERS_LINE_TEXT_H_

@@ -66,12 +66,6 @@ NodeRecord* FindRecord(const std::map<int32_t, NodeRecord*>& nodes,
   return found == nodes.end() ? nullptr : found->second;
 }
 
-bool MatchDescription(const wxRegEx& pattern, const wxString& line,
-                      TextSpan* groups, size_t count) {
-  return MatchGroups(pattern, line, groups, count) &&
-         !HoldsNonXmlCharacter(groups[0]);
-}
-
 NodeRecord* BuildPlace(int32_t id, int32_t number, const TextSpan* groups) {
   const TextSpan& name = groups[0];
   const TextSpan& marking = groups[1];
@@ -151,6 +145,11 @@ wxString& IncrementNumberText(wxString& text) {
   if (ParseInt(text.wc_str(), text.length(), value))
     text = DecimalText(static_cast<long long>(value) + 1);
   return text;
+}
+
+wxString NetNumberText(const TextSpan& number) {
+  wxString text = number.ToString();
+  return IncrementNumberText(text);
 }
 
 wxString DecimalText(long long value) {

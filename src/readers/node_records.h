@@ -10,6 +10,8 @@
 #include <wx/textfile.h>
 #include <xercesc/dom/DOM.hpp>
 
+#include "readers/line_text.h"
+
 // Handles into netDocument; the document owns the elements.
 struct NodeRecord {
   xercesc::DOMElement* nodeElement = nullptr;
@@ -35,6 +37,10 @@ int32_t TextToInt(const wxChar* text, size_t length);
 // Replaces a text that TextToInt converts by the decimal form of its value
 // plus one; leaves any other text as it is.
 wxString& IncrementNumberText(wxString& text);
+
+// A drawing's net number as the document writes it: the number read, plus
+// one as IncrementNumberText gives it.
+wxString NetNumberText(const TextSpan& number);
 
 // The decimal form of value, as "%lld" writes it.
 wxString DecimalText(long long value);

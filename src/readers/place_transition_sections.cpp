@@ -58,8 +58,7 @@ bool ReadComment(wxTextFile& inputText, wxString& line, wxString& comment) {
 void AppendDrawing(NodeKind kind, const NodeRecord& record,
                    const TextSpan* groups) {
   const XmlText id(groups[1].data, groups[1].size);
-  wxString netText(groups[2].data, groups[2].size);
-  const XmlText net(IncrementNumberText(netText));
+  const XmlText net(NetNumberText(groups[2]));
 
   DOMElement* graphic = netDocument->createElement(u"graphic");
   graphic->setAttribute(u"id", id);
