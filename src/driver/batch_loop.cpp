@@ -23,7 +23,7 @@ wxTextFile inputText;
 
 namespace {
 
-enum class CommandLine { kFiles, kHelp, kVersion, kWrong };
+enum class Request { kFiles, kHelp, kVersion, kWrong };
 
 // Keeps what the parser prints, so that its usage text can go to standard
 // output when it was asked for and to standard error when it reports a
@@ -34,21 +34,21 @@ class ParserOutput : public wxMessageOutput {
   wxString printed;
 };
 
-CommandLine ParseArguments(wxCmdLineParser& parser, wxString& printed) {
+Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
   ParserOutput output;
   wxMessageOutput* const previous = wxMessageOutput::Set(&output);
   const int result = parser.Parse(true);
   wxMessageOutput::Set(previous);
   printed = output.printed;
   if (!printed.empty() && !printed.EndsWith("\n")) printed += '\n';
-  if (result == 0) return CommandLine::kFiles;
-  if (result > 0) return CommandLine::kWrong;
-  return parser.Found("version") ? CommandLine::kVersion : CommandLine::kHelp;
+  if (result == 0) return Request::kFiles;
+  if (result > 0) return Request::kWrong;
+  return parser.Found("version") ? Request::kVersion : Request::kHelp;
 }
 
 // The parser is given the arguments as byte-for-byte characters, not as
 // the locale would decode them.
-CommandLine ReadCommandLine(int argc, char** argv) {
+Request ReadCommandLine(int argc, char** argv) {
   std::vector<wxString> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(NameFromBytes(argv[i]));
   std::vector<wxChar*> pointers;
@@ -61,17 +61,17 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   parser.SetDesc(commandLineDesc);
   parser.SetLogo(logoText);
   wxString printed;
-  const CommandLine request = ParseArguments(parser, printed);
-  if (request == CommandLine::kWrong) WriteStandardError(printed);
-  if (request == CommandLine::kHelp) WriteConsole(printed);
-  if (request == CommandLine::kVersion) WriteConsole(versionText);
-  if (request != CommandLine::kFiles) return request;
+  const Request request = ParseArguments(parser, printed);
+  if (request == Request::kWrong) WriteStandardError(printed);
+  if (request == Request::kHelp) WriteConsole(printed);
+  if (request == Request::kVersion) WriteConsole(versionText);
+  if (request != Request::kFiles) return request;
   for (size_t i = 0; i < parser.GetParamCount(); ++i)
     AddFileArgument(parser.GetParam(i));
   return request;
 }
 
-int ConvertNamedFiles() {
+int StartEngineAndConvert() {
   if (!InitXmlEngine()) {
     fputs(errorText.c_str(), stderr);
     return kExitFileFailed;
@@ -128,10 +128,10 @@ int RunConverter(int argc, char** argv) {
   CaptureCreationMask();
   int status = kExitUsage;
   switch (ReadCommandLine(argc, argv)) {
-    case CommandLine::kFiles: status = ConvertNamedFiles(); break;
-    case CommandLine::kHelp:
-    case CommandLine::kVersion: status = kExitConverted; break;
-    case CommandLine::kWrong: break;
+    case Request::kFiles: status = StartEngineAndConvert(); break;
+    case Request::kHelp:
+    case Request::kVersion: status = kExitConverted; break;
+    case Request::kWrong: break;
   }
   if ((fflush(stdout) != 0 || ferror(stdout)) && status == kExitConverted) {
     WriteStandardError("nek2travix: the console lines could not be written\n");
