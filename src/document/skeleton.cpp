@@ -1,5 +1,7 @@
 #include "document/skeleton.h"
 
+#include "document/element_shapes.h"
+
 using namespace xercesc;
 
 DOMDocument* netDocument = nullptr;
@@ -15,9 +17,8 @@ namespace {
 
 DOMElement* AppendNamedElement(DOMElement* parent, const XMLCh* tag,
                                const XMLCh* name) {
-  DOMElement* element = netDocument->createElement(tag);
+  DOMElement* element = AppendElement(parent, tag);
   element->setAttribute(u"name", name);
-  parent->appendChild(element);
   return element;
 }
 
@@ -26,8 +27,7 @@ DOMElement* AppendNamedElement(DOMElement* parent, const XMLCh* tag,
 bool BuildSkeleton() {
   AppendNamedElement(rootElement, u"netclass", u"Petri Net");
 
-  DOMElement* nodeClasses = netDocument->createElement(u"nodeclasses");
-  rootElement->appendChild(nodeClasses);
+  DOMElement* nodeClasses = AppendElement(rootElement, u"nodeclasses");
   placeClassElement = AppendNamedElement(nodeClasses, u"nodeclass", u"Place");
   transitionClassElement =
       AppendNamedElement(nodeClasses, u"nodeclass", u"Transition");
@@ -38,8 +38,7 @@ bool BuildSkeleton() {
   coarseTransitionClassElement =
       AppendNamedElement(nodeClasses, u"nodeclass", u"Coarse Transition");
 
-  DOMElement* edgeClasses = netDocument->createElement(u"edgeclasses");
-  rootElement->appendChild(edgeClasses);
+  DOMElement* edgeClasses = AppendElement(rootElement, u"edgeclasses");
   edgeClassElement = AppendNamedElement(edgeClasses, u"edgeclass", u"Edge");
   return true;
 }
