@@ -3,10 +3,7 @@
 // tree that loops back on itself, and a batch of ten thousand files. Each
 // case checks the console line, the exit status, and that nothing already
 // on disk was lost.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,34 +21,33 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kHeader = "# NEK V4.3 petri net\n";
 const std::string kEarlierOutput = "an earlier output\n";
 const std::string kBystander = "a file that must stay as it is\n";
 
 // One node of every kind, an arc and a comment, with a Latin-1 name.
-const std::string kNet = kHeader +
-                         "P {1\n"
-                         "x \"p\xe9\" 0 1 0 [a] 1\n"
-                         "\"comment\"\n"
-                         "M 0 I 10 N 0 30 40 1 2 0 0\n"
-                         "}\n"
-                         "T {2\n"
-                         "x \"t\" 0 0 [a] 3 0\n"
-                         "M 1 I 11 N 0 50 60 7 8 0 0 0\n"
-                         "}\n"
-                         "V {3\n"
-                         "x \"v\" 0 P\n"
-                         "M 0 I 12 N 0 5 5 1 1\n"
-                         "}\n"
-                         "A {\n"
-                         "x 2 0 [a] 0 0\n"
-                         "x\n"
-                         "M 0 I 20 N 0 P 1 I 10 N 0 T 2 I 11 N 0 1 2 0 0 2 10 20 30 40\n"
-                         "}\n"
-                         "C {\n"
-                         "x N 0 10 20\n"
-                         "    \"text\"\n"
-                         "}\n";
+const std::string kNet = kNetHeader +
+                            "P {1\n"
+                            "x \"p\xe9\" 0 1 0 [a] 1\n"
+                            "\"comment\"\n"
+                            "M 0 I 10 N 0 30 40 1 2 0 0\n"
+                            "}\n"
+                            "T {2\n"
+                            "x \"t\" 0 0 [a] 3 0\n"
+                            "M 1 I 11 N 0 50 60 7 8 0 0 0\n"
+                            "}\n"
+                            "V {3\n"
+                            "x \"v\" 0 P\n"
+                            "M 0 I 12 N 0 5 5 1 1\n"
+                            "}\n"
+                            "A {\n"
+                            "x 2 0 [a] 0 0\n"
+                            "x\n"
+                            "M 0 I 20 N 0 P 1 I 10 N 0 T 2 I 11 N 0 1 2 0 0 2 10 20 30 40\n"
+                            "}\n"
+                            "C {\n"
+                            "x N 0 10 20\n"
+                            "    \"text\"\n"
+                            "}\n";
 
 constexpr size_t kTenMegabytes = 10 * 1024 * 1024;
 constexpr size_t kMillion = 1000 * 1000;
@@ -87,7 +83,7 @@ std::string MixedLineEnds(const std::string& text) {
 }
 
 std::string PlaceWithComment(const std::string& commentLines) {
-  return kHeader + "P {1\nx \"p\" 0 1 0 [a] 1\n" + commentLines +
+  return kNetHeader + "P {1\nx \"p\" 0 1 0 [a] 1\n" + commentLines +
          "M 0 I 10 N 0 30 40 1 2 0 0\n}\n";
 }
 
@@ -133,26 +129,26 @@ std::string ConvertedDocument(const std::string& name, const std::string& input)
 TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
   const std::string written = " -> 'in.nek.tvnek'";
   const auto net = [] { return kNet; };
-  const auto header = [] { return kHeader; };
+  const auto header = [] { return kNetHeader; };
   const InputCase kCases[] = {
       {"binary garbage", [] { return Garbage(65536, true); },
        " No V4.3 nek file!", nullptr, nullptr},
       {"binary garbage after the header, no section opened",
-       [] { return kHeader + Garbage(65536, false); }, written, header, nullptr},
+       [] { return kNetHeader + Garbage(65536, false); }, written, header, nullptr},
       {"a NUL byte in a place name",
-       [] { return kHeader + "P {1\nx \"a\0b\" 0 1 0 [a] 1\n}\n"s; },
+       [] { return kNetHeader + "P {1\nx \"a\0b\" 0 1 0 [a] 1\n}\n"s; },
        " error in line 3.", nullptr, nullptr},
       {"a NUL byte in a place comment",
        [] { return PlaceWithComment("\"a\0b\"\n"s); },
        " error in line 4.", nullptr, nullptr},
       {"a NUL byte in the text of a comment section",
-       [] { return kHeader + "C {\nx N 0 1 2\n    \"a\0b\"\n}\n"s; },
+       [] { return kNetHeader + "C {\nx N 0 1 2\n    \"a\0b\"\n}\n"s; },
        " error in line 4.", nullptr, nullptr},
       {"a NUL byte in a line between sections",
-       [] { return kHeader + "a\0b\n"s + kNet.substr(kHeader.size()); },
+       [] { return kNetHeader + "a\0b\n"s + kNet.substr(kNetHeader.size()); },
        written, net, nullptr},
       {"a 10 MB line between sections",
-       [] { return kHeader + std::string(kTenMegabytes, 'x') + "\n"; }, written,
+       [] { return kNetHeader + std::string(kTenMegabytes, 'x') + "\n"; }, written,
        header, nullptr},
       {"a 10 MB comment line",
        [] { return PlaceWithComment(std::string(kTenMegabytes, 'c') + "\n"); },
@@ -161,7 +157,7 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
        [] { return PlaceWithComment(Repeated("c\n", kMillion)); }, written,
        nullptr, [] { return Repeated("c\n", kMillion - 1) + "c"; }},
       {"a million lines before a failing section",
-       [] { return kHeader + Repeated("x\n", kMillion - 2) + "P {1\nno description\n}\n"; },
+       [] { return kNetHeader + Repeated("x\n", kMillion - 2) + "P {1\nno description\n}\n"; },
        " error in line 1000001.", nullptr, nullptr},
       {"CR LF line ends", [] { return ReplaceAll(kNet, "\n", "\r\n"); }, written,
        net, nullptr},
@@ -177,7 +173,7 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
        nullptr, nullptr},
       {"only the header", header, written, nullptr, nullptr},
       {"only the header, without its line end",
-       [] { return kHeader.substr(0, kHeader.size() - 1); }, written, header,
+       [] { return kNetHeader.substr(0, kNetHeader.size() - 1); }, written, header,
        nullptr},
   };
   for (const InputCase& row : kCases) {
@@ -212,10 +208,10 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
 
 TEST(BadInput, DirectoryNamedAsAnInputIsPassedOverAlone) {
   TemporaryDirectory work;
-  WriteFileBytes(work / "a.nek", kHeader);
-  WriteFileBytes(work / "b.nek", kHeader);
+  WriteFileBytes(work / "a.nek", kNetHeader);
+  WriteFileBytes(work / "b.nek", kNetHeader);
   ASSERT_EQ(mkdir((work / "dir.nek").c_str(), 0755), 0);
-  WriteFileBytes(work / "dir.nek/inside.nek", kHeader);
+  WriteFileBytes(work / "dir.nek/inside.nek", kNetHeader);
 
   const ProgramResult result =
       RunConverterProgram(work.path(), {"a.nek", "dir.nek", "b.nek"});
@@ -227,7 +223,7 @@ TEST(BadInput, DirectoryNamedAsAnInputIsPassedOverAlone) {
             (std::vector<std::string>{"a.nek", "a.nek.tvnek", "b.nek", "b.nek.tvnek",
                                       "dir.nek"}));
   EXPECT_EQ(ListDirectory(work / "dir.nek"), (std::vector<std::string>{"inside.nek"}));
-  EXPECT_EQ(ReadFileBytes(work / "dir.nek/inside.nek"), kHeader);
+  EXPECT_EQ(ReadFileBytes(work / "dir.nek/inside.nek"), kNetHeader);
 }
 
 void MakeDirectories(const TemporaryDirectory& root,
@@ -241,7 +237,7 @@ TEST(BadInput, PatternOverATreeWithALinkLoopConvertsEachFileOnce) {
   MakeDirectories(tree, {"sub", "sub/.hid", "sub/deeper", "sub/deeper/deepest"});
   const std::vector<std::string> inputs = {"sub/.hid/c.nek", "sub/deeper/deepest/d.nek",
                                            "sub/b.nek", ".hidden.nek", "a.nek"};
-  for (const std::string& input : inputs) WriteFileBytes(tree / input, kHeader);
+  for (const std::string& input : inputs) WriteFileBytes(tree / input, kNetHeader);
   WriteFileBytes(tree / "notes.txt", kBystander);
   ASSERT_EQ(symlink(".", (tree / "loop").c_str()), 0);
   ASSERT_EQ(symlink("..", (tree / "sub/up").c_str()), 0);
@@ -269,51 +265,6 @@ TEST(BadInput, PatternOverATreeWithALinkLoopConvertsEachFileOnce) {
   EXPECT_EQ(ReadFileBytes(tree / "notes.txt"), kBystander);
 }
 
-struct MeasuredRun {
-  ProgramResult result;
-  long maxResidentKilobytes = -1;
-};
-
-// Runs the converter in directory under peak_memory, with freed memory
-// handed back to the allocator at once, so that a sanitizer's quarantine of
-// freed blocks does not pass for memory that the converter holds.
-MeasuredRun RunMeasured(const std::string& directory,
-                        const std::vector<std::string>& arguments) {
-  TemporaryDirectory capture;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (capture / "stdout").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, (capture / "stderr").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv = {NEK2TRAVIX_PEAK_MEMORY, capture / "peak",
-                                   NEK2TRAVIX_BINARY};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = {"LC_ALL=C", "ASAN_OPTIONS=quarantine_size_mb=0"};
-  std::vector<char*> argvPointers;
-  for (std::string& text : argv) argvPointers.push_back(text.data());
-  argvPointers.push_back(nullptr);
-  std::vector<char*> envPointers;
-  for (std::string& text : envp) envPointers.push_back(text.data());
-  envPointers.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr,
-                                  argvPointers.data(), envPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  MeasuredRun run;
-  if (spawned != 0) return run;
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.result.standardOutput = ReadFileBytes(capture / "stdout");
-  run.result.standardError = ReadFileBytes(capture / "stderr");
-  const std::string peak = ReadFileBytes(capture / "peak");
-  if (!peak.empty()) run.maxResidentKilobytes = std::stol(peak);
-  return run;
-}
-
 std::string NumberedName(size_t number) {
   char name[32];
   std::snprintf(name, sizeof name, "f%05zu.nek", number);
@@ -329,7 +280,8 @@ MeasuredRun ConvertCopies(size_t count) {
     WriteFileBytes(work / NumberedName(i), kNet);
     expectedConsole += "'" + NumberedName(i) + "' -> '" + NumberedName(i) + ".tvnek'\n";
   }
-  const MeasuredRun run = RunMeasured(work.path(), {"*.nek"});
+  const MeasuredRun run =
+      RunConverterMeasured(NEK2TRAVIX_PEAK_MEMORY, work.path(), {"*.nek"});
   EXPECT_EQ(run.result.standardOutput, expectedConsole);
   EXPECT_EQ(run.result.standardError, "");
   EXPECT_EQ(run.result.exitStatus, 0);
@@ -370,8 +322,9 @@ TEST(BadInput, NetTooLargeForTheMemoryLimitFailsAloneAndTheBatchGoesOn) {
   WriteFileBytes(work / "a.nek", kNet);
   // About 10 MB of places, whose document takes far more than the limit.
   WriteFileBytes(work / "huge.nek",
-                 kHeader + Repeated("P {1\nx \"p\" 0 1 0 [a] 1\nM 0 I 1 N 0 10 20 3 4 0 0\n}\n",
-                                    200000));
+                 kNetHeader +
+                     Repeated("P {1\nx \"p\" 0 1 0 [a] 1\nM 0 I 1 N 0 10 20 3 4 0 0\n}\n",
+                              200000));
   WriteFileBytes(work / "huge.nek.tvnek", kEarlierOutput);
   WriteFileBytes(work / "z.nek", kNet);
 

@@ -15,19 +15,17 @@
 
 namespace {
 
-const std::string kHeader = "# NEK V4.3 petri net\n";
 // The description line of the place does not match: error in line 3.
-const std::string kBadLine = kHeader + "P {1\nno description\n}\n";
+const std::string kBadLine = kNetHeader + "P {1\nno description\n}\n";
 const std::string kLogo =
     "Convert NEK files to TRAVIX 2 format. Parses v4.3 NEK-format files only!\n"
     "Usage: nek2travix ";
 const std::string kDeclaration =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\" ?>\n";
-const char* const kLocales[] = {"C", "C.UTF-8"};
 
 // A net with one place whose name and comment line are the given texts.
 std::string PlaceNet(const std::string& name, const std::string& comment) {
-  return kHeader + "P {1\nx \"" + name + "\" 0 1 0 [a] 1\n" + comment +
+  return kNetHeader + "P {1\nx \"" + name + "\" 0 1 0 [a] 1\n" + comment +
          "\nM 0 I 7 N 0 10 20 1 2 0 0\n}\n";
 }
 
@@ -38,19 +36,6 @@ std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(text.substr(start, end - start));
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
-}
-
-std::string Latin1ToUtf8(const std::string& bytes) {
-  std::string utf8;
-  for (const unsigned char byte : bytes) {
-    if (byte < 0x80) {
-      utf8.push_back(static_cast<char>(byte));
-    } else {
-      utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return utf8;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -110,8 +95,8 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
   for (const BatchCase& row : kCases) {
     SCOPED_TRACE(row.what);
     TemporaryDirectory work;
-    WriteFileBytes(work / "a.nek", kHeader);
-    WriteFileBytes(work / "b.nek", kHeader);
+    WriteFileBytes(work / "a.nek", kNetHeader);
+    WriteFileBytes(work / "b.nek", kNetHeader);
     WriteFileBytes(work / "n.nek", "not a net\n");
     WriteFileBytes(work / "e.nek", kBadLine);
     ASSERT_EQ(mkdir((work / "dir.nek").c_str(), 0755), 0);
@@ -142,8 +127,8 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
 
 TEST(Batch, OutputNameThatIsADirectoryIsReportedAndTheBatchGoesOn) {
   TemporaryDirectory work;
-  WriteFileBytes(work / "x.nek", kHeader);
-  WriteFileBytes(work / "y.nek", kHeader);
+  WriteFileBytes(work / "x.nek", kNetHeader);
+  WriteFileBytes(work / "y.nek", kNetHeader);
   ASSERT_EQ(mkdir((work / "x.nek.tvnek").c_str(), 0755), 0);
   WriteFileBytes(work / "x.nek.tvnek/kept", "kept\n");
 
@@ -161,17 +146,17 @@ TEST(Batch, OutputNameThatIsADirectoryIsReportedAndTheBatchGoesOn) {
 TEST(Batch, FilesTheUserMayNotReadOrWriteAreReportedAndTheBatchGoesOn) {
   TemporaryDirectory work;
   ASSERT_EQ(chmod(work.path().c_str(), 0777), 0);
-  WriteFileBytes(work / "a.nek", kHeader);
-  WriteFileBytes(work / "secret.nek", kHeader);
+  WriteFileBytes(work / "a.nek", kNetHeader);
+  WriteFileBytes(work / "secret.nek", kNetHeader);
   ASSERT_EQ(chmod((work / "secret.nek").c_str(), 0), 0);
   ASSERT_EQ(mkdir((work / "sealed").c_str(), 0777), 0);
-  WriteFileBytes(work / "sealed/b.nek", kHeader);
+  WriteFileBytes(work / "sealed/b.nek", kNetHeader);
   const std::string earlier = "earlier output\n";
-  WriteFileBytes(work / "sealed/c.nek", kHeader);
+  WriteFileBytes(work / "sealed/c.nek", kNetHeader);
   WriteFileBytes(work / "sealed/c.nek.tvnek", earlier);
   ASSERT_EQ(chmod((work / "sealed/c.nek.tvnek").c_str(), 0666), 0);
   ASSERT_EQ(chmod((work / "sealed").c_str(), 0555), 0);
-  WriteFileBytes(work / "z.nek", kHeader);
+  WriteFileBytes(work / "z.nek", kNetHeader);
 
   const ProgramResult result = RunConverterUnprivileged(
       work.path(), {"a.nek", "secret.nek", "sealed/b.nek", "sealed/c.nek", "z.nek"});
@@ -206,7 +191,7 @@ TEST(Batch, ConsoleThatCannotBeWrittenFailsTheRun) {
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.arguments[0]);
     TemporaryDirectory work;
-    WriteFileBytes(work / "x.nek", kHeader);
+    WriteFileBytes(work / "x.nek", kNetHeader);
     const ProgramResult result =
         RunConverterAfterShell(work.path(), "exec >/dev/full", row.arguments);
     EXPECT_EQ(result.exitStatus, row.exitStatus);
@@ -274,7 +259,7 @@ TEST(Batch, OutputNameThatIsALinkIsReplacedAndItsTargetUntouched) {
     TemporaryDirectory work;
     ASSERT_EQ(mkdir((work / "elsewhere").c_str(), 0755), 0);
     if (targetExists) WriteFileBytes(work / "elsewhere/target", "target\n");
-    WriteFileBytes(work / "x.nek", kHeader);
+    WriteFileBytes(work / "x.nek", kNetHeader);
     ASSERT_EQ(symlink("elsewhere/target", (work / "x.nek.tvnek").c_str()), 0);
 
     const ProgramResult result = RunConverterProgram(work.path(), {"x.nek"});
@@ -310,7 +295,7 @@ TEST(Batch, NewOutputTakesTheUmaskAndReplacedOutputKeepsItsMode) {
     SCOPED_TRACE(std::string("umask ") + row.umask + ", earlier mode " +
                  std::to_string(row.earlierMode));
     TemporaryDirectory work;
-    WriteFileBytes(work / "x.nek", kHeader);
+    WriteFileBytes(work / "x.nek", kNetHeader);
     if (row.earlierMode != 0) {
       WriteFileBytes(work / "x.nek.tvnek", "earlier\n");
       ASSERT_EQ(chmod((work / "x.nek.tvnek").c_str(), row.earlierMode), 0);
@@ -372,7 +357,7 @@ TEST(Batch, FileNamesAreBytesUnderEveryLocale) {
                      locale);
         TemporaryDirectory work;
         ASSERT_EQ(mkdir((work / "sub").c_str(), 0755), 0);
-        WriteFileBytes(work / ("sub/" + std::string(name.name)), kHeader);
+        WriteFileBytes(work / ("sub/" + std::string(name.name)), kNetHeader);
         const std::string directory =
             *form.directory ? work / form.directory : work.path();
 

@@ -14,7 +14,6 @@ const std::string kUsage =
     "  -h, --help\tshow this help text and exit\n"
     "  --version \tshow the version and exit\n";
 const std::string kVersion = std::string("nek2travix ") + NEK2TRAVIX_VERSION + "\n";
-const std::string kNet = "# NEK V4.3 petri net\n";
 
 struct SwitchCase {
   std::vector<std::string> arguments;
@@ -50,7 +49,7 @@ TEST(CommandLineSwitches, AnswerOnTheRightStreamAndConvertOnlyFiles) {
     SCOPED_TRACE(command);
     TemporaryDirectory work;
     for (const char* name : {"net.nek", "-h", "--version"})
-      WriteFileBytes(work / name, kNet);
+      WriteFileBytes(work / name, kNetHeader);
 
     const ProgramResult result = RunConverterProgram(work.path(), row.arguments);
     EXPECT_EQ(result.exitStatus, row.exitStatus);

@@ -13,7 +13,6 @@
 namespace {
 
 const std::string kCases = NEK2TRAVIX_CASES;
-const char* const kLocales[] = {"C", "C.UTF-8"};
 
 std::vector<std::string> CaseNames() {
   std::vector<std::string> names;

@@ -16,8 +16,7 @@ TEST(ParallelRuns, ConsoleLinesOfRunsSharingOneLogStayWhole) {
   const std::string name = "a_net_with_a_name_long_enough_to_fill_buffers_";
   for (const char* run : {"a", "b"}) {
     for (int i = 0; i < kFilesPerRun; ++i)
-      WriteFileBytes(work / (run + name + std::to_string(i) + ".nek"),
-                     "# NEK V4.3 petri net\n");
+      WriteFileBytes(work / (run + name + std::to_string(i) + ".nek"), kNetHeader);
   }
   const std::string binary = NEK2TRAVIX_BINARY;
   const std::string command = "cd '" + work.path() + "' && ('" + binary + "' 'a*.nek' & '" +

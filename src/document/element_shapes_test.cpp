@@ -11,20 +11,6 @@ using namespace xercesc;
 
 namespace {
 
-// Latin-1 bytes as UTF-8, the form in which libxml2 hands text back.
-std::string Utf8(const std::string& latin1) {
-  std::string text;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      text.push_back(static_cast<char>(c));
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return text;
-}
-
 class ElementShapesTest : public DocumentFixture {
  protected:
   // Writes netDocument as the converter writes its output files.
@@ -110,8 +96,8 @@ TEST_F(ElementShapesTest, CDataEndInsideAValueReadsBackAsWritten) {
 
     const std::string written = WrittenDocument();
     EXPECT_EQ(XmlWellFormednessError(written), "");
-    EXPECT_EQ(ReadBackAttributeText(written, "Name"), Utf8(text));
-    EXPECT_EQ(ReadBackAttributeText(written, "Comment"), Utf8(text));
+    EXPECT_EQ(ReadBackAttributeText(written, "Name"), Latin1ToUtf8(text));
+    EXPECT_EQ(ReadBackAttributeText(written, "Comment"), Latin1ToUtf8(text));
   }
 }
 

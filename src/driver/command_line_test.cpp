@@ -39,7 +39,7 @@ class PatternTree : public ::testing::Test {
           "caf\xc3\xa9.nek", "bad\xff.nek", "sub/x.nek", "sub/deeper/y.nek",
           "sub/notes.nek.txt", ".hid/h.nek", ".hid/.h.nek", "A/m.nek",
           "d.nek/inner.nek", "\xc3\xa9t\xc3\xa9/e.nek"})
-      WriteFileBytes(tree_ / file, "# NEK V4.3 petri net\n");
+      WriteFileBytes(tree_ / file, kNetHeader);
     for (const auto& [link, target] :
          {std::pair<const char*, const char*>{"loop", "."},
           {"sub/updir", "../A"},

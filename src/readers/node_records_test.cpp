@@ -18,13 +18,8 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 // The value of the first `attribute` child of node with this name, or
 // "<none>" when the node has no such attribute.
 std::string AttributeValue(const DOMElement* node, const std::string& name) {
-  for (const DOMElement* child = node->getFirstElementChild(); child != nullptr;
-       child = child->getNextElementSibling()) {
-    if (Latin1(child->getTagName()) == "attribute" &&
-        Latin1(child->getAttribute(u"name")) == name)
-      return Latin1(child->getTextContent());
-  }
-  return "<none>";
+  const auto attributes = NamedAttributes(node, name);
+  return attributes.empty() ? "<none>" : Latin1(attributes.front()->getTextContent());
 }
 
 std::string LogicAttribute(const DOMElement* node) {

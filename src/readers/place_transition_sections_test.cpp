@@ -20,22 +20,15 @@ const char kTransitionDrawing[] = "M 0 I 1 N 0 10 20 3 4 0 0 0";
 // The text of every "Comment" attribute of node, in order, each in [].
 std::string Comments(const DOMElement* node) {
   std::string comments;
-  for (const DOMElement* child = node->getFirstElementChild(); child != nullptr;
-       child = child->getNextElementSibling()) {
-    if (Latin1(child->getAttribute(u"name")) == "Comment")
-      comments += "[" + Latin1(child->getTextContent()) + "]";
-  }
+  for (const DOMElement* comment : NamedAttributes(node, "Comment"))
+    comments += "[" + Latin1(comment->getTextContent()) + "]";
   return comments;
 }
 
 // The label graphics of the node's "Logic" attribute.
 const DOMElement* LogicGraphics(const DOMElement* node) {
-  for (const DOMElement* child = node->getFirstElementChild(); child != nullptr;
-       child = child->getNextElementSibling()) {
-    if (Latin1(child->getAttribute(u"name")) == "Logic")
-      return child->getFirstElementChild();
-  }
-  return nullptr;
+  const auto logic = NamedAttributes(node, "Logic");
+  return logic.empty() ? nullptr : logic.front()->getFirstElementChild();
 }
 
 class PlaceTransitionSectionsTest : public DocumentFixture {

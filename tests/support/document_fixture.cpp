@@ -17,6 +17,18 @@ std::string Latin1(const XMLCh* text) {
   return bytes;
 }
 
+std::vector<const DOMElement*> NamedAttributes(const DOMElement* node,
+                                               const std::string& name) {
+  std::vector<const DOMElement*> attributes;
+  for (const DOMElement* child = node->getFirstElementChild(); child != nullptr;
+       child = child->getNextElementSibling()) {
+    if (Latin1(child->getTagName()) == "attribute" &&
+        Latin1(child->getAttribute(u"name")) == name)
+      attributes.push_back(child);
+  }
+  return attributes;
+}
+
 void DocumentFixture::SetUp() {
   ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
   netDocument = domImplementation->createDocument(nullptr, u"Travix", nullptr);

@@ -14,6 +14,10 @@
 // Engine text as Latin-1 bytes; a character above U+00FF becomes '?'.
 std::string Latin1(const XMLCh* text);
 
+// The `attribute` children of node whose name attribute is name, in order.
+std::vector<const xercesc::DOMElement*> NamedAttributes(
+    const xercesc::DOMElement* node, const std::string& name);
+
 class DocumentFixture : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -52,9 +52,9 @@ void RemoveTree(const std::string& path) {
   }
 }
 
-// Runs argv[0] with argv in directory.
+// Runs argv[0] with argv and the environment envp in directory.
 ProgramResult RunProgram(const std::string& directory, std::vector<std::string> argv,
-                         const std::string& locale) {
+                         std::vector<std::string> envp) {
   TemporaryDirectory capture;
   const std::string outPath = capture / "stdout";
   const std::string errPath = capture / "stderr";
@@ -66,7 +66,6 @@ ProgramResult RunProgram(const std::string& directory, std::vector<std::string> 
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> envp = EnvironmentWithLocale(locale);
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(envp);
   pid_t child = 0;
@@ -90,7 +89,7 @@ ProgramResult RunConverterProgram(const std::string& directory,
                                   const std::string& locale) {
   std::vector<std::string> argv = {NEK2TRAVIX_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(directory, argv, locale);
+  return RunProgram(directory, argv, EnvironmentWithLocale(locale));
 }
 
 ProgramResult RunConverterAfterShell(const std::string& directory,
@@ -100,7 +99,7 @@ ProgramResult RunConverterAfterShell(const std::string& directory,
   std::vector<std::string> argv = {"/bin/sh", "-c", setup + "\nexec \"$0\" \"$@\"",
                                    NEK2TRAVIX_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(directory, argv, locale);
+  return RunProgram(directory, argv, EnvironmentWithLocale(locale));
 }
 
 ProgramResult RunConverterUnprivileged(const std::string& directory,
@@ -110,7 +109,21 @@ ProgramResult RunConverterUnprivileged(const std::string& directory,
                                    "--regid=nogroup", "--clear-groups",
                                    NEK2TRAVIX_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(directory, argv, "C");
+  return RunProgram(directory, argv, EnvironmentWithLocale("C"));
+}
+
+MeasuredRun RunConverterMeasured(const std::string& peakMemory,
+                                 const std::string& directory,
+                                 const std::vector<std::string>& arguments) {
+  TemporaryDirectory report;
+  std::vector<std::string> argv = {peakMemory, report / "peak", NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  MeasuredRun run;
+  run.result =
+      RunProgram(directory, argv, {"LC_ALL=C", "ASAN_OPTIONS=quarantine_size_mb=0"});
+  const std::string peak = ReadFileBytes(report / "peak");
+  if (!peak.empty()) run.maxResidentKilobytes = std::stol(peak);
+  return run;
 }
 
 TemporaryDirectory::TemporaryDirectory() {
@@ -156,6 +169,19 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   closedir(directory);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string Latin1ToUtf8(const std::string& bytes) {
+  std::string utf8;
+  for (const unsigned char byte : bytes) {
+    if (byte < 0x80) {
+      utf8.push_back(static_cast<char>(byte));
+    } else {
+      utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return utf8;
 }
 
 namespace {

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// The first line of every net file; alone, it is an empty net.
+inline const std::string kNetHeader = "# NEK V4.3 petri net\n";
+
+// A run whose output must not depend on the locale is tried under each.
+inline const char* const kLocales[] = {"C", "C.UTF-8"};
+
 struct ProgramResult {
   int exitStatus = -1;
   std::string standardOutput;
@@ -32,6 +38,19 @@ ProgramResult RunConverterAfterShell(const std::string& directory,
 ProgramResult RunConverterUnprivileged(const std::string& directory,
                                        const std::vector<std::string>& arguments);
 
+struct MeasuredRun {
+  ProgramResult result;
+  long maxResidentKilobytes = -1;
+};
+
+// Runs the converter in directory, in the C locale, under peakMemory (the
+// program of support/peak_memory.cpp), with freed memory handed back to the
+// allocator at once, so that a sanitizer's quarantine of freed blocks does
+// not pass for memory that the converter holds.
+MeasuredRun RunConverterMeasured(const std::string& peakMemory,
+                                 const std::string& directory,
+                                 const std::vector<std::string>& arguments);
+
 // A directory under the system's temporary directory, removed with all it
 // holds when the object goes.
 class TemporaryDirectory {
@@ -54,6 +73,9 @@ bool FileExists(const std::string& path);
 
 // The names in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
+
+// Latin-1 bytes as UTF-8, the form in which libxml2 hands text back.
+std::string Latin1ToUtf8(const std::string& bytes);
 
 // Parses bytes with libxml2; empty on success, else its error message.
 std::string XmlWellFormednessError(const std::string& bytes);
