@@ -280,8 +280,7 @@ MeasuredRun ConvertCopies(size_t count) {
     WriteFileBytes(work / NumberedName(i), kNet);
     expectedConsole += "'" + NumberedName(i) + "' -> '" + NumberedName(i) + ".tvnek'\n";
   }
-  const MeasuredRun run =
-      RunConverterMeasured(NEK2TRAVIX_PEAK_MEMORY, work.path(), {"*.nek"});
+  const MeasuredRun run = RunConverterMeasured(work.path(), {"*.nek"});
   EXPECT_EQ(run.result.standardOutput, expectedConsole);
   EXPECT_EQ(run.result.standardError, "");
   EXPECT_EQ(run.result.exitStatus, 0);

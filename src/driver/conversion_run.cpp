@@ -103,7 +103,8 @@ bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
   CreateNetDocument(inputName);
   BuildSkeleton();
   if (WalkSections(inputText)) return WriteNetDocument(inputName);
-  WriteConsole(wxString::Format(" error in line %zu.\n", inputText.GetCurrentLine()));
+  WriteConsole(
+      wxString::Format(" error in line %zu.\n", inputText.GetCurrentLine()));
   return false;
 }
 

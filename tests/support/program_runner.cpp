@@ -112,11 +112,11 @@ ProgramResult RunConverterUnprivileged(const std::string& directory,
   return RunProgram(directory, argv, EnvironmentWithLocale("C"));
 }
 
-MeasuredRun RunConverterMeasured(const std::string& peakMemory,
-                                 const std::string& directory,
+MeasuredRun RunConverterMeasured(const std::string& directory,
                                  const std::vector<std::string>& arguments) {
   TemporaryDirectory report;
-  std::vector<std::string> argv = {peakMemory, report / "peak", NEK2TRAVIX_BINARY};
+  std::vector<std::string> argv = {NEK2TRAVIX_PEAK_MEMORY, report / "peak",
+                                   NEK2TRAVIX_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   MeasuredRun run;
   run.result =

@@ -43,12 +43,11 @@ struct MeasuredRun {
   long maxResidentKilobytes = -1;
 };
 
-// Runs the converter in directory, in the C locale, under peakMemory (the
-// program of support/peak_memory.cpp), with freed memory handed back to the
+// Runs the converter in directory, in the C locale, under the program of
+// support/peak_memory.cpp, with freed memory handed back to the
 // allocator at once, so that a sanitizer's quarantine of freed blocks does
 // not pass for memory that the converter holds.
-MeasuredRun RunConverterMeasured(const std::string& peakMemory,
-                                 const std::string& directory,
+MeasuredRun RunConverterMeasured(const std::string& directory,
                                  const std::vector<std::string>& arguments);
 
 // A directory under the system's temporary directory, removed with all it
