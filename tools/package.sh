@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the Debian package from a configured and built tree (default:
 # build/) and checks it: its control data and file list, its manual page,
-# and that the binary unpacked from it into a scratch root converts the
-# example nets exactly as the binary of the build tree does.
+# copyright file and changelog, that lintian reports no error and no
+# warning, and that the binary unpacked from it into a scratch root converts
+# the example nets exactly as the binary of the build tree does.
 #   sh tools/package.sh [BUILD_DIR]
 set -eu
 
@@ -41,14 +42,34 @@ done
 
 dpkg-deb -c "$package" >"$scratch/contents"
 cat "$scratch/contents"
-for file in ./usr/bin/nek2travix ./usr/share/man/man1/nek2travix.1; do
+doc=./usr/share/doc/nek2travix
+for file in ./usr/bin/nek2travix ./usr/share/man/man1/nek2travix.1.gz \
+  $doc/copyright $doc/changelog.gz $doc/README $doc/examples/minimal.nek \
+  ./usr/share/lintian/overrides/nek2travix; do
   grep -q " $file\$" "$scratch/contents" || fail "$file is not in the package"
 done
+misplaced="$(awk '/^[^d]/ { print $NF }' "$scratch/contents" | grep -Ev \
+  '^\./usr/(bin/nek2travix|share/man/man1/nek2travix\.1\.gz|share/lintian/overrides/nek2travix|share/doc/nek2travix/.+)$' ||
+  true)"
+[ -z "$misplaced" ] || fail "files in the wrong place: $misplaced"
+
+lintian --display-info --show-overrides --fail-on none "$package" >"$scratch/lintian" 2>&1 ||
+  fail "lintian could not check the package: $(cat "$scratch/lintian")"
+cat "$scratch/lintian"
+if grep -Eq '^[EW]: ' "$scratch/lintian"; then fail "lintian reports errors or warnings"; fi
 
 root="$scratch/root"
 dpkg -x "$package" "$root"
-warnings="$(groff -ww -z -man "$root/usr/share/man/man1/nek2travix.1" 2>&1)"
+warnings="$(zcat "$root/usr/share/man/man1/nek2travix.1.gz" | groff -ww -z -man 2>&1)"
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+changelog_version="$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)"
+[ "nek2travix $changelog_version" = "$version" ] ||
+  fail "the changelog's latest entry is $changelog_version, not the package's version"
+# The copyright file carries the terms of LICENSE word for word.
+sed -n '/^License: Expat$/,$p' "$root/$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' \
+  >"$scratch/terms"
+sed -n '/^Permission is hereby granted/,$p' LICENSE | cmp -s - "$scratch/terms" ||
+  fail "the copyright file does not hold the terms of LICENSE"
 installed="$root/usr/bin/nek2travix"
 [ "$("$installed" --version)" = "$version" ] || fail "installed binary is not $version"
 

@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
   libxerces-c-dev libgtest-dev libxml2-dev libxml2-utils
   dpkg-dev file groff-base
-  clang libclang-rt-14-dev llvm valgrind"
+  clang libclang-rt-14-dev llvm valgrind
+  lintian"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
