@@ -1,9 +1,11 @@
 #!/bin/sh
 # Sets up a Debian machine for nek2travix, builds it, and then either
-# converts the example nets (run.sh examples) or runs the whole test suite
-# and checks the Debian package, then runs the suite under the sanitizers, a
-# valgrind memcheck batch and two minutes of fuzzing (run.sh test). Safe to
-# run again: installed packages and an existing build are reused.
+# converts copies of the example nets in build/examples/ (run.sh examples)
+# or runs the whole test suite and checks the Debian package, then runs the
+# suite under the sanitizers, a valgrind memcheck batch and two minutes of
+# fuzzing (run.sh test). Safe to run again: installed packages and an
+# existing build are reused.
+# NEK2TRAVIX_WERROR=1, as CI sets it, makes every compiler warning an error.
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -31,19 +33,31 @@ setup() {
   fi
 }
 
+case "${NEK2TRAVIX_WERROR:-0}" in
+  1) werror=ON ;;
+  *) werror=OFF ;;
+esac
+
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_WERROR="$werror"
   cmake --build build
 }
 
-convert_examples() {
-  build/nek2travix examples/*.nek
-  echo "The nets under examples/failures/ show each failure message:"
+# The examples are converted in a copy, so that examples/ stays as it is.
+convert_examples() (
+  rm -rf build/examples
+  cp -R examples build/examples
+  cd build/examples
+  ../nek2travix ./*.nek
+  echo "The nets under failures/ show the failures an input and its files" \
+    "can meet: not a NEK V4.3 file, a line that breaks the format, a document" \
+    "that cannot be written, a file that does not exist (on standard error):"
   # A directory in the place of its output makes unwritable.nek fail, and
   # missing.nek does not exist.
-  mkdir -p examples/failures/unwritable.nek.tvnek
-  build/nek2travix examples/failures/*.nek examples/failures/missing.nek || true
-}
+  mkdir failures/unwritable.nek.tvnek
+  ../nek2travix failures/*.nek failures/missing.nek || true
+  echo "The documents are in build/examples/."
+)
 
 run_tests() {
   ctest --test-dir build --output-on-failure -j "$(nproc)"
@@ -57,7 +71,7 @@ check_package() {
 # UndefinedBehaviorSanitizer; the first report fails the run.
 run_sanitized_tests() {
   CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_SANITIZE=ON
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_SANITIZE=ON -DNEK_WERROR="$werror"
   cmake --build build-asan
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 }
