@@ -1,10 +1,10 @@
 #!/bin/sh
 # Sets up a Debian machine for nek2travix, builds it, and then either
 # converts copies of the example nets in build/examples/ (run.sh examples)
-# or runs the whole test suite and checks the Debian package, then runs the
-# suite under the sanitizers, a valgrind memcheck batch and two minutes of
-# fuzzing (run.sh test). Safe to run again: installed packages and an
-# existing build are reused.
+# or runs the whole test suite, checks the Debian package and the README's
+# GNU parallel recipe, then runs the suite under the sanitizers, a valgrind
+# memcheck batch and two minutes of fuzzing (run.sh test). Safe to run
+# again: installed packages and an existing build are reused.
 # NEK2TRAVIX_WERROR=1, as CI sets it, makes every compiler warning an error.
 set -eu
 
@@ -14,7 +14,7 @@ packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
   libxerces-c-dev libgtest-dev libxml2-dev libxml2-utils
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind
-  lintian"
+  lintian parallel"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -67,6 +67,10 @@ check_package() {
   sh tools/package.sh build
 }
 
+check_parallel_recipe() {
+  sh tools/parallel_recipe.sh build
+}
+
 # The whole suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the first report fails the run.
 run_sanitized_tests() {
@@ -90,6 +94,6 @@ run_hardening() {
 
 case "${1:-}" in
   examples) setup; build; convert_examples ;;
-  test) setup; build; run_tests; check_package; run_hardening ;;
+  test) setup; build; run_tests; check_package; check_parallel_recipe; run_hardening ;;
   *) echo "usage: $0 examples|test" >&2; exit 2 ;;
 esac
