@@ -60,6 +60,7 @@ convert_examples() (
 )
 
 run_tests() {
+  sh tools/include_graph.sh
   ctest --test-dir build --output-on-failure -j "$(nproc)"
 }
 

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "document/skeleton.h"
-
 using namespace xercesc;
 
 namespace {
@@ -34,7 +32,8 @@ DOMElement* AppendAttribute(DOMElement* owner, const XMLCh* name,
 bool AppendLabelGraphic(DOMElement* labelGraphics, const XMLCh* grparent,
                         const XMLCh* net, const XMLCh* xoff,
                         const XMLCh* yoff) {
-  DOMElement* graphic = netDocument->createElement(u"graphic");
+  DOMElement* graphic =
+      labelGraphics->getOwnerDocument()->createElement(u"graphic");
   graphic->setAttribute(u"net", net);
   if (*xoff != 0) graphic->setAttribute(u"xoff", xoff);
   if (*yoff != 0) graphic->setAttribute(u"yoff", yoff);
@@ -43,19 +42,31 @@ bool AppendLabelGraphic(DOMElement* labelGraphics, const XMLCh* grparent,
   return true;
 }
 
+void AppendNodeGraphic(DOMElement* nodeGraphics, const XMLCh* id,
+                       const XMLCh* net, const XMLCh* x, const XMLCh* y,
+                       const XMLCh* state) {
+  DOMElement* graphic = AppendElement(nodeGraphics, u"graphic");
+  graphic->setAttribute(u"id", id);
+  graphic->setAttribute(u"net", net);
+  graphic->setAttribute(u"x", x);
+  graphic->setAttribute(u"y", y);
+  if (*state != 0) graphic->setAttribute(u"state", state);
+}
+
 DOMElement* AppendElement(DOMNode* parent, const XMLCh* tag) {
-  DOMElement* element = netDocument->createElement(tag);
+  DOMElement* element = parent->getOwnerDocument()->createElement(tag);
   parent->appendChild(element);
   return element;
 }
 
 void AppendCData(DOMNode* parent, const XMLCh* text) {
+  DOMDocument* document = parent->getOwnerDocument();
   const XMLCh* start = text;
   for (const XMLCh* end = FindCDataEnd(start); end != nullptr;
        end = FindCDataEnd(end + 2)) {
     const std::u16string piece(start, end + 2);
-    parent->appendChild(netDocument->createCDATASection(piece.c_str()));
+    parent->appendChild(document->createCDATASection(piece.c_str()));
     start = end + 2;
   }
-  parent->appendChild(netDocument->createCDATASection(start));
+  parent->appendChild(document->createCDATASection(start));
 }

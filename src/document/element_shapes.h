@@ -1,13 +1,11 @@
 // The element shapes shared by every reader: nodes under their class
 // element, attributes that carry a CDATA value and their label graphics,
-// and the label graphics themselves.
+// the label graphics themselves and a node's graphic for one drawing. New
+// elements belong to the document of the element they are appended to.
 #ifndef NEK2TRAVIX_DOCUMENT_ELEMENT_SHAPES_H_
 #define NEK2TRAVIX_DOCUMENT_ELEMENT_SHAPES_H_
 
 #include <xercesc/dom/DOM.hpp>
-
-// Added to the counter value drawn for a comment to give its graphic an id.
-constexpr int commentIdOffset = 50000;
 
 // Creates a `node` element as the last child of classElement.
 xercesc::DOMElement* CreateNodeElement(xercesc::DOMElement* classElement);
@@ -22,7 +20,13 @@ bool AppendLabelGraphic(xercesc::DOMElement* labelGraphics,
                         const XMLCh* grparent, const XMLCh* net,
                         const XMLCh* xoff, const XMLCh* yoff);
 
-// Creates an element of netDocument and appends it to parent.
+// Appends the `graphic` of one drawing of a node to the node's own
+// graphics; an empty state is left out.
+void AppendNodeGraphic(xercesc::DOMElement* nodeGraphics, const XMLCh* id,
+                       const XMLCh* net, const XMLCh* x, const XMLCh* y,
+                       const XMLCh* state);
+
+// Creates an element and appends it to parent.
 xercesc::DOMElement* AppendElement(xercesc::DOMNode* parent, const XMLCh* tag);
 
 // Appends text as CDATA so that any XML reader reads back exactly text: a

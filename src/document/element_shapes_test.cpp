@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "document/skeleton.h"
+#include "document/net_document.h"
 #include "document/xml_engine.h"
+#include "document/xml_text.h"
 #include "support/document_fixture.h"
 #include "support/program_runner.h"
 
@@ -51,6 +52,25 @@ TEST_F(ElementShapesTest, LabelGraphicSetsEmptyNetAndParent) {
   EXPECT_EQ(Compact(labels),
             "<graphics><graphic grparent=\"1\" net=\"2\"/>"
             "<graphic grparent=\"\" net=\"\" xoff=\"3\" yoff=\"4\"/></graphics>");
+}
+
+TEST_F(ElementShapesTest, NodeGraphicLeavesOutAnEmptyStateOnly) {
+  static const struct {
+    const char16_t* state;
+    const char* graphic;
+  } kCases[] = {
+      {u"", "<graphic id=\"7\" net=\"1\" x=\"-2\" y=\"03\"/>"},
+      {u"16", "<graphic id=\"7\" net=\"1\" state=\"16\" x=\"-2\" y=\"03\"/>"},
+  };
+  DOMElement* nodeGraphics = AppendElement(CreateNodeElement(placeClassElement),
+                                           u"graphics");
+  std::string graphics;
+  for (const auto& c : kCases) {
+    AppendNodeGraphic(nodeGraphics, u"7", u"1", u"-2", u"03", c.state);
+    graphics += c.graphic;
+  }
+  EXPECT_EQ(Compact(nodeGraphics), "<graphics>" + graphics + "</graphics>");
+  EXPECT_EQ(nodeGraphics->getOwnerDocument(), netDocument);
 }
 
 TEST_F(ElementShapesTest, AttributeHoldsItsValueThenItsLabelGraphics) {

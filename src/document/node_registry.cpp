@@ -1,14 +1,12 @@
 #include "document/node_registry.h"
 
-#include "driver/conversion_run.h"
-#include "readers/node_records.h"
-
 int32_t nextId = 1;
-std::map<int32_t, NodeRecord*> placeNodes;
-std::map<int32_t, NodeRecord*> transitionNodes;
+std::map<int32_t, NodeRecord> placeNodes;
+std::map<int32_t, NodeRecord> transitionNodes;
 IdTable placeIds;
 IdTable transitionIds;
 IdTable coarseIds;
+bool errorFlag = false;
 
 namespace {
 
@@ -16,11 +14,6 @@ int32_t GetOrDrawId(IdTable& table, int32_t number) {
   const auto [entry, absent] = table.try_emplace(number, 0);
   if (absent) entry->second = ++nextId;
   return entry->second;
-}
-
-void ReleaseRecords(std::map<int32_t, NodeRecord*>& records) {
-  for (auto& [id, record] : records) delete record;
-  records.clear();
 }
 
 // Swapped out rather than cleared: a cleared table keeps its buckets.
@@ -36,9 +29,14 @@ int32_t GetTransitionId(int32_t number) {
 
 int32_t GetCoarseId(int32_t number) { return GetOrDrawId(coarseIds, number); }
 
+long long DrawCommentId() {
+  ++nextId;
+  return static_cast<long long>(nextId) + commentIdOffset;
+}
+
 bool ResetRegistry() {
-  ReleaseRecords(placeNodes);
-  ReleaseRecords(transitionNodes);
+  placeNodes.clear();
+  transitionNodes.clear();
   ReleaseTable(placeIds);
   ReleaseTable(transitionIds);
   ReleaseTable(coarseIds);

@@ -1,6 +1,7 @@
 // The node registry of the file being converted: element ids drawn from one
-// counter, the id each input node number received, and the records of the
-// place and transition nodes already built.
+// counter, the id each input node number received, the records of the
+// place and transition nodes already built, and the flag of a failed
+// section.
 #ifndef NEK2TRAVIX_DOCUMENT_NODE_REGISTRY_H_
 #define NEK2TRAVIX_DOCUMENT_NODE_REGISTRY_H_
 
@@ -8,17 +9,34 @@
 #include <map>
 #include <unordered_map>
 
-struct NodeRecord;
+#include <xercesc/dom/DOM.hpp>
+
+// Handles into netDocument; the document owns the elements.
+struct NodeRecord {
+  xercesc::DOMElement* nodeElement = nullptr;
+  xercesc::DOMElement* nameGraphics = nullptr;
+  xercesc::DOMElement* commentGraphics = nullptr;
+  xercesc::DOMElement* markingGraphics = nullptr;
+  xercesc::DOMElement* idGraphics = nullptr;
+  xercesc::DOMElement* nodeGraphics = nullptr;
+};
 
 // Input node number to element id.
 using IdTable = std::unordered_map<int32_t, int32_t>;
 
+// Added to the counter value drawn for a comment to give its graphic an id.
+constexpr int commentIdOffset = 50000;
+
 extern int32_t nextId;
-extern std::map<int32_t, NodeRecord*> placeNodes;
-extern std::map<int32_t, NodeRecord*> transitionNodes;
+// Keyed by element id.
+extern std::map<int32_t, NodeRecord> placeNodes;
+extern std::map<int32_t, NodeRecord> transitionNodes;
 extern IdTable placeIds;
 extern IdTable transitionIds;
 extern IdTable coarseIds;
+
+// Set when a section failed; the file is then not written.
+extern bool errorFlag;
 
 // The element id of a place, transition or coarse node number; the first
 // request for a number in a file draws the next counter value.
@@ -26,7 +44,11 @@ int32_t GetPlaceId(int32_t number);
 int32_t GetTransitionId(int32_t number);
 int32_t GetCoarseId(int32_t number);
 
-// Empties the registry for the next file: releases the node records, clears
+// Draws the next counter value for a comment and gives the id of the
+// comment's graphic: that value plus commentIdOffset. No table keeps it.
+long long DrawCommentId();
+
+// Empties the registry for the next file: drops the node records, clears
 // the tables and errorFlag, and sets nextId back to 1.
 bool ResetRegistry();
 

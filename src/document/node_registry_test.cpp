@@ -3,13 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "document/skeleton.h"
-#include "driver/conversion_run.h"
-#include "readers/comment_section.h"
-#include "readers/node_records.h"
+#include "document/net_document.h"
 #include "support/document_fixture.h"
-
-using namespace xercesc;
 
 namespace {
 
@@ -47,22 +42,24 @@ TEST_F(NodeRegistryTest, EveryTableTiesANumberToOneIdFromTheSharedCounter) {
 }
 
 TEST_F(NodeRegistryTest, CommentConsumesACounterValue) {
-  LoadLines({"C {", "x N 0 120 45", "}"});
   EXPECT_EQ(GetPlaceId(1), 2);
-  ASSERT_TRUE(ReadCommentSection(lines_));
+  EXPECT_EQ(DrawCommentId(), 3 + commentIdOffset);
   EXPECT_EQ(GetTransitionId(1), 4);
-  const DOMElement* graphic =
-      commentClassElement->getFirstElementChild()->getLastElementChild()
-          ->getFirstElementChild();
-  EXPECT_EQ(std::u16string(graphic->getAttribute(u"id")), u"50003");
+  EXPECT_EQ(DrawCommentId(), 5 + commentIdOffset);
+  EXPECT_EQ(nextId, 5);
+  EXPECT_EQ(placeIds.size() + transitionIds.size() + coarseIds.size(), 2u);
+}
+
+TEST_F(NodeRegistryTest, CommentIdAtTheEndOfTheCounterDoesNotOverflow) {
+  nextId = std::numeric_limits<int32_t>::max() - 1;
+  EXPECT_EQ(DrawCommentId(), 2147483647LL + commentIdOffset);
 }
 
 TEST_F(NodeRegistryTest, ResetStartsTheNextFileAfresh) {
-  LoadLines({"P {7", "x \"A\" 0 0 0 [a] 0", "T {7", "x \"T\" 0 0 [a] 0 0"});
-  ASSERT_NE(GetPlaceNode(lines_, 7), nullptr);
-  lines_.GoToLine(2);
-  ASSERT_NE(GetTransitionNode(lines_, 7), nullptr);
+  placeNodes[GetPlaceId(7)].nodeElement = placeClassElement;
+  transitionNodes[GetTransitionId(7)].nodeElement = transitionClassElement;
   GetCoarseId(7);
+  DrawCommentId();
   errorFlag = true;
 
   ResetRegistry();

@@ -17,7 +17,7 @@
 #include "driver/console.h"
 #include "driver/conversion_run.h"
 #include "driver/file_names.h"
-#include "readers/line_text.h"
+#include "readers/sentinel_lines.h"
 
 wxTextFile inputText;
 

@@ -5,16 +5,17 @@
 #include <wx/regex.h>
 #include <xercesc/util/OutOfMemoryException.hpp>
 
-#include "document/skeleton.h"
+#include "document/net_document.h"
+#include "document/node_registry.h"
 #include "document/xml_engine.h"
+#include "document/xml_text.h"
 #include "driver/console.h"
 #include "driver/file_names.h"
 #include "readers/arc_section.h"
 #include "readers/coarse_section.h"
 #include "readers/comment_section.h"
 #include "readers/place_transition_sections.h"
-
-bool errorFlag = false;
+#include "readers/sentinel_lines.h"
 
 namespace {
 
@@ -53,20 +54,10 @@ bool ReadSection(wxTextFile& inputText, const wxString& line) {
   return ReadCoarseSection(inputText, argument);
 }
 
-void CreateNetDocument(const wxString& inputName) {
-  if (netDocument != nullptr) netDocument->release();
-  netDocument = domImplementation->createDocument(nullptr, u"Travix", nullptr);
-  rootElement = netDocument->getDocumentElement();
-  rootElement->setAttribute(u"version", u"2");
-  rootElement->setAttribute(u"revision", u"0.94");
-  rootElement->setAttribute(u"imported",
-                            XmlText(NameLetters(BaseName(inputName))));
-}
-
 // Walks the lines after the header; false when a reader failed, with the
 // failing line's number, counted from 1, left in the cursor.
 bool WalkSections(wxTextFile& inputText) {
-  const size_t endLine = inputText.GetLineCount() - 2;
+  const size_t endLine = WalkEndLine(inputText);
   inputText.GoToLine(0);
   while (!errorFlag) {
     if (inputText.GetCurrentLine() >= endLine) return true;
@@ -94,14 +85,8 @@ bool WriteNetDocument(const wxString& inputName) {
   return true;
 }
 
-void ReleaseNetDocument() {
-  if (netDocument != nullptr) netDocument->release();
-  netDocument = nullptr;
-}
-
 bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
-  CreateNetDocument(inputName);
-  BuildSkeleton();
+  StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
   if (WalkSections(inputText)) return WriteNetDocument(inputName);
   WriteConsole(
       wxString::Format(" error in line %zu.\n", inputText.GetCurrentLine()));
@@ -127,6 +112,6 @@ bool ConversionRun(wxTextFile& inputText) {
   } catch (const std::bad_alloc&) {
     WriteConsole(" Out of memory!\n");
   }
-  ReleaseNetDocument();
+  EndNetDocument();
   return written;
 }

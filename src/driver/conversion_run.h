@@ -6,9 +6,6 @@
 
 #include <wx/textfile.h>
 
-// Set when a reader failed; cleared by ResetRegistry before the next file.
-extern bool errorFlag;
-
 // Converts inputText, whose lines end with the sentinel lines, and prints
 // the file's console line. True when the output file was written.
 bool ConversionRun(wxTextFile& inputText);

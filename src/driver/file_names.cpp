@@ -2,7 +2,7 @@
 
 #include <wx/strconv.h>
 
-#include "readers/line_text.h"
+#include "document/xml_text.h"
 
 void UseByteFileNames() { wxConvFileName = &wxConvISO8859_1; }
 

@@ -3,11 +3,12 @@
 #include <wx/tokenzr.h>
 
 #include "document/element_shapes.h"
+#include "document/net_document.h"
 #include "document/node_registry.h"
-#include "document/skeleton.h"
-#include "document/xml_engine.h"
+#include "document/xml_text.h"
+#include "readers/drawing_lines.h"
 #include "readers/line_text.h"
-#include "readers/node_records.h"
+#include "readers/number_text.h"
 
 using namespace xercesc;
 
@@ -72,14 +73,13 @@ void AppendDrawing(const Edge& edge, const TextSpan* groups) {
     if (mode == 1) return;
   }
   const XmlText id = groups[kGraphicNumber].ToXml();
-  DOMElement* graphic = netDocument->createElement(u"graphic");
+  DOMElement* graphic = AppendElement(edge.graphics, u"graphic");
   graphic->setAttribute(u"id", id);
   graphic->setAttribute(u"net", net);
   graphic->setAttribute(u"source", groups[kSourceGraphic].ToXml());
   graphic->setAttribute(u"target", groups[kTargetGraphic].ToXml());
   if (mode == 3) graphic->setAttribute(u"state", u"4");
   if (mode == 2) graphic->setAttribute(u"state", u"8");
-  edge.graphics->appendChild(graphic);
   AppendPoints(graphic, groups[kPointCount].ToString(),
                groups[kPointCoordinates].ToString());
 
@@ -110,18 +110,14 @@ bool ReadArcSection(wxTextFile& inputText) {
   const Edge edge = AppendEdge(multiplicity);
 
   inputText.GetNextLine();
-  wxString line = inputText.GetNextLine();
   TextSpan groups[kGraphicsGroups];
-  for (;;) {
-    TrimWhiteSpace(line);
-    if (line == L"}") return true;
-    if (HoldsGraphicsStart(line, L"0123") &&
-        MatchGroups(GraphicsPattern(), line, groups, kGraphicsGroups))
-      AppendDrawing(edge, groups);
-    else if (!line.Contains(L"\""))
+  return ReadDrawingLines(inputText, [&](const wxString& line) {
+    if (!HoldsGraphicsStart(line, L"0123") ||
+        !MatchGroups(GraphicsPattern(), line, groups, kGraphicsGroups))
       return false;
-    line = inputText.GetNextLine();
-  }
+    AppendDrawing(edge, groups);
+    return true;
+  });
 }
 
 wxString EndpointId(const wxString& kind, int32_t number) {

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/node_registry.h"
-#include "document/skeleton.h"
+#include "document/net_document.h"
 #include "readers/coarse_section.h"
 #include "readers/place_transition_sections.h"
 #include "support/document_fixture.h"
@@ -58,7 +57,7 @@ TEST_F(ArcSectionTest, EndpointIdTakesEachKindFromItsOwnTable) {
     EXPECT_EQ(EndpointId(call.kind, call.number), call.id)
         << call.kind << " " << call.number;
   }
-  EXPECT_EQ(nextId, 5);
+  EXPECT_EQ(EndpointId("P", 10), "6");
 }
 
 TEST_F(ArcSectionTest, AppendPointsPairsTheCoordinates) {
@@ -122,9 +121,9 @@ TEST_F(ArcSectionTest, ModeSelectsWhatTheLineBuilds) {
     EXPECT_EQ(lines_.GetCurrentLine(), 4u);
     EXPECT_EQ(Children(edgeClassElement), c.edge);
     // The end points draw their ids whatever the mode.
-    EXPECT_EQ(placeIds.at(3), 2);
-    EXPECT_EQ(transitionIds.at(4), 3);
-    EXPECT_EQ(nextId, 3);
+    EXPECT_EQ(EndpointId("P", 3), "2");
+    EXPECT_EQ(EndpointId("T", 4), "3");
+    EXPECT_EQ(EndpointId("V", 3), "4");
   }
 }
 
@@ -182,7 +181,7 @@ TEST_F(ArcSectionTest, SecondDrawingKeepsItsOwnValues) {
                    "state=\"8\" target=\"09\"><points count=\"3\">"
                    "<point x=\"1\" y=\"2\"/></points></graphic></graphics>",
                "01"));
-  EXPECT_EQ(coarseIds.at(6), 4);
+  EXPECT_EQ(EndpointId("V", 6), "4");
 }
 
 TEST_F(ArcSectionTest, SectionWithoutDrawingsHasBareAttributes) {
@@ -190,7 +189,7 @@ TEST_F(ArcSectionTest, SectionWithoutDrawingsHasBareAttributes) {
   EXPECT_EQ(lines_.GetCurrentLine(), 3u);
   EXPECT_EQ(Children(edgeClassElement),
             EdgeText("", "<graphics/>", "<graphics/>"));
-  EXPECT_EQ(nextId, 1);
+  EXPECT_EQ(EndpointId("P", 3), "2");
 }
 
 TEST_F(ArcSectionTest, DescriptionLines) {
@@ -304,20 +303,7 @@ TEST_F(ArcSectionTest, EndPointsNamedBeforeTheirSectionsKeepTheirIds) {
                        ->getAttribute(u"id")),
             "4");
   EXPECT_EQ(placeClassElement->getChildElementCount(), 1u);
-  EXPECT_EQ(nextId, 5);
-}
-
-TEST_F(ArcSectionTest, MissingDocumentOrClassElementFails) {
-  LoadLines({"A {", kDescription, "skip", "}"});
-  DOMElement* const edges = edgeClassElement;
-  edgeClassElement = nullptr;
-  EXPECT_FALSE(ReadArcSection(lines_));
-  edgeClassElement = edges;
-  DOMDocument* const document = netDocument;
-  netDocument = nullptr;
-  EXPECT_FALSE(ReadArcSection(lines_));
-  netDocument = document;
-  EXPECT_EQ(lines_.GetCurrentLine(), 0u);
+  EXPECT_EQ(EndpointId("P", 10), "6");
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "readers/coarse_section.h"
 
 #include "document/element_shapes.h"
+#include "document/net_document.h"
 #include "document/node_registry.h"
-#include "document/skeleton.h"
-#include "document/xml_engine.h"
+#include "document/xml_text.h"
+#include "readers/drawing_lines.h"
 #include "readers/line_text.h"
-#include "readers/node_records.h"
+#include "readers/number_text.h"
 
 using namespace xercesc;
 
@@ -47,14 +48,9 @@ CoarseNode AppendCoarseNode(const TextSpan* description, int32_t id) {
 void AppendDrawing(const CoarseNode& node, const TextSpan* groups) {
   const XmlText net(NetNumberText(groups[1]));
   const XmlText id = groups[0].ToXml();
-  DOMElement* graphic = netDocument->createElement(u"graphic");
-  graphic->setAttribute(u"id", id);
   node.element->setAttribute(u"net", net);
-  graphic->setAttribute(u"net", net);
-  graphic->setAttribute(u"x", groups[2].ToXml());
-  graphic->setAttribute(u"y", groups[3].ToXml());
-  graphic->setAttribute(u"state", u"16");
-  node.graphics->appendChild(graphic);
+  AppendNodeGraphic(node.graphics, id, net, groups[2].ToXml(),
+                    groups[3].ToXml(), u"16");
   AppendLabelGraphic(node.nameGraphics, id, net, groups[4].ToXml(),
                      groups[5].ToXml());
 }
@@ -70,14 +66,11 @@ bool ReadCoarseSection(wxTextFile& inputText, const wxString& argument) {
   const CoarseNode node = AppendCoarseNode(description, id);
 
   TextSpan groups[6];
-  for (;;) {
-    wxString line = inputText.GetNextLine();
-    TrimWhiteSpace(line);
-    if (line == L"}") return true;
-    if (HoldsGraphicsStart(line, L"0") &&
-        MatchGroups(CoarseGraphicsPattern(), line, groups, 6))
-      AppendDrawing(node, groups);
-    else if (!line.Contains(L"\""))
+  return ReadDrawingLines(inputText, [&](const wxString& line) {
+    if (!HoldsGraphicsStart(line, L"0") ||
+        !MatchGroups(CoarseGraphicsPattern(), line, groups, 6))
       return false;
-  }
+    AppendDrawing(node, groups);
+    return true;
+  });
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "document/net_document.h"
 #include "document/node_registry.h"
-#include "document/skeleton.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
@@ -55,12 +55,17 @@ TEST_F(CoarseSectionTest, DescriptionLines) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
     StartFreshFile();
-    const bool read = ReadSection({"V {4", c.line, "}"});
-    EXPECT_EQ(coarseIds.at(4), 2);
+    const bool read = ReadSection({"V {4", c.line, "}", "V {5", kDescription, "}"});
     if (c.nodes == nullptr) {
       EXPECT_FALSE(read);
       EXPECT_EQ(lines_.GetCurrentLine(), 1u);
       EXPECT_EQ(CoarseNodes(), "P: T:");
+      // The failed section has drawn the id of its number all the same.
+      lines_.GoToLine(3);
+      ASSERT_TRUE(ReadCoarseSection(lines_, "5"));
+      EXPECT_EQ(Latin1(coarsePlaceClassElement->getFirstElementChild()
+                           ->getAttribute(u"id")),
+                "3");
       continue;
     }
     EXPECT_TRUE(read);
@@ -133,25 +138,13 @@ TEST_F(CoarseSectionTest, EverySectionMakesANodeWithTheIdOfItsNumber) {
     ASSERT_TRUE(ReadCoarseSection(lines_, c.argument));
     lines_.GoToLine(3);
     ASSERT_TRUE(ReadCoarseSection(lines_, c.argument));
-    EXPECT_EQ(coarseIds.at(c.number), 2);
-    EXPECT_EQ(coarseIds.size(), 1u);
+    EXPECT_EQ(GetCoarseId(c.number), 2);
     EXPECT_EQ(CoarseNodes(),
               "P:<node coarse=\"1\" id=\"2\"><attribute name=\"Name\">"
               "<![CDATA[Sub]]><graphics/></attribute><graphics/></node>"
               " T:<node coarse=\"6\" id=\"2\"><attribute name=\"Name\">"
               "<![CDATA[Other]]><graphics/></attribute><graphics/></node>");
   }
-}
-
-TEST_F(CoarseSectionTest, MissingDocumentFailsWithoutDrawingAnId) {
-  LoadLines({"V {4", kDescription, "}"});
-  DOMDocument* const document = netDocument;
-  netDocument = nullptr;
-  EXPECT_FALSE(ReadCoarseSection(lines_, "4"));
-  netDocument = document;
-  EXPECT_EQ(lines_.GetCurrentLine(), 0u);
-  EXPECT_TRUE(coarseIds.empty());
-  EXPECT_EQ(nextId, 1);
 }
 
 }  // namespace

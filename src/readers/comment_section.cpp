@@ -1,11 +1,12 @@
 #include "readers/comment_section.h"
 
 #include "document/element_shapes.h"
+#include "document/net_document.h"
 #include "document/node_registry.h"
-#include "document/skeleton.h"
-#include "document/xml_engine.h"
+#include "document/xml_text.h"
 #include "readers/line_text.h"
-#include "readers/node_records.h"
+#include "readers/number_text.h"
+#include "readers/sentinel_lines.h"
 
 using namespace xercesc;
 
@@ -45,8 +46,7 @@ bool ReadCommentSection(wxTextFile& inputText) {
   TextSpan groups[3];
   if (!MatchGroups(CommentPattern(), inputText.GetNextLine(), groups, 3))
     return false;
-  ++nextId;
-  const XmlText commentId(static_cast<long long>(nextId) + commentIdOffset);
+  const XmlText commentId(DrawCommentId());
   const XmlText net(NetNumberText(groups[0]));
 
   DOMElement* node = CreateNodeElement(commentClassElement);
@@ -55,11 +55,8 @@ bool ReadCommentSection(wxTextFile& inputText) {
   attribute->setAttribute(u"name", u"Comment");
   DOMElement* labelGraphics = AppendElement(attribute, u"graphics");
   DOMElement* nodeGraphics = AppendElement(node, u"graphics");
-  DOMElement* graphic = AppendElement(nodeGraphics, u"graphic");
-  graphic->setAttribute(u"net", net);
-  graphic->setAttribute(u"id", commentId);
-  graphic->setAttribute(u"x", groups[1].ToXml());
-  graphic->setAttribute(u"y", groups[2].ToXml());
+  AppendNodeGraphic(nodeGraphics, commentId, net, groups[1].ToXml(),
+                    groups[2].ToXml(), u"");
   AppendLabelGraphic(labelGraphics, commentId, net, u"", u"");
 
   wxString commentText;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "document/net_document.h"
 #include "document/node_registry.h"
-#include "document/skeleton.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
@@ -37,7 +37,6 @@ TEST_F(CommentSectionTest, NodeWithItsPlacementAndTheTextAfterItsLabel) {
             "<![CDATA[\n\rtext]]></attribute><graphics>"
             "<graphic id=\"50002\" net=\"1\" x=\"120\" y=\"45\"/>"
             "</graphics></node>");
-  EXPECT_EQ(nextId, 2);
 }
 
 TEST_F(CommentSectionTest, EveryCommentDrawsTheNextCounterValue) {
@@ -78,8 +77,10 @@ TEST_F(CommentSectionTest, EveryCommentDrawsTheNextCounterValue) {
     EXPECT_EQ(lines_.GetCurrentLine(), line - 1);
   }
   EXPECT_EQ(Children(commentClassElement), nodes);
-  EXPECT_EQ(nextId, 4);
-  EXPECT_TRUE(placeIds.empty() && transitionIds.empty() && coarseIds.empty());
+  // The comments took values of the counter and no node number.
+  EXPECT_EQ(GetPlaceId(1), 5);
+  EXPECT_EQ(GetTransitionId(1), 6);
+  EXPECT_EQ(GetCoarseId(1), 7);
 }
 
 TEST_F(CommentSectionTest, TextLinesAreCleanedAndJoined) {
@@ -151,21 +152,11 @@ TEST_F(CommentSectionTest, ResultAndCursorOfEverySectionEnd) {
     StartFreshFile();
     EXPECT_EQ(ReadSection(c.lines), c.result);
     EXPECT_EQ(lines_.GetCurrentLine(), c.cursor);
-    EXPECT_EQ(nextId, 1 + c.drawnIds);
+    EXPECT_EQ(GetPlaceId(1), 2 + c.drawnIds);
     if (c.drawnIds == 0) {
       EXPECT_EQ(commentClassElement->getFirstChild(), nullptr);
     }
   }
-}
-
-TEST_F(CommentSectionTest, MissingDocumentFailsWithoutDrawingAValue) {
-  LoadLines({"C {", kDescription, "}"});
-  DOMDocument* const document = netDocument;
-  netDocument = nullptr;
-  EXPECT_FALSE(ReadCommentSection(lines_));
-  netDocument = document;
-  EXPECT_EQ(lines_.GetCurrentLine(), 0u);
-  EXPECT_EQ(nextId, 1);
 }
 
 }  // namespace

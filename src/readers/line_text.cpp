@@ -2,19 +2,8 @@
 
 #include <cwchar>
 
-const wxString sentinelLine = "#leer ";
-
-bool IsXmlCharacter(wxUint32 code) {
-  if (code < 0x20) return code == '\t' || code == '\n' || code == '\r';
-  return code != 0xFFFE && code != 0xFFFF;
-}
-
 bool TextSpan::operator==(const wchar_t* text) const {
   return std::wcslen(text) == size && std::wmemcmp(data, text, size) == 0;
-}
-
-bool IsSentinelLine(const wxTextFile& inputText, size_t index) {
-  return index + sentinelLineCount >= inputText.GetLineCount();
 }
 
 void TrimWhiteSpace(wxString& line) {
@@ -47,14 +36,7 @@ bool HoldsGraphicsStart(const wxString& line, const wchar_t* modes) {
 }
 
 bool HoldsNonXmlCharacter(const TextSpan& text) {
-  for (size_t i = 0; i < text.size; ++i) {
-    if (!IsXmlCharacter(static_cast<wxUint32>(text.data[i]))) return true;
-  }
-  return false;
-}
-
-bool HoldsNonXmlCharacter(const wxString& text) {
-  return HoldsNonXmlCharacter(TextSpan{text.wc_str(), text.length()});
+  return HoldsNonXmlCharacter(text.data, text.size);
 }
 
 bool MatchDescription(const wxRegEx& pattern, const wxString& line,

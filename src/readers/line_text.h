@@ -1,6 +1,6 @@
-// What every section reader needs of the lines of inputText: the sentinel
-// lines after the file's own lines, trimming, pattern groups as positions
-// in the line, and the test for characters an XML document cannot carry.
+// What every section reader needs of the lines of inputText: trimming,
+// pattern groups as positions in the line, and the test of a span for
+// characters an XML document cannot carry.
 #ifndef NEK2TRAVIX_READERS_LINE_TEXT_H_
 #define NEK2TRAVIX_READERS_LINE_TEXT_H_
 
@@ -8,14 +8,8 @@
 
 #include <wx/regex.h>
 #include <wx/string.h>
-#include <wx/textfile.h>
 
-#include "document/xml_engine.h"
-
-// Appended to every opened file, so that a reader stepping past the file's
-// last line finds these instead of the end of the lines.
-extern const wxString sentinelLine;
-constexpr size_t sentinelLineCount = 4;
+#include "document/xml_text.h"
 
 // Spans point straight into the characters a wxString holds, which only a
 // library built with wide-character strings keeps as one array.
@@ -31,9 +25,6 @@ struct TextSpan {
   XmlText ToXml() const { return XmlText(data, size); }
 };
 
-// True when the line at index is one of the appended sentinel lines.
-bool IsSentinelLine(const wxTextFile& inputText, size_t index);
-
 // Removes blanks, tabs and line, vertical tab, form feed and carriage
 // return characters from both ends of line.
 void TrimWhiteSpace(wxString& line);
@@ -48,13 +39,7 @@ bool MatchGroups(const wxRegEx& pattern, const wxString& line,
 // them is passed over without running its pattern.
 bool HoldsGraphicsStart(const wxString& line, const wchar_t* modes);
 
-// True for the characters an XML 1.0 document can carry, apart from
-// surrogates, which no decoded text holds.
-bool IsXmlCharacter(wxUint32 code);
-
-// True when text holds a character below U+0020 other than tab, line feed
-// and carriage return: no XML 1.0 document can carry it.
-bool HoldsNonXmlCharacter(const wxString& text);
+// HoldsNonXmlCharacter for the characters of a span.
 bool HoldsNonXmlCharacter(const TextSpan& text);
 
 // MatchGroups for a description line, whose first group is the node's name:

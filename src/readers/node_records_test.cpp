@@ -1,19 +1,14 @@
 #include "readers/node_records.h"
 
-#include <cstdint>
-#include <limits>
 #include <string>
 
+#include "document/net_document.h"
 #include "document/node_registry.h"
-#include "document/skeleton.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
 
 namespace {
-
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
 // The value of the first `attribute` child of node with this name, or
 // "<none>" when the node has no such attribute.
@@ -25,83 +20,6 @@ std::string AttributeValue(const DOMElement* node, const std::string& name) {
 std::string LogicAttribute(const DOMElement* node) {
   return node->hasAttribute(u"logic") ? Latin1(node->getAttribute(u"logic"))
                                       : "<none>";
-}
-
-TEST(TextToInt, ConvertsWholeDecimalTextsOnly) {
-  static const struct {
-    const char* text;
-    int32_t value;
-  } kCases[] = {
-      {"12", 12},
-      {"-3", -3},
-      {"+7", 7},
-      {"007", 7},
-      {"0", 0},
-      {"-0", 0},
-      {" 12", 12},
-      {"\t\n\v\f\r 5", 5},
-      {"", -1},
-      {" ", -1},
-      {"12 ", -1},
-      {"x1", -1},
-      {"1x", -1},
-      {"1 2", -1},
-      {"+", -1},
-      {"-", -1},
-      {"--1", -1},
-      {"+-1", -1},
-      {"- 1", -1},
-      {"0x10", -1},
-      {"1.5", -1},
-      {"\xa0" "5", -1},  // no-break space is not white space here
-      {"2147483647", kMax},
-      {"2147483648", kMax},
-      {"99999999999999999999999", kMax},
-      {"-2147483648", kMin},
-      {"-2147483649", kMin},
-      {"-99999999999999999999999", kMin},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(TextToInt(wxString(c.text, wxConvISO8859_1)), c.value)
-        << "text [" << c.text << "]";
-  }
-}
-
-TEST(TextToInt, ReadsOnlyTheGivenLength) {
-  const wxString text = "123 tail";
-  EXPECT_EQ(TextToInt(text.wc_str(), 3), 123);
-  EXPECT_EQ(TextToInt(text.wc_str(), 4), -1);
-  EXPECT_EQ(TextToInt(text.wc_str(), 0), -1);
-}
-
-TEST(IncrementNumberText, AddsOneToNumbersAndLeavesOtherTexts) {
-  static const struct {
-    const char* text;
-    const char* result;
-  } kCases[] = {
-      {"0", "1"},
-      {"007", "8"},
-      {"-1", "0"},
-      {"-5", "-4"},
-      {"+5", "6"},
-      {" 12", "13"},
-      {"2147483646", "2147483647"},
-      {"2147483647", "2147483648"},
-      {"99999999999", "2147483648"},
-      {"-2147483648", "-2147483647"},
-      {"-99999999999", "-2147483647"},
-      {"", ""},
-      {"x", "x"},
-      {"12 ", "12 "},
-      {"1x", "1x"},
-      {"-", "-"},
-  };
-  for (const auto& c : kCases) {
-    wxString text = c.text;
-    wxString& result = IncrementNumberText(text);
-    EXPECT_EQ(&result, &text);
-    EXPECT_EQ(text, c.result) << "text [" << c.text << "]";
-  }
 }
 
 using NodeRecordsTest = DocumentFixture;
@@ -130,8 +48,6 @@ TEST_F(NodeRecordsTest, PlaceNodeHasItsAttributesAndGraphicsInOrder) {
   EXPECT_EQ(record->idGraphics, id->getFirstElementChild());
   EXPECT_EQ(record->nodeGraphics, logic->getNextElementSibling());
   EXPECT_EQ(record->commentGraphics, nullptr);
-  EXPECT_EQ(placeNodes.at(2), record);
-  EXPECT_EQ(placeIds.at(3), 2);
 }
 
 TEST_F(NodeRecordsTest, TransitionNodeHasNoMarking) {
@@ -156,8 +72,6 @@ TEST_F(NodeRecordsTest, TransitionNodeHasNoMarking) {
   EXPECT_EQ(record->nodeGraphics, logic->getNextElementSibling());
   EXPECT_EQ(record->markingGraphics, nullptr);
   EXPECT_EQ(record->commentGraphics, nullptr);
-  EXPECT_EQ(transitionNodes.at(2), record);
-  EXPECT_EQ(transitionIds.at(4), 2);
 }
 
 TEST_F(NodeRecordsTest, PlaceDescriptionLines) {
@@ -193,14 +107,13 @@ TEST_F(NodeRecordsTest, PlaceDescriptionLines) {
     LoadLines({"P {1", c.line});
     NodeRecord* record = GetPlaceNode(lines_, 1);
     EXPECT_EQ(lines_.GetCurrentLine(), 1u);
-    EXPECT_EQ(placeIds.at(1), 2);
     if (c.name == nullptr) {
       EXPECT_EQ(record, nullptr);
       EXPECT_EQ(placeClassElement->getFirstChild(), nullptr);
-      EXPECT_TRUE(placeNodes.empty());
       continue;
     }
     ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Latin1(record->nodeElement->getAttribute(u"id")), "2");
     EXPECT_EQ(AttributeValue(record->nodeElement, "Name"), c.name);
     EXPECT_EQ(AttributeValue(record->nodeElement, "Marking"), c.marking);
     EXPECT_EQ(LogicAttribute(record->nodeElement), c.logicAttribute);
@@ -235,14 +148,13 @@ TEST_F(NodeRecordsTest, TransitionDescriptionLines) {
     LoadLines({"T {1", c.line});
     NodeRecord* record = GetTransitionNode(lines_, 1);
     EXPECT_EQ(lines_.GetCurrentLine(), 1u);
-    EXPECT_EQ(transitionIds.at(1), 2);
     if (c.name == nullptr) {
       EXPECT_EQ(record, nullptr);
       EXPECT_EQ(transitionClassElement->getFirstChild(), nullptr);
-      EXPECT_TRUE(transitionNodes.empty());
       continue;
     }
     ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Latin1(record->nodeElement->getAttribute(u"id")), "2");
     EXPECT_EQ(AttributeValue(record->nodeElement, "Name"), c.name);
     EXPECT_EQ(AttributeValue(record->nodeElement, "Marking"), "<none>");
     EXPECT_EQ(AttributeValue(record->nodeElement, "Logic"), c.logicValue);
@@ -283,18 +195,22 @@ TEST_F(NodeRecordsTest, LaterSectionPassesItsDescriptionLineUnread) {
   EXPECT_EQ(placeClassElement->getChildElementCount(), 1u);
   EXPECT_EQ(transitionClassElement->getChildElementCount(), 1u);
   EXPECT_EQ(AttributeValue(place->nodeElement, "Name"), "A");
-  EXPECT_EQ(nextId, 3);
+  EXPECT_EQ(Latin1(place->nodeElement->getAttribute(u"id")), "2");
+  EXPECT_EQ(Latin1(transition->nodeElement->getAttribute(u"id")), "3");
 }
 
 TEST_F(NodeRecordsTest, FailedDescriptionKeepsTheDrawnIdForTheNextTry) {
-  LoadLines({"P {3", "broken", "P {3", "x \"A\" 0 1 0 [a] 0"});
+  LoadLines({"P {3", "broken", "T {3", "x \"T\" 0 0 [a] 0 0", "P {3",
+             "x \"A\" 0 1 0 [a] 0"});
   EXPECT_EQ(GetPlaceNode(lines_, 3), nullptr);
-  EXPECT_EQ(placeIds.at(3), 2);
   lines_.GoToLine(2);
-  NodeRecord* record = GetPlaceNode(lines_, 3);
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(Latin1(record->nodeElement->getAttribute(u"id")), "2");
-  EXPECT_EQ(nextId, 2);
+  NodeRecord* transition = GetTransitionNode(lines_, 3);
+  ASSERT_NE(transition, nullptr);
+  lines_.GoToLine(4);
+  NodeRecord* place = GetPlaceNode(lines_, 3);
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(Latin1(place->nodeElement->getAttribute(u"id")), "2");
+  EXPECT_EQ(Latin1(transition->nodeElement->getAttribute(u"id")), "3");
 }
 
 TEST_F(NodeRecordsTest, DescriptionMissingAtTheEndOfTheLinesFails) {

@@ -1,16 +1,16 @@
 #include "readers/place_transition_sections.h"
 
 #include "document/element_shapes.h"
-#include "document/skeleton.h"
-#include "document/xml_engine.h"
+#include "document/net_document.h"
+#include "document/xml_text.h"
 #include "readers/line_text.h"
 #include "readers/node_records.h"
+#include "readers/number_text.h"
+#include "readers/sentinel_lines.h"
 
 using namespace xercesc;
 
 namespace {
-
-enum class NodeKind { kPlace, kTransition };
 
 const wxRegEx& GraphicsPattern(NodeKind kind) {
   static const wxRegEx placePattern(
@@ -59,16 +59,12 @@ void AppendDrawing(NodeKind kind, const NodeRecord& record,
                    const TextSpan* groups) {
   const XmlText id(groups[1].data, groups[1].size);
   const XmlText net(NetNumberText(groups[2]));
-
-  DOMElement* graphic = netDocument->createElement(u"graphic");
-  graphic->setAttribute(u"id", id);
-  graphic->setAttribute(u"net", net);
-  graphic->setAttribute(u"x", XmlText(groups[3].data, groups[3].size));
-  graphic->setAttribute(u"y", XmlText(groups[4].data, groups[4].size));
   const int32_t modeNumber = TextToInt(groups[0].data, groups[0].size);
-  if (modeNumber == 1) graphic->setAttribute(u"state", u"4");
-  if (modeNumber == 2) graphic->setAttribute(u"state", u"8");
-  record.nodeGraphics->appendChild(graphic);
+  const XMLCh* const state = modeNumber == 1   ? u"4"
+                             : modeNumber == 2 ? u"8"
+                                               : u"";
+  AppendNodeGraphic(record.nodeGraphics, id, net, groups[3].ToXml(),
+                    groups[4].ToXml(), state);
 
   AppendLabelGraphic(record.nameGraphics, id, net,
                      XmlText(groups[5].data, groups[5].size),
@@ -86,9 +82,7 @@ bool ReadNodeSection(NodeKind kind, wxTextFile& inputText,
                                  : transitionClassElement;
   if (netDocument == nullptr || classElement == nullptr) return false;
   const int32_t number = TextToInt(argument);
-  NodeRecord* record = kind == NodeKind::kPlace
-                           ? GetPlaceNode(inputText, number)
-                           : GetTransitionNode(inputText, number);
+  NodeRecord* record = GetNode(kind, inputText, number);
   if (record == nullptr) return false;
 
   wxString line;

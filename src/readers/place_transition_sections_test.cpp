@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/node_registry.h"
-#include "document/skeleton.h"
-#include "readers/node_records.h"
+#include "document/net_document.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
@@ -31,6 +29,34 @@ const DOMElement* LogicGraphics(const DOMElement* node) {
   return logic.empty() ? nullptr : logic.front()->getFirstElementChild();
 }
 
+// A node as the document holds it: its element, the label graphics of its
+// attributes (of the last one for "Comment") and its own graphics; null
+// where the node has no such part.
+struct DocumentNode {
+  const DOMElement* nodeElement = nullptr;
+  const DOMElement* nameGraphics = nullptr;
+  const DOMElement* commentGraphics = nullptr;
+  const DOMElement* markingGraphics = nullptr;
+  const DOMElement* idGraphics = nullptr;
+  const DOMElement* nodeGraphics = nullptr;
+};
+
+DocumentNode FindNodeParts(const DOMElement* node) {
+  DocumentNode parts;
+  parts.nodeElement = node;
+  for (const DOMElement* child = node->getFirstElementChild(); child != nullptr;
+       child = child->getNextElementSibling()) {
+    const DOMElement* labels = child->getFirstElementChild();
+    const std::string name = Latin1(child->getAttribute(u"name"));
+    if (Latin1(child->getTagName()) == "graphics") parts.nodeGraphics = child;
+    if (name == "Name") parts.nameGraphics = labels;
+    if (name == "Comment") parts.commentGraphics = labels;
+    if (name == "Marking") parts.markingGraphics = labels;
+    if (name == "ID") parts.idGraphics = labels;
+  }
+  return parts;
+}
+
 class PlaceTransitionSectionsTest : public DocumentFixture {
  protected:
   // Reads the section that the lines open, as the conversion run hands it
@@ -42,9 +68,12 @@ class PlaceTransitionSectionsTest : public DocumentFixture {
                          : ReadTransitionSection(lines_, argument);
   }
 
-  static NodeRecord* OnlyRecord(char letter) {
-    const auto& nodes = letter == 'P' ? placeNodes : transitionNodes;
-    return nodes.size() == 1 ? nodes.begin()->second : nullptr;
+  // The only node of the letter's class; all parts null without one.
+  static DocumentNode OnlyNode(char letter) {
+    const DOMElement* nodes =
+        letter == 'P' ? placeClassElement : transitionClassElement;
+    if (nodes->getChildElementCount() != 1) return DocumentNode();
+    return FindNodeParts(nodes->getFirstElementChild());
   }
 };
 
@@ -89,10 +118,10 @@ TEST_F(PlaceTransitionSectionsTest, CommentLinesAreCleanedAndJoined) {
       lines.push_back("}");
       ASSERT_TRUE(ReadSection(letter, lines));
       EXPECT_EQ(lines_.GetCurrentLine(), lines.size() - 1);
-      NodeRecord* record = OnlyRecord(letter);
-      ASSERT_NE(record, nullptr);
-      EXPECT_EQ(Comments(record->nodeElement), "[" + std::string(c.comment) + "]");
-      EXPECT_EQ(Compact(record->commentGraphics),
+      const DocumentNode node = OnlyNode(letter);
+      ASSERT_NE(node.nodeElement, nullptr);
+      EXPECT_EQ(Comments(node.nodeElement), "[" + std::string(c.comment) + "]");
+      EXPECT_EQ(Compact(node.commentGraphics),
                 "<graphics><graphic grparent=\"1\" net=\"1\"/></graphics>");
     }
   }
@@ -157,14 +186,14 @@ TEST_F(PlaceTransitionSectionsTest, PlaceGraphicsLines) {
     lines.push_back("}");
     ASSERT_TRUE(ReadSection('P', lines));
     EXPECT_EQ(lines_.GetCurrentLine(), lines.size() - 1);
-    NodeRecord* record = OnlyRecord('P');
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(Compact(record->nodeGraphics), c.nodeGraphics);
-    EXPECT_EQ(Compact(record->nameGraphics), c.nameGraphics);
-    EXPECT_EQ(Compact(record->markingGraphics), c.otherGraphics);
-    EXPECT_EQ(Compact(record->idGraphics), c.otherGraphics);
-    EXPECT_EQ(Compact(record->commentGraphics), c.otherGraphics);
-    EXPECT_EQ(Compact(LogicGraphics(record->nodeElement)), "<graphics/>");
+    const DocumentNode node = OnlyNode('P');
+    ASSERT_NE(node.nodeElement, nullptr);
+    EXPECT_EQ(Compact(node.nodeGraphics), c.nodeGraphics);
+    EXPECT_EQ(Compact(node.nameGraphics), c.nameGraphics);
+    EXPECT_EQ(Compact(node.markingGraphics), c.otherGraphics);
+    EXPECT_EQ(Compact(node.idGraphics), c.otherGraphics);
+    EXPECT_EQ(Compact(node.commentGraphics), c.otherGraphics);
+    EXPECT_EQ(Compact(LogicGraphics(node.nodeElement)), "<graphics/>");
   }
 }
 
@@ -195,14 +224,14 @@ TEST_F(PlaceTransitionSectionsTest, TransitionGraphicsLines) {
     StartFreshFile();
     ASSERT_TRUE(ReadSection('T', {"T {1", kTransitionDescription, c.line, "}"}));
     EXPECT_EQ(lines_.GetCurrentLine(), 3u);
-    NodeRecord* record = OnlyRecord('T');
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->markingGraphics, nullptr);
-    EXPECT_EQ(Compact(record->nodeGraphics), c.nodeGraphics);
-    EXPECT_EQ(Compact(record->nameGraphics), c.nameGraphics);
-    EXPECT_EQ(Compact(record->idGraphics), c.otherGraphics);
-    EXPECT_EQ(Compact(record->commentGraphics), c.otherGraphics);
-    EXPECT_EQ(Compact(LogicGraphics(record->nodeElement)), "<graphics/>");
+    const DocumentNode node = OnlyNode('T');
+    ASSERT_NE(node.nodeElement, nullptr);
+    EXPECT_EQ(node.markingGraphics, nullptr);
+    EXPECT_EQ(Compact(node.nodeGraphics), c.nodeGraphics);
+    EXPECT_EQ(Compact(node.nameGraphics), c.nameGraphics);
+    EXPECT_EQ(Compact(node.idGraphics), c.otherGraphics);
+    EXPECT_EQ(Compact(node.commentGraphics), c.otherGraphics);
+    EXPECT_EQ(Compact(LogicGraphics(node.nodeElement)), "<graphics/>");
   }
 }
 
@@ -262,28 +291,24 @@ TEST_F(PlaceTransitionSectionsTest, LaterSectionOfTheSameNumberAddsToTheNode) {
                       : ReadTransitionSection(lines_, "3"));
     EXPECT_EQ(lines_.GetCurrentLine(), 10u);
 
-    const DOMElement* classElement =
-        place ? placeClassElement : transitionClassElement;
-    EXPECT_EQ(classElement->getChildElementCount(), 1u);
-    NodeRecord* record = OnlyRecord(letter);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(Comments(record->nodeElement), "[first][second]");
-    const DOMElement* secondComment = record->nodeElement->getLastElementChild();
+    const DocumentNode node = OnlyNode(letter);
+    ASSERT_NE(node.nodeElement, nullptr);
+    EXPECT_EQ(Latin1(node.nodeElement->getAttribute(u"id")), "2");
+    EXPECT_EQ(Comments(node.nodeElement), "[first][second]");
+    const DOMElement* secondComment = node.nodeElement->getLastElementChild();
     const DOMElement* firstComment = secondComment->getPreviousElementSibling();
-    EXPECT_EQ(record->commentGraphics, secondComment->getFirstElementChild());
     EXPECT_EQ(Compact(firstComment->getFirstElementChild()),
               "<graphics><graphic grparent=\"1\" net=\"1\"/></graphics>");
     EXPECT_EQ(Compact(secondComment->getFirstElementChild()),
               "<graphics><graphic grparent=\"2\" net=\"5\"/></graphics>");
-    EXPECT_EQ(Compact(record->nodeGraphics),
+    EXPECT_EQ(Compact(node.nodeGraphics),
               "<graphics><graphic id=\"1\" net=\"1\" x=\"1\" y=\"1\"/>"
               "<graphic id=\"2\" net=\"5\" state=\"4\" x=\"2\" y=\"2\"/>"
               "</graphics>");
-    EXPECT_EQ(Compact(record->nameGraphics),
+    EXPECT_EQ(Compact(node.nameGraphics),
               "<graphics><graphic grparent=\"1\" net=\"1\" xoff=\"0\" yoff=\"0\"/>"
               "<graphic grparent=\"2\" net=\"5\" xoff=\"0\" yoff=\"0\"/>"
               "</graphics>");
-    EXPECT_EQ(nextId, 2);
   }
 }
 
@@ -330,8 +355,6 @@ TEST_F(PlaceTransitionSectionsTest, FailedDescriptionAddsNothing) {
   EXPECT_EQ(placeClassElement->getFirstChild(), nullptr);
   ASSERT_FALSE(ReadSection('T', {"T {1", "x \"T\" 0 0 [a] 9 0", "M x", "}"}));
   EXPECT_EQ(transitionClassElement->getFirstChild(), nullptr);
-  EXPECT_TRUE(placeNodes.empty());
-  EXPECT_TRUE(transitionNodes.empty());
 }
 
 TEST_F(PlaceTransitionSectionsTest, SectionArgumentGivesTheIdValue) {
@@ -352,25 +375,6 @@ TEST_F(PlaceTransitionSectionsTest, SectionArgumentGivesTheIdValue) {
             ->getNextElementSibling()->getNextElementSibling();
     EXPECT_EQ(Latin1(id->getTextContent()), c.idValue);
   }
-}
-
-TEST_F(PlaceTransitionSectionsTest, MissingDocumentOrClassElementFails) {
-  LoadLines({"P {1", kPlaceDescription, "M x", "}"});
-  DOMElement* const places = placeClassElement;
-  placeClassElement = nullptr;
-  EXPECT_FALSE(ReadPlaceSection(lines_, "1"));
-  placeClassElement = places;
-  DOMElement* const transitions = transitionClassElement;
-  transitionClassElement = nullptr;
-  EXPECT_FALSE(ReadTransitionSection(lines_, "1"));
-  transitionClassElement = transitions;
-  DOMDocument* const document = netDocument;
-  netDocument = nullptr;
-  EXPECT_FALSE(ReadPlaceSection(lines_, "1"));
-  EXPECT_FALSE(ReadTransitionSection(lines_, "1"));
-  netDocument = document;
-  EXPECT_EQ(lines_.GetCurrentLine(), 0u);
-  EXPECT_EQ(nextId, 1);
 }
 
 }  // namespace

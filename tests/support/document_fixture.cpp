@@ -2,11 +2,10 @@
 
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 
-#include "document/node_registry.h"
-#include "document/skeleton.h"
+#include "document/net_document.h"
 #include "document/xml_engine.h"
 #include "driver/file_names.h"
-#include "readers/line_text.h"
+#include "readers/sentinel_lines.h"
 
 using namespace xercesc;
 
@@ -31,16 +30,10 @@ std::vector<const DOMElement*> NamedAttributes(const DOMElement* node,
 
 void DocumentFixture::SetUp() {
   ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
-  netDocument = domImplementation->createDocument(nullptr, u"Travix", nullptr);
-  rootElement = netDocument->getDocumentElement();
-  BuildSkeleton();
+  StartNetDocument(u"fixture.nek");
 }
 
-void DocumentFixture::TearDown() {
-  if (netDocument != nullptr) netDocument->release();
-  netDocument = nullptr;
-  ResetRegistry();
-}
+void DocumentFixture::TearDown() { EndNetDocument(); }
 
 void DocumentFixture::LoadLines(const std::vector<std::string>& lines) {
   lines_.Clear();

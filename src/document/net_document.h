@@ -1,0 +1,40 @@
+// The document of the file being converted: the document itself, its root
+// element and the class elements under which the readers append every node
+// and edge. StartNetDocument sets them all, EndNetDocument clears them all;
+// between the two calls they belong to one file.
+#ifndef NEK2TRAVIX_DOCUMENT_NET_DOCUMENT_H_
+#define NEK2TRAVIX_DOCUMENT_NET_DOCUMENT_H_
+
+#include <string>
+
+#include <xercesc/dom/DOM.hpp>
+
+extern xercesc::DOMDocument* netDocument;
+extern xercesc::DOMElement* rootElement;
+extern xercesc::DOMElement* placeClassElement;
+extern xercesc::DOMElement* transitionClassElement;
+extern xercesc::DOMElement* commentClassElement;
+extern xercesc::DOMElement* coarsePlaceClassElement;
+extern xercesc::DOMElement* coarseTransitionClassElement;
+extern xercesc::DOMElement* edgeClassElement;
+
+// Creates netDocument through domImplementation with its root element and
+// the root's attributes, "imported" being importedName, then builds the
+// frame. Needs a started engine.
+void StartNetDocument(const XMLCh* importedName);
+
+// Appends the frame to rootElement of netDocument and sets the six class
+// element handles.
+bool BuildSkeleton();
+
+// Serialises netDocument as ISO-8859-1 into the file named by the bytes of
+// outputPath, replacing an earlier file only once the new one is complete.
+// False when the file could not be written; an earlier file is then left
+// as it was.
+bool WriteDocument(const std::string& outputPath);
+
+// Releases netDocument, clears every handle above and empties the node
+// registry for the next file.
+void EndNetDocument();
+
+#endif  // NEK2TRAVIX_DOCUMENT_NET_DOCUMENT_H_

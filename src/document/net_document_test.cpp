@@ -1,0 +1,69 @@
+#include "document/net_document.h"
+
+#include <string>
+
+#include "document/node_registry.h"
+#include "support/document_fixture.h"
+
+using namespace xercesc;
+
+namespace {
+
+const char kFrame[] =
+    "<netclass name=\"Petri Net\"/>"
+    "<nodeclasses><nodeclass name=\"Place\"/><nodeclass name=\"Transition\"/>"
+    "<nodeclass name=\"Comment\"/><nodeclass name=\"Coarse Place\"/>"
+    "<nodeclass name=\"Coarse Transition\"/></nodeclasses>"
+    "<edgeclasses><edgeclass name=\"Edge\"/></edgeclasses>";
+
+// The fixture starts every test's document as the conversion run does.
+using NetDocumentTest = DocumentFixture;
+
+TEST_F(NetDocumentTest, StartGivesTheRootItsAttributesAndTheFrame) {
+  ASSERT_NE(netDocument, nullptr);
+  EXPECT_EQ(rootElement, netDocument->getDocumentElement());
+  EXPECT_EQ(Compact(rootElement),
+            std::string("<Travix imported=\"fixture.nek\" revision=\"0.94\" "
+                        "version=\"2\">") +
+                kFrame + "</Travix>");
+  const DOMElement* nodeClasses =
+      rootElement->getFirstElementChild()->getNextElementSibling();
+  const DOMElement* const handles[] = {
+      placeClassElement, transitionClassElement, commentClassElement,
+      coarsePlaceClassElement, coarseTransitionClassElement};
+  const DOMElement* nodeClass = nodeClasses->getFirstElementChild();
+  for (const DOMElement* handle : handles) {
+    EXPECT_EQ(handle, nodeClass);
+    nodeClass = nodeClass->getNextElementSibling();
+  }
+  EXPECT_EQ(edgeClassElement,
+            rootElement->getLastElementChild()->getFirstElementChild());
+}
+
+TEST_F(NetDocumentTest, EndClearsEveryHandleAndTheRegistry) {
+  GetPlaceId(3);
+  placeNodes[2].nodeElement = placeClassElement;
+  errorFlag = true;
+  EndNetDocument();
+  const DOMNode* const handles[] = {
+      netDocument,         rootElement,
+      placeClassElement,   transitionClassElement,
+      commentClassElement, coarsePlaceClassElement,
+      coarseTransitionClassElement, edgeClassElement};
+  for (const DOMNode* handle : handles) EXPECT_EQ(handle, nullptr);
+  EXPECT_TRUE(placeNodes.empty());
+  EXPECT_FALSE(errorFlag);
+  EXPECT_EQ(GetTransitionId(3), 2);
+}
+
+TEST_F(NetDocumentTest, NextFileStartsFromAnEmptyFrame) {
+  placeClassElement->appendChild(netDocument->createElement(u"node"));
+  EndNetDocument();
+  StartNetDocument(u"second.nek");
+  EXPECT_EQ(Compact(rootElement),
+            std::string("<Travix imported=\"second.nek\" revision=\"0.94\" "
+                        "version=\"2\">") +
+                kFrame + "</Travix>");
+}
+
+}  // namespace
