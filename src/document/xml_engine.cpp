@@ -1,7 +1,14 @@
 #include "document/xml_engine.h"
 
-#include <memory>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PanicHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -23,24 +30,52 @@ struct ReleaseLsOutput {
   void operator()(DOMLSOutput* output) const { output->release(); }
 };
 
-}  // namespace
+// The engine's own handler prints the reason without naming the program
+// and exits with status 255; a temporary file would be left behind.
+class EnginePanicHandler : public PanicHandler {
+ public:
+  [[noreturn]] void panic(const PanicHandler::PanicReasons reason) override {
+    RemovePendingTemporaryFile();
+    fflush(stdout);
+    fprintf(stderr, "nek2travix: the XML engine failed (%s)\n",
+            PanicHandler::getPanicReasonString(reason));
+    _exit(1);
+  }
+};
 
-bool InitXmlEngine() {
+EnginePanicHandler enginePanicHandler;
+
+// Starts the engine; false with the reason in errorText.
+bool StartEngine() {
   try {
-    XMLPlatformUtils::Initialize();
+    XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr,
+                                 &enginePanicHandler);
   } catch (const XMLException& failure) {
     char* message = XMLString::transcode(failure.getMessage());
-    errorText += "Error during Xerces-c Initialization.\n";
-    errorText += "  Exception message:";
-    errorText += message;
+    errorText += "Error during Xerces-c Initialization. Exception message: ";
+    errorText += message != nullptr ? message : "(none)";
     errorText += "\n";
     XMLString::release(&message);
     return false;
   }
-  domImplementation = DOMImplementationRegistry::getDOMImplementation(u"Core");
+  return true;
+}
+
+}  // namespace
+
+bool InitXmlEngine() {
+  try {
+    if (!StartEngine()) return false;
+    domImplementation = DOMImplementationRegistry::getDOMImplementation(u"Core");
+  } catch (const OutOfMemoryException&) {
+    errorText += "Error during Xerces-c Initialization: out of memory\n";
+    return false;
+  } catch (const std::bad_alloc&) {
+    errorText += "Error during Xerces-c Initialization: out of memory\n";
+    return false;
+  }
   if (domImplementation == nullptr) {
-    errorText += "Error during Xerces-c Initialization.\n";
-    errorText += "  No DOM implementation \"Core\".\n";
+    errorText += "Error during Xerces-c Initialization: no DOM implementation \"Core\"\n";
     return false;
   }
   return true;
@@ -59,27 +94,55 @@ bool CreateWriter() {
   return true;
 }
 
-bool WriteDocument(const std::string& outputPath) {
-  if (domWriter == nullptr || netDocument == nullptr) return false;
-  PendingOutput output;
-  if (!BeginOutput(outputPath, output)) return false;
-  bool serialised = false;
+namespace {
+
+// Serialises netDocument into output; false when the engine failed. When
+// memory runs out the output is abandoned and the exception goes on to the
+// caller, which reports it as such.
+bool SerialiseInto(PendingOutput& output) {
   try {
     OutputFormatTarget target(output);
     std::unique_ptr<DOMLSOutput, ReleaseLsOutput> destination(
         domImplementation->createLSOutput());
     destination->setEncoding(kOutputEncoding);
     destination->setByteStream(&target);
-    serialised = domWriter->write(netDocument, destination.get());
+    const bool serialised = domWriter->write(netDocument, destination.get());
     target.flush();
-  } catch (...) {
-    serialised = false;
-  }
-  if (!serialised) {
+    return serialised;
+  } catch (const OutOfMemoryException&) {
     AbandonOutput(output);
+    throw;
+  } catch (const std::bad_alloc&) {
+    AbandonOutput(output);
+    throw;
+  } catch (...) {
     return false;
   }
-  return CommitOutput(output);
+}
+
+}  // namespace
+
+bool WriteDocument(const std::string& outputPath, std::string& failure) {
+  failure.clear();
+  if (domWriter == nullptr || netDocument == nullptr) {
+    failure = "there is no document or no serializer";
+    return false;
+  }
+  PendingOutput output;
+  if (!BeginOutput(outputPath, output)) {
+    failure = strerror(output.error);
+    return false;
+  }
+  if (!SerialiseInto(output) && !output.failed) {
+    AbandonOutput(output);
+    failure = "the XML engine could not serialise the document";
+    return false;
+  }
+  if (!CommitOutput(output)) {
+    failure = strerror(output.error);
+    return false;
+  }
+  return true;
 }
 
 XmlText::XmlText(const wxString& text) : XmlText(text.wc_str(), text.length()) {}

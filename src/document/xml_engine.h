@@ -14,7 +14,9 @@ extern xercesc::DOMLSSerializer* domWriter;
 extern std::string errorText;
 
 // Starts the engine once per program and looks up the "Core" implementation.
-// On failure the reason is in errorText and domImplementation stays empty.
+// On failure the reason is in errorText, one line, and domImplementation
+// stays empty. A failure the engine cannot recover from later ends the
+// program with status 1 and a line on standard error.
 bool InitXmlEngine();
 
 // Makes a fresh serializer for the next document; false without an engine.
@@ -22,9 +24,10 @@ bool CreateWriter();
 
 // Serialises netDocument as ISO-8859-1 into the file named by the bytes of
 // outputPath, replacing an earlier file only once the new one is complete.
-// False when the file could not be written; an earlier file is then left
-// as it was.
-bool WriteDocument(const std::string& outputPath);
+// False when the file could not be written, with the reason in failure;
+// an earlier file is then left as it was. Running out of memory is passed
+// on as the exception, with nothing left on disk.
+bool WriteDocument(const std::string& outputPath, std::string& failure);
 
 // Writes the decimal digits of value so that they end just before end, and
 // returns where they begin; end needs 20 characters of room before it.
