@@ -34,15 +34,6 @@ const std::string kLongNet = kNetHeader + "P {1\nx \"p\" 0 1 0 [a] 1\n\"" +
                              std::string(4000, 'c') +
                              "\"\nM 0 I 7 N 0 10 20 1 2 0 0\n}\n";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start) + "<no line end>");
-  return lines;
-}
-
 std::string Repeated(const std::string& text, size_t count) {
   std::string repeated;
   for (size_t i = 0; i < count; ++i) repeated += text;
@@ -352,16 +343,7 @@ std::vector<std::string> ListDeepDirectory(const std::string& root,
     close(directory);
     directory = next;
   }
-  std::vector<std::string> names;
-  DIR* listing = fdopendir(directory);
-  if (listing == nullptr) return names;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
-  return names;
+  return ListOpenDirectory(directory);
 }
 
 TEST(FailureReports, DirectoryWhosePathIsTooLongIsReported) {

@@ -56,15 +56,8 @@ void RemoveTreeAt(int parent, const char* name) {
   fchmodat(parent, name, 0700, 0);
   const int directory = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (directory >= 0) {
-    std::vector<std::string> names;
-    if (DIR* listing = fdopendir(dup(directory))) {
-      while (const dirent* entry = readdir(listing)) {
-        const std::string entryName = entry->d_name;
-        if (entryName != "." && entryName != "..") names.push_back(entryName);
-      }
-      closedir(listing);
-    }
-    for (const std::string& entryName : names) RemoveTreeAt(directory, entryName.c_str());
+    for (const std::string& entryName : ListOpenDirectory(dup(directory)))
+      RemoveTreeAt(directory, entryName.c_str());
     close(directory);
   }
   unlinkat(parent, name, AT_REMOVEDIR);
@@ -168,9 +161,16 @@ bool FileExists(const std::string& path) {
 }
 
 std::vector<std::string> ListDirectory(const std::string& path) {
+  return ListOpenDirectory(open(path.c_str(), O_RDONLY | O_DIRECTORY));
+}
+
+std::vector<std::string> ListOpenDirectory(int descriptor) {
   std::vector<std::string> names;
-  DIR* directory = opendir(path.c_str());
-  if (directory == nullptr) return names;
+  DIR* directory = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+  if (directory == nullptr) {
+    if (descriptor >= 0) close(descriptor);
+    return names;
+  }
   while (const dirent* entry = readdir(directory)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
@@ -178,6 +178,15 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   closedir(directory);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start) + "<no line end>");
+  return lines;
 }
 
 std::vector<std::string> ListTree(const std::string& path) {

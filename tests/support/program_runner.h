@@ -117,6 +117,12 @@ bool FileExists(const std::string& path);
 // The names in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
 
+// The same for the directory open as descriptor, which is closed.
+std::vector<std::string> ListOpenDirectory(int descriptor);
+
+// The lines of a text; a last line without its line end is marked so.
+std::vector<std::string> Lines(const std::string& text);
+
 // Every name below a directory at any depth, as paths relative to it,
 // directories with a '/' at the end, sorted; not through links.
 std::vector<std::string> ListTree(const std::string& path);
