@@ -117,18 +117,17 @@ bool ReadInput(const wxString& name) {
   const bool regular = IsRegularFile(name);
   if (!regular) HoldConsoleLog();
   bool opened = false;
+  bool outOfMemory = false;
   try {
     opened = inputText.Open(name, wxConvISO8859_1);
-    if (opened) {
-      for (size_t i = 0; i < sentinelLineCount; ++i) inputText.AddLine(sentinelLine);
-    }
+    for (size_t i = 0; opened && i < sentinelLineCount; ++i) inputText.AddLine(sentinelLine);
   } catch (const std::bad_alloc&) {
     inputText.Close();
-    if (!regular) ReleaseConsoleLog(true);
-    wxLogError("Out of memory while reading '%s'.", name);
-    return false;
+    opened = false;
+    outOfMemory = true;
   }
   if (!regular) ReleaseConsoleLog(!opened);
+  if (outOfMemory) wxLogError("Out of memory while reading '%s'.", name);
   return opened;
 }
 
