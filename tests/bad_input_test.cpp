@@ -217,7 +217,9 @@ TEST(BadInput, DirectoryNamedAsAnInputIsPassedOverAlone) {
       RunConverterProgram(work.path(), {"a.nek", "dir.nek", "b.nek"});
   EXPECT_EQ(result.standardOutput,
             "'a.nek' -> 'a.nek.tvnek'\n'b.nek' -> 'b.nek.tvnek'\n");
-  EXPECT_EQ(result.standardError, "dir.nek not found\n");
+  EXPECT_EQ(result.standardError,
+            "Error: can't open file 'dir.nek' (error 21: Is a directory)\n"
+            "dir.nek not found\n");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(ListDirectory(work.path()),
             (std::vector<std::string>{"a.nek", "a.nek.tvnek", "b.nek", "b.nek.tvnek",

@@ -29,15 +29,6 @@ std::string PlaceNet(const std::string& name, const std::string& comment) {
          "\nM 0 I 7 N 0 10 20 1 2 0 0\n}\n";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -75,6 +66,8 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
        a + b, "missing.nek not found", {"a.nek", "b.nek"}},
       {"a directory as input", {"dir.nek", "a.nek"}, 1, a, "dir.nek not found",
        {"a.nek"}},
+      {"a directory's reason", {"dir.nek"}, 1, "",
+       "Error: can't open file 'dir.nek' (error 21: Is a directory)", {}},
       {"'?' is no pattern", {"?.nek"}, 1, "", "?.nek not found", {}},
       {"no header", {"n.nek", "a.nek"}, 1, "'n.nek' No V4.3 nek file!\n" + a, "",
        {"a.nek"}},
@@ -83,9 +76,10 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
       {"a pattern over every kind", {"*.nek"}, 1,
        a + b + "'e.nek' error in line 3.\n'n.nek' No V4.3 nek file!\n", "",
        {"a.nek", "b.nek"}},
-      {"a pattern matching nothing", {"*.zz"}, 0, "", "", {}},
-      {"a pattern matching nothing and a file", {"*.zz", "b.nek"}, 0, b, "",
-       {"b.nek"}},
+      {"a pattern matching nothing", {"*.zz"}, 0, "",
+       "nek2travix: no file matches '*.zz'", {}},
+      {"a pattern matching nothing and a file", {"*.zz", "b.nek"}, 0, b,
+       "nek2travix: no file matches '*.zz'", {"b.nek"}},
       {"no parameter", {}, 2, "", "The required parameter 'nek_file' was not specified.",
        {}},
       {"an unknown option", {"-x", "a.nek"}, 2, "", "Unknown option 'x'", {}},
@@ -136,7 +130,7 @@ TEST(Batch, OutputNameThatIsADirectoryIsReportedAndTheBatchGoesOn) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardOutput,
             "'x.nek' Unable to write 'x.nek.tvnek'!\n'y.nek' -> 'y.nek.tvnek'\n");
-  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardError, "nek2travix: x.nek.tvnek: Is a directory\n");
   EXPECT_EQ(ListDirectory(work.path()),
             (std::vector<std::string>{"x.nek", "x.nek.tvnek", "y.nek", "y.nek.tvnek"}));
   EXPECT_EQ(ListDirectory(work / "x.nek.tvnek"), std::vector<std::string>{"kept"});
@@ -166,10 +160,12 @@ TEST(Batch, FilesTheUserMayNotReadOrWriteAreReportedAndTheBatchGoesOn) {
             "'b.nek' Unable to write 'b.nek.tvnek'!\n"
             "'c.nek' Unable to write 'c.nek.tvnek'!\n"
             "'z.nek' -> 'z.nek.tvnek'\n");
-  const std::vector<std::string> errors = Lines(result.standardError);
-  ASSERT_EQ(errors.size(), 2u) << result.standardError;
-  EXPECT_NE(errors[0].find("Permission denied"), std::string::npos) << errors[0];
-  EXPECT_EQ(errors[1], "secret.nek not found");
+  EXPECT_EQ(Lines(result.standardError),
+            (std::vector<std::string>{
+                "Error: can't open file 'secret.nek' (error 13: Permission denied)",
+                "secret.nek not found",
+                "nek2travix: sealed/b.nek.tvnek: Permission denied",
+                "nek2travix: sealed/c.nek.tvnek: Permission denied"}));
   EXPECT_EQ(ListDirectory(work.path()),
             (std::vector<std::string>{"a.nek", "a.nek.tvnek", "sealed", "secret.nek",
                                       "z.nek", "z.nek.tvnek"}));

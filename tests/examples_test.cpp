@@ -14,18 +14,21 @@ const std::string kExamples = NEK2TRAVIX_EXAMPLES;
 struct ExampleCase {
   std::string path;  // below examples/
   std::string consoleLine;
+  std::string standardError;
   bool written;
   bool outputBlocked;  // a directory stands where the output would go
 };
 
 TEST(Examples, EachNetConvertsOrFailsAsDescribed) {
   static const ExampleCase kCases[] = {
-      {"minimal.nek", "'minimal.nek' -> 'minimal.nek.tvnek'\n", true, false},
-      {"workshop.nek", "'workshop.nek' -> 'workshop.nek.tvnek'\n", true, false},
-      {"failures/not_v43.nek", "'not_v43.nek' No V4.3 nek file!\n", false, false},
-      {"failures/error_in_line.nek", "'error_in_line.nek' error in line 14.\n", false, false},
+      {"minimal.nek", "'minimal.nek' -> 'minimal.nek.tvnek'\n", "", true, false},
+      {"workshop.nek", "'workshop.nek' -> 'workshop.nek.tvnek'\n", "", true, false},
+      {"failures/not_v43.nek", "'not_v43.nek' No V4.3 nek file!\n", "", false, false},
+      {"failures/error_in_line.nek", "'error_in_line.nek' error in line 14.\n", "", false,
+       false},
       {"failures/unwritable.nek",
-       "'unwritable.nek' Unable to write 'unwritable.nek.tvnek'!\n", false, true},
+       "'unwritable.nek' Unable to write 'unwritable.nek.tvnek'!\n",
+       "nek2travix: unwritable.nek.tvnek: Is a directory\n", false, true},
   };
   for (const ExampleCase& row : kCases) {
     SCOPED_TRACE(row.path);
@@ -38,7 +41,7 @@ TEST(Examples, EachNetConvertsOrFailsAsDescribed) {
 
     const ProgramResult result = RunConverterProgram(work.path(), {name});
     EXPECT_EQ(result.standardOutput, row.consoleLine);
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError, row.standardError);
     EXPECT_EQ(result.exitStatus, row.written ? 0 : 1);
     if (!row.written) continue;
     EXPECT_EQ(XmlWellFormednessError(ReadFileBytes(work / (name + ".tvnek"))), "");

@@ -18,7 +18,8 @@ class ElementShapesTest : public DocumentFixture {
   std::string WrittenDocument() {
     const std::string path = directory_ / "shapes.tvnek";
     EXPECT_TRUE(CreateWriter());
-    EXPECT_TRUE(WriteDocument(path));
+    std::string failure;
+    EXPECT_TRUE(WriteDocument(path, failure)) << failure;
     return ReadFileBytes(path);
   }
 

@@ -1,6 +1,10 @@
 #include "document/net_document.h"
 
+#include <cstring>
 #include <memory>
+#include <new>
+
+#include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "document/element_shapes.h"
 #include "document/node_registry.h"
@@ -63,27 +67,55 @@ bool BuildSkeleton() {
   return true;
 }
 
-bool WriteDocument(const std::string& outputPath) {
-  if (domWriter == nullptr || netDocument == nullptr) return false;
-  PendingOutput output;
-  if (!BeginOutput(outputPath, output)) return false;
-  bool serialised = false;
+namespace {
+
+// Serialises netDocument into output; false when the engine failed. When
+// memory runs out the output is abandoned and the exception goes on to the
+// caller, which reports it as such.
+bool SerialiseInto(PendingOutput& output) {
   try {
     OutputFormatTarget target(output);
     std::unique_ptr<DOMLSOutput, ReleaseLsOutput> destination(
         domImplementation->createLSOutput());
     destination->setEncoding(kOutputEncoding);
     destination->setByteStream(&target);
-    serialised = domWriter->write(netDocument, destination.get());
+    const bool serialised = domWriter->write(netDocument, destination.get());
     target.flush();
-  } catch (...) {
-    serialised = false;
-  }
-  if (!serialised) {
+    return serialised;
+  } catch (const OutOfMemoryException&) {
     AbandonOutput(output);
+    throw;
+  } catch (const std::bad_alloc&) {
+    AbandonOutput(output);
+    throw;
+  } catch (...) {
     return false;
   }
-  return CommitOutput(output);
+}
+
+}  // namespace
+
+bool WriteDocument(const std::string& outputPath, std::string& failure) {
+  failure.clear();
+  if (domWriter == nullptr || netDocument == nullptr) {
+    failure = "there is no document or no serializer";
+    return false;
+  }
+  PendingOutput output;
+  if (!BeginOutput(outputPath, output)) {
+    failure = strerror(output.error);
+    return false;
+  }
+  if (!SerialiseInto(output) && !output.failed) {
+    AbandonOutput(output);
+    failure = "the XML engine could not serialise the document";
+    return false;
+  }
+  if (!CommitOutput(output)) {
+    failure = strerror(output.error);
+    return false;
+  }
+  return true;
 }
 
 void EndNetDocument() {

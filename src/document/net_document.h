@@ -29,9 +29,10 @@ bool BuildSkeleton();
 
 // Serialises netDocument as ISO-8859-1 into the file named by the bytes of
 // outputPath, replacing an earlier file only once the new one is complete.
-// False when the file could not be written; an earlier file is then left
-// as it was.
-bool WriteDocument(const std::string& outputPath);
+// False when the file could not be written, with the reason in failure;
+// an earlier file is then left as it was. Running out of memory is passed
+// on as the exception, with nothing left on disk.
+bool WriteDocument(const std::string& outputPath, std::string& failure);
 
 // Releases netDocument, clears every handle above and empties the node
 // registry for the next file.

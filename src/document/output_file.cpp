@@ -1,13 +1,24 @@
 #include "document/output_file.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+OutputCalls outputCalls = {mkstemp, fdopen, fwrite, fflush, fchmod, fclose, rename};
 
 namespace {
 
 mode_t creationMask = 022;
+
+// The temporary file being written, for the signal handler; the flag says
+// whether the path holds one.
+char temporaryPath[PATH_MAX];
+volatile sig_atomic_t temporaryPathSet = 0;
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -25,6 +36,40 @@ mode_t ModeForOutput(const std::string& finalPath) {
   return 0666 & ~creationMask;
 }
 
+// Remembers the first failure of an output and the system's reason for it.
+void RecordFailure(PendingOutput& output, int error) {
+  if (output.failed) return;
+  output.failed = true;
+  output.error = error;
+}
+
+// No signal is taken between the creation of the temporary file and the
+// moment its name is known to the handler.
+int MakeTemporaryFile(std::string& pattern) {
+  if (pattern.size() >= sizeof temporaryPath) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  const int descriptor = outputCalls.makeTemporary(pattern.data());
+  const int error = errno;
+  if (descriptor >= 0) {
+    std::memcpy(temporaryPath, pattern.c_str(), pattern.size() + 1);
+    temporaryPathSet = 1;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return descriptor;
+}
+
+void RemoveTemporaryFile(PendingOutput& output) {
+  unlink(output.tempPath.c_str());
+  temporaryPathSet = 0;
+}
+
 }  // namespace
 
 void CaptureCreationMask() {
@@ -36,13 +81,17 @@ bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
   output = PendingOutput();
   output.finalPath = finalPath;
   std::string pattern = DirectoryOf(finalPath) + "/.nek2travix-XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) return false;
+  const int descriptor = MakeTemporaryFile(pattern);
+  if (descriptor < 0) {
+    RecordFailure(output, errno);
+    return false;
+  }
   output.tempPath = pattern;
-  output.stream = fdopen(descriptor, "w");
+  output.stream = outputCalls.openStream(descriptor, "w");
   if (output.stream == nullptr) {
+    RecordFailure(output, errno);
     close(descriptor);
-    unlink(output.tempPath.c_str());
+    RemoveTemporaryFile(output);
     return false;
   }
   return true;
@@ -50,27 +99,36 @@ bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
 
 void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
   if (output.failed || count == 0) return;
-  if (fwrite(bytes, 1, count, output.stream) != count) output.failed = true;
+  if (outputCalls.write(bytes, 1, count, output.stream) != count)
+    RecordFailure(output, errno);
 }
 
 bool CommitOutput(PendingOutput& output) {
-  if (fflush(output.stream) != 0) output.failed = true;
-  if (fchmod(fileno(output.stream), ModeForOutput(output.finalPath)) != 0)
-    output.failed = true;
-  const bool closed = fclose(output.stream) == 0;
+  if (outputCalls.flush(output.stream) != 0) RecordFailure(output, errno);
+  if (outputCalls.setMode(fileno(output.stream), ModeForOutput(output.finalPath)) != 0)
+    RecordFailure(output, errno);
+  if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);
   output.stream = nullptr;
-  if (output.failed || !closed ||
-      rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0) {
-    unlink(output.tempPath.c_str());
+  if (!output.failed &&
+      outputCalls.rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0)
+    RecordFailure(output, errno);
+  if (output.failed) {
+    RemoveTemporaryFile(output);
     return false;
   }
+  temporaryPathSet = 0;
   return true;
 }
 
 void AbandonOutput(PendingOutput& output) {
-  if (output.stream != nullptr) fclose(output.stream);
+  if (output.stream != nullptr) outputCalls.close(output.stream);
   output.stream = nullptr;
-  if (!output.tempPath.empty()) unlink(output.tempPath.c_str());
+  if (!output.tempPath.empty()) RemoveTemporaryFile(output);
+}
+
+void RemovePendingTemporaryFile() {
+  if (temporaryPathSet) unlink(temporaryPath);
+  temporaryPathSet = 0;
 }
 
 void OutputFormatTarget::writeChars(const XMLByte* const toWrite,
@@ -95,7 +153,8 @@ void OutputFormatTarget::writeChars(const XMLByte* const toWrite,
 
 void OutputFormatTarget::flush() {
   PassOnBlockThen(nullptr, 0);
-  if (!output_.failed && fflush(output_.stream) != 0) output_.failed = true;
+  if (!output_.failed && outputCalls.flush(output_.stream) != 0)
+    RecordFailure(output_, errno);
 }
 
 void OutputFormatTarget::PassOnBlockThen(const XMLByte* bytes, size_t count) {

@@ -1,25 +1,46 @@
 // Output files that replace an earlier file only when complete: the text
 // goes to a temporary file beside the output, which is renamed over it.
+// The temporary file being written is known to a signal handler, which
+// removes it before the process dies.
 #ifndef NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 #define NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
 
 #include <xercesc/framework/XMLFormatter.hpp>
 
-// An output being written; path names are the file names' bytes.
+// The system calls through which every output file is made, written and
+// put in place; a test replaces one to make it fail.
+struct OutputCalls {
+  int (*makeTemporary)(char* pattern);
+  FILE* (*openStream)(int descriptor, const char* mode);
+  size_t (*write)(const void* bytes, size_t size, size_t count, FILE* stream);
+  int (*flush)(FILE* stream);
+  int (*setMode)(int descriptor, mode_t mode);
+  int (*close)(FILE* stream);
+  int (*rename)(const char* from, const char* to);
+};
+
+extern OutputCalls outputCalls;
+
+// An output being written; path names are the file names' bytes. error
+// is the system's error number of the first call that failed.
 struct PendingOutput {
   std::string finalPath;
   std::string tempPath;
   FILE* stream = nullptr;
   bool failed = false;
+  int error = 0;
 };
 
 // Reads the process's file creation mask; call once before any output.
 void CaptureCreationMask();
 
-// Creates the temporary file for finalPath. False when it cannot be made.
+// Creates the temporary file for finalPath. False when it cannot be made,
+// with the reason in output.error.
 bool BeginOutput(const std::string& finalPath, PendingOutput& output);
 
 // Appends bytes to the output; a failure is remembered in output.failed.
@@ -27,11 +48,15 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
 
 // Closes the temporary file, gives it the mode the output should have and
 // renames it over the output name. On any failure the temporary file is
-// removed and false is returned.
+// removed and false is returned, with the reason in output.error.
 bool CommitOutput(PendingOutput& output);
 
 // Closes and removes the temporary file without touching the output.
 void AbandonOutput(PendingOutput& output);
+
+// Removes the temporary file being written, if there is one. Safe to call
+// from a signal handler.
+void RemovePendingTemporaryFile();
 
 // The engine's byte sink, streaming serialised text into a PendingOutput.
 // The engine hands over a few bytes at a time; they are gathered here and

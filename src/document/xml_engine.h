@@ -12,7 +12,9 @@ extern xercesc::DOMLSSerializer* domWriter;
 extern std::string errorText;
 
 // Starts the engine once per program and looks up the "Core" implementation.
-// On failure the reason is in errorText and domImplementation stays empty.
+// On failure the reason is in errorText, one line, and domImplementation
+// stays empty. A failure the engine cannot recover from later ends the
+// program with status 1 and a line on standard error.
 bool InitXmlEngine();
 
 // Makes a fresh serializer for the next document; false without an engine.

@@ -1,5 +1,9 @@
 #include "driver/batch_loop.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "driver/console.h"
 #include "driver/conversion_run.h"
 #include "driver/file_names.h"
+#include "driver/signals.h"
 #include "readers/sentinel_lines.h"
 
 wxTextFile inputText;
@@ -24,6 +29,12 @@ wxTextFile inputText;
 namespace {
 
 enum class Request { kFiles, kHelp, kVersion, kWrong };
+
+// The parser drops every "--", not only the one that ends the options;
+// each later one is handed to it as a text that no argument can spell
+// (arguments are bytes, held as characters up to U+00FF) and turned back
+// into "--" among the files.
+const wxString kLaterDoubleDash(wxUniChar(0xFFFF));
 
 // Keeps what the parser prints, so that its usage text can go to standard
 // output when it was asked for and to standard error when it reports a
@@ -46,11 +57,23 @@ Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
   return parser.Found("version") ? Request::kVersion : Request::kHelp;
 }
 
-// The parser is given the arguments as byte-for-byte characters, not as
-// the locale would decode them.
-Request ReadCommandLine(int argc, char** argv) {
+// The arguments as byte-for-byte characters, not as the locale would
+// decode them.
+std::vector<wxString> ArgumentsForParser(int argc, char** argv) {
   std::vector<wxString> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(NameFromBytes(argv[i]));
+  bool optionsEnded = false;
+  for (int i = 0; i < argc; ++i) {
+    const wxString argument = NameFromBytes(argv[i]);
+    const bool doubleDash = i > 0 && argument == "--";
+    arguments.push_back(doubleDash && optionsEnded ? kLaterDoubleDash : argument);
+    if (doubleDash) optionsEnded = true;
+  }
+  return arguments;
+}
+
+// False in allRead when a pattern's directory could not be read.
+Request ReadCommandLine(int argc, char** argv, bool& allRead) {
+  std::vector<wxString> arguments = ArgumentsForParser(argc, argv);
   std::vector<wxChar*> pointers;
   for (wxString& argument : arguments)
     pointers.push_back(const_cast<wxChar*>(argument.wc_str()));
@@ -66,30 +89,61 @@ Request ReadCommandLine(int argc, char** argv) {
   if (request == Request::kHelp) WriteConsole(printed);
   if (request == Request::kVersion) WriteConsole(versionText);
   if (request != Request::kFiles) return request;
-  for (size_t i = 0; i < parser.GetParamCount(); ++i)
-    AddFileArgument(parser.GetParam(i));
+  allRead = true;
+  for (size_t i = 0; i < parser.GetParamCount(); ++i) {
+    const wxString parameter = parser.GetParam(i);
+    if (!AddFileArgument(parameter == kLaterDoubleDash ? wxString("--") : parameter))
+      allRead = false;
+  }
   return request;
 }
 
 int StartEngineAndConvert() {
   if (!InitXmlEngine()) {
-    fputs(errorText.c_str(), stderr);
+    fputs(("nek2travix: " + errorText).c_str(), stderr);
     return kExitFileFailed;
   }
   return ConvertInputFiles() ? kExitConverted : kExitFileFailed;
 }
 
-// A directory is never opened as a text file: the library would take the
-// offset of its end for the length of a file and try to allocate that much.
-bool OpenInput(const wxString& name) {
-  if (wxDirExists(name)) return false;
+bool IsRegularFile(const wxString& name) {
+  struct stat file;
+  return stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
+}
+
+// A pipe cannot be sought, which the library says on the way to reading it
+// all the same; its messages are shown only when the file was not read.
+bool ReadInput(const wxString& name) {
+  const bool regular = IsRegularFile(name);
+  if (!regular) HoldConsoleLog();
+  bool opened = false;
+  bool outOfMemory = false;
   try {
-    return inputText.Open(name, wxConvISO8859_1);
+    opened = inputText.Open(name, wxConvISO8859_1);
+    for (size_t i = 0; opened && i < sentinelLineCount; ++i) inputText.AddLine(sentinelLine);
   } catch (const std::bad_alloc&) {
     inputText.Close();
-    wxLogError("Out of memory while reading '%s'.", name);
+    opened = false;
+    outOfMemory = true;
+  }
+  if (!regular) ReleaseConsoleLog(!opened);
+  if (outOfMemory) wxLogError("Out of memory while reading '%s'.", name);
+  return opened;
+}
+
+// The library takes an empty name for a mistake of the program, and would
+// take the offset of a directory's end for the length of a file; both are
+// reported as a file that cannot be opened.
+bool OpenInput(const wxString& name) {
+  if (name.empty()) {
+    wxLogSysError(ENOENT, "can't open file '%s'", name);
     return false;
   }
+  if (wxDirExists(name)) {
+    wxLogSysError(EISDIR, "can't open file '%s'", name);
+    return false;
+  }
+  return ReadInput(name);
 }
 
 bool ConvertFile(const wxString& name) {
@@ -97,16 +151,48 @@ bool ConvertFile(const wxString& name) {
     wxLogMessage("%s not found", name);
     return false;
   }
-  for (size_t i = 0; i < sentinelLineCount; ++i) inputText.AddLine(sentinelLine);
   const bool written = ConversionRun(inputText);
   inputText.Close();
   ResetRegistry();
   return written;
 }
 
+int ConvertRequest(int argc, char** argv) {
+  bool allRead = true;
+  switch (ReadCommandLine(argc, argv, allRead)) {
+    case Request::kFiles: {
+      const int status = StartEngineAndConvert();
+      return allRead ? status : kExitFileFailed;
+    }
+    case Request::kHelp:
+    case Request::kVersion: return kExitConverted;
+    case Request::kWrong: break;
+  }
+  return kExitUsage;
+}
+
+int RunWithLibrary(int argc, char** argv) {
+  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
+  if (!wxInitialize()) {
+    fputs("Failed to initialize the wxWindows library, aborting.\n", stderr);
+    return kExitFileFailed;
+  }
+  UseByteFileNames();
+  InstallConsoleLog();
+  CaptureCreationMask();
+  int status = ConvertRequest(argc, argv);
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    WriteStandardError("nek2travix: the console lines could not be written\n");
+    if (status == kExitConverted) status = kExitFileFailed;
+  }
+  wxUninitialize();
+  return status;
+}
+
 }  // namespace
 
 bool ConvertInputFiles() {
+  RecordInputIdentities();
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
     if (!ConvertFile(inputFiles[i])) allWritten = false;
@@ -115,28 +201,17 @@ bool ConvertInputFiles() {
 }
 
 int RunConverter(int argc, char** argv) {
+  InstallSignalHandlers();
   // Each console line leaves in one write, so that the lines of runs that
   // share one log, as xargs -P starts them, never mix.
   setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
-  if (!wxInitialize()) {
-    fputs("Failed to initialize the wxWindows library, aborting.", stderr);
-    return -1;
+  try {
+    return RunWithLibrary(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The libraries' state may be half made, and their destructors at exit
+    // would trip over it.
+    fputs("nek2travix: out of memory\n", stderr);
+    fflush(stdout);
+    _exit(kExitFileFailed);
   }
-  UseByteFileNames();
-  InstallConsoleLog();
-  CaptureCreationMask();
-  int status = kExitUsage;
-  switch (ReadCommandLine(argc, argv)) {
-    case Request::kFiles: status = StartEngineAndConvert(); break;
-    case Request::kHelp:
-    case Request::kVersion: status = kExitConverted; break;
-    case Request::kWrong: break;
-  }
-  if ((fflush(stdout) != 0 || ferror(stdout)) && status == kExitConverted) {
-    WriteStandardError("nek2travix: the console lines could not be written\n");
-    status = kExitFileFailed;
-  }
-  wxUninitialize();
-  return status;
 }

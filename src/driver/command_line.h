@@ -1,7 +1,14 @@
 // The command line: its description for the library's parser, and the list
-// of input files it names, with '*' patterns expanded.
+// of input files it names, with '*' patterns expanded; and the files of that
+// list as the system knows them, so that no output replaces one.
 #ifndef NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 #define NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
+
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+#include <utility>
 
 #include <wx/arrstr.h>
 #include <wx/cmdline.h>
@@ -15,14 +22,27 @@ extern const char versionText[];
 // The files to convert, in order; filled before the first one is opened.
 extern wxArrayString inputFiles;
 
+// The device and inode of every file of inputFiles that exists.
+extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
+
 // Appends the parameter to inputFiles, or every file its '*' pattern
-// matches.
+// matches. False when a directory the pattern had to read could not be
+// read; each such directory is reported on standard error. A pattern that
+// matches nothing in directories that could all be read is warned about.
 bool AddFileArgument(const wxString& parameter);
 
-// Appends to files every file below directory, at any depth, whose name
-// matches pattern: each subdirectory's matches before the directory's own,
-// both in byte order of the names. Links to directories are not followed.
-void ExpandPattern(const wxString& directory, const wxString& pattern,
+// Appends to files every regular file, or link to one, below directory, at
+// any depth, whose name matches pattern: each subdirectory's matches before
+// the directory's own, both in byte order of the names. Links to
+// directories are not followed. False when a directory could not be read.
+bool ExpandPattern(const wxString& directory, const wxString& pattern,
                    wxArrayString& files);
+
+// Fills inputIdentities from inputFiles.
+void RecordInputIdentities();
+
+// True when the file that path names, not following a final link, is one
+// of inputFiles.
+bool IsInputFile(const std::string& path);
 
 #endif  // NEK2TRAVIX_DRIVER_COMMAND_LINE_H_

@@ -1,11 +1,14 @@
 // Pattern expansion over a real directory tree: recursion into every
 // subdirectory, hidden ones included, subdirectories' matches first, names
-// in byte order, links to directories never followed; and how a parameter
-// becomes entries of inputFiles.
+// in byte order, links to directories never followed, regular files only
+// (no FIFO, no dangling link), a directory that cannot be read said so; and
+// how a parameter becomes entries of inputFiles.
 #include "driver/command_line.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include <cstdlib>
 #include <string>
@@ -47,6 +50,9 @@ class PatternTree : public ::testing::Test {
           {"ldir.nek", "sub"},
           {"link.nek", "a.nek"}})
       ASSERT_EQ(symlink(target, (tree_ / link).c_str()), 0) << link;
+    ASSERT_EQ(symlink("nowhere", (tree_ / "dangling.nek").c_str()), 0);
+    ASSERT_EQ(mkfifo((tree_ / "fifo.nek").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((tree_ / "sub/deeper/fifo.nek").c_str(), 0644), 0);
   }
 
   std::string Root() const { return tree_.path(); }
@@ -64,7 +70,7 @@ class PatternTree : public ::testing::Test {
 
 TEST_F(PatternTree, SubdirectoriesFirstEachListingInByteOrder) {
   wxArrayString files;
-  ExpandPattern(NameFromBytes(Root().c_str()), "*.nek", files);
+  EXPECT_TRUE(ExpandPattern(NameFromBytes(Root().c_str()), "*.nek", files));
   EXPECT_EQ(Bytes(files),
             Under(Root(), {".hid/.h.nek", ".hid/h.nek", "A/m.nek",
                            "d.nek/inner.nek", "sub/deeper/y.nek", "sub/x.nek",
@@ -82,10 +88,11 @@ TEST_F(PatternTree, AppendsToWhatTheListHolds) {
                                       Root() + "/sub/x.nek"}));
 }
 
-TEST_F(PatternTree, MissingDirectoryAddsNothing) {
+TEST_F(PatternTree, DirectoryThatCannotBeReadAddsNothingAndFails) {
   wxArrayString files;
-  ExpandPattern(NameFromBytes((tree_ / "nowhere").c_str()), "*", files);
-  ExpandPattern(NameFromBytes((tree_ / "a.nek").c_str()), "*", files);
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "nowhere").c_str()), "*", files));
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "a.nek").c_str()), "*", files));
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "fifo.nek").c_str()), "*", files));
   EXPECT_TRUE(files.empty());
 }
 

@@ -20,10 +20,17 @@ std::string ConsoleBytes(const wxString& text) {
   return NameBytes(text);
 }
 
+bool logHeld = false;
+std::string heldLog;
+
 class StandardErrorLog : public wxLog {
  protected:
   void DoLogText(const wxString& message) override {
     const std::string bytes = ConsoleBytes(message) + "\n";
+    if (logHeld) {
+      heldLog += bytes;
+      return;
+    }
     fwrite(bytes.data(), 1, bytes.size(), stderr);
   }
 };
@@ -35,6 +42,8 @@ void WriteConsole(const wxString& text) {
   fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
+void WriteConsole(const char* text) { fputs(text, stdout); }
+
 void WriteStandardError(const wxString& text) {
   const std::string bytes = ConsoleBytes(text);
   fwrite(bytes.data(), 1, bytes.size(), stderr);
@@ -43,4 +52,12 @@ void WriteStandardError(const wxString& text) {
 void InstallConsoleLog() {
   delete wxLog::SetActiveTarget(new StandardErrorLog);
   wxLog::SetTimestamp(wxEmptyString);
+}
+
+void HoldConsoleLog() { logHeld = true; }
+
+void ReleaseConsoleLog(bool show) {
+  logHeld = false;
+  if (show) fwrite(heldLog.data(), 1, heldLog.size(), stderr);
+  heldLog.clear();
 }

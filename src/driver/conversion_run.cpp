@@ -9,6 +9,7 @@
 #include "document/node_registry.h"
 #include "document/xml_engine.h"
 #include "document/xml_text.h"
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/file_names.h"
 #include "readers/arc_section.h"
@@ -69,6 +70,14 @@ bool WalkSections(wxTextFile& inputText) {
   return false;
 }
 
+// The console line says that the file was not written, standard error why.
+bool ReportUnwritten(const wxString& outputName, const std::string& reason) {
+  WriteConsole(" Unable to write '" + BaseName(outputName) + "'!\n");
+  WriteStandardError("nek2travix: " + outputName + ": " +
+                     NameFromBytes(reason.c_str()) + "\n");
+  return false;
+}
+
 bool WriteNetDocument(const wxString& inputName) {
   if (!CreateWriter()) {
     WriteConsole(" Unable to create DOM writer!\n");
@@ -76,12 +85,12 @@ bool WriteNetDocument(const wxString& inputName) {
     return false;
   }
   const wxString outputName = inputName + ".tvnek";
-  const wxString outputBaseName = BaseName(outputName);
-  if (!WriteDocument(NameBytes(outputName))) {
-    WriteConsole(" Unable to write '" + outputBaseName + "'!\n");
-    return false;
-  }
-  WriteConsole(" -> '" + outputBaseName + "'\n");
+  const std::string outputPath = NameBytes(outputName);
+  if (IsInputFile(outputPath))
+    return ReportUnwritten(outputName, "would replace an input file");
+  std::string failure;
+  if (!WriteDocument(outputPath, failure)) return ReportUnwritten(outputName, failure);
+  WriteConsole(" -> '" + BaseName(outputName) + "'\n");
   return true;
 }
 

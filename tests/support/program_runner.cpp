@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -40,46 +44,44 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-void RemoveTree(const std::string& path) {
+// Works through descriptors rather than paths, so that a tree whose paths
+// are too long to name is removed too.
+void RemoveTreeAt(int parent, const char* name) {
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    chmod(path.c_str(), 0700);
-    for (const std::string& name : ListDirectory(path)) RemoveTree(path + "/" + name);
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
+  if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(status.st_mode)) {
+    unlinkat(parent, name, 0);
+    return;
   }
+  fchmodat(parent, name, 0700, 0);
+  const int directory = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (directory >= 0) {
+    for (const std::string& entryName : ListOpenDirectory(dup(directory)))
+      RemoveTreeAt(directory, entryName.c_str());
+    close(directory);
+  }
+  unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-// Runs argv[0] with argv and the environment envp in directory.
 ProgramResult RunProgram(const std::string& directory, std::vector<std::string> argv,
                          std::vector<std::string> envp) {
-  TemporaryDirectory capture;
-  const std::string outPath = capture / "stdout";
-  const std::string errPath = capture / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argvPointers = Pointers(argv);
-  std::vector<char*> envPointers = Pointers(envp);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr,
-                                  argvPointers.data(), envPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start the converter");
-  int status = 0;
-  waitpid(child, &status, 0);
-  ProgramResult result;
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.standardOutput = ReadFileBytes(outPath);
-  result.standardError = ReadFileBytes(errPath);
-  return result;
+  ProgramProcess process(directory, std::move(argv), std::move(envp), Console::kCaptured,
+                         false);
+  return process.Finish();
+}
+
+void ListTreeInto(const std::string& root, const std::string& prefix,
+                  std::vector<std::string>& paths) {
+  for (const std::string& name : ListDirectory(root + "/" + prefix)) {
+    struct stat status;
+    const std::string path = prefix + name;
+    if (lstat((root + "/" + path).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      paths.push_back(path + "/");
+      ListTreeInto(root, path + "/", paths);
+    } else {
+      paths.push_back(path);
+    }
+  }
 }
 
 }  // namespace
@@ -134,7 +136,7 @@ TemporaryDirectory::TemporaryDirectory() {
   path_ = pattern;
 }
 
-TemporaryDirectory::~TemporaryDirectory() { RemoveTree(path_); }
+TemporaryDirectory::~TemporaryDirectory() { RemoveTreeAt(AT_FDCWD, path_.c_str()); }
 
 std::string TemporaryDirectory::operator/(const std::string& name) const {
   return path_ + "/" + name;
@@ -159,9 +161,16 @@ bool FileExists(const std::string& path) {
 }
 
 std::vector<std::string> ListDirectory(const std::string& path) {
+  return ListOpenDirectory(open(path.c_str(), O_RDONLY | O_DIRECTORY));
+}
+
+std::vector<std::string> ListOpenDirectory(int descriptor) {
   std::vector<std::string> names;
-  DIR* directory = opendir(path.c_str());
-  if (directory == nullptr) return names;
+  DIR* directory = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+  if (directory == nullptr) {
+    if (descriptor >= 0) close(descriptor);
+    return names;
+  }
   while (const dirent* entry = readdir(directory)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
@@ -169,6 +178,120 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   closedir(directory);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start) + "<no line end>");
+  return lines;
+}
+
+std::vector<std::string> ListTree(const std::string& path) {
+  std::vector<std::string> paths;
+  ListTreeInto(path, "", paths);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+ProgramProcess::ProgramProcess(const std::string& directory,
+                               std::vector<std::string> argv,
+                               std::vector<std::string> envp, Console console,
+                               bool inputPipe)
+    : capture_(new TemporaryDirectory) {
+  int inputEnds[2] = {-1, -1};
+  int consoleEnds[2] = {-1, -1};
+  if (inputPipe && pipe(inputEnds) != 0) throw std::runtime_error("cannot make a pipe");
+  // No process ever holds the reading end.
+  if (console == Console::kClosedPipe) {
+    if (pipe(consoleEnds) != 0) throw std::runtime_error("cannot make a pipe");
+    close(consoleEnds[0]);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  if (inputPipe) {
+    posix_spawn_file_actions_adddup2(&actions, inputEnds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, inputEnds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  const std::string outPath = *capture_ / "stdout";
+  const std::string errPath = *capture_ / "stderr";
+  if (console == Console::kClosedPipe) {
+    posix_spawn_file_actions_adddup2(&actions, consoleEnds[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argvPointers = Pointers(argv);
+  std::vector<char*> envPointers = Pointers(envp);
+  const int spawned = posix_spawn(&child_, argv[0].c_str(), &actions, nullptr,
+                                  argvPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (inputPipe) close(inputEnds[0]);
+  input_ = inputEnds[1];
+  if (console == Console::kClosedPipe) close(consoleEnds[1]);
+  if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+}
+
+ProgramProcess::~ProgramProcess() {
+  if (input_ >= 0) close(input_);
+  if (!ended_) {
+    kill(child_, SIGKILL);
+    waitpid(child_, &status_, 0);
+  }
+}
+
+bool ProgramProcess::Running() {
+  if (!ended_ && waitpid(child_, &status_, WNOHANG) == child_) ended_ = true;
+  return !ended_;
+}
+
+void ProgramProcess::FeedInput(const std::string& bytes) {
+  for (size_t written = 0; written < bytes.size();) {
+    const ssize_t count = write(input_, bytes.data() + written, bytes.size() - written);
+    if (count <= 0) break;
+    written += static_cast<size_t>(count);
+  }
+  close(input_);
+  input_ = -1;
+}
+
+ProgramResult ProgramProcess::Finish(double timeoutSeconds) {
+  if (input_ >= 0) {
+    close(input_);
+    input_ = -1;
+  }
+  ProgramResult result;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(timeoutSeconds);
+  while (Running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (Running()) {
+    kill(child_, SIGKILL);
+    waitpid(child_, &status_, 0);
+    ended_ = true;
+    result.timedOut = true;
+  }
+  result.exitStatus =
+      WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  result.standardOutput = ReadFileBytes(*capture_ / "stdout");
+  result.standardError = ReadFileBytes(*capture_ / "stderr");
+  return result;
+}
+
+std::unique_ptr<ProgramProcess> StartConverter(const std::string& directory,
+                                               const std::vector<std::string>& arguments,
+                                               Console console, bool inputPipe) {
+  std::vector<std::string> argv = {NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return std::make_unique<ProgramProcess>(directory, std::move(argv),
+                                          EnvironmentWithLocale("C"), console, inputPipe);
 }
 
 std::string Latin1ToUtf8(const std::string& bytes) {

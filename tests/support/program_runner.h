@@ -5,6 +5,9 @@
 #ifndef NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_
 #define NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,67 @@ inline const std::string kNetHeader = "# NEK V4.3 petri net\n";
 inline const char* const kLocales[] = {"C", "C.UTF-8"};
 
 struct ProgramResult {
+  // 128 and the signal's number for a run that died of a signal.
   int exitStatus = -1;
   std::string standardOutput;
   std::string standardError;
+  // Set when the run was killed for taking longer than it was given.
+  bool timedOut = false;
 };
+
+// A directory under the system's temporary directory, removed with all it
+// holds when the object goes.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Where the standard output of a run goes: to a file that the result
+// holds, or into a pipe whose reading end is already closed.
+enum class Console { kCaptured, kClosedPipe };
+
+// A run in the background, for a test that acts on it while it runs: sends
+// it a signal, or feeds its standard input, which is then a pipe.
+class ProgramProcess {
+ public:
+  // Starts argv[0] with argv and the environment envp in directory; its
+  // standard input is /dev/null unless inputPipe is set.
+  ProgramProcess(const std::string& directory, std::vector<std::string> argv,
+                 std::vector<std::string> envp, Console console, bool inputPipe);
+  ~ProgramProcess();
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+  pid_t pid() const { return child_; }
+  bool Running();
+  // Writes bytes to the standard input and closes it.
+  void FeedInput(const std::string& bytes);
+  // Waits for the end, for at most timeoutSeconds; a run still going then
+  // is killed and reported as timed out.
+  ProgramResult Finish(double timeoutSeconds = 120);
+
+ private:
+  std::unique_ptr<TemporaryDirectory> capture_;
+  pid_t child_ = -1;
+  int input_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+// Starts the converter in directory with arguments, in the C locale.
+std::unique_ptr<ProgramProcess> StartConverter(const std::string& directory,
+                               const std::vector<std::string>& arguments,
+                               Console console = Console::kCaptured,
+                               bool inputPipe = false);
 
 // Runs the converter with LC_ALL set to locale (unless it is empty).
 ProgramResult RunConverterProgram(const std::string& directory,
@@ -50,28 +110,22 @@ struct MeasuredRun {
 MeasuredRun RunConverterMeasured(const std::string& directory,
                                  const std::vector<std::string>& arguments);
 
-// A directory under the system's temporary directory, removed with all it
-// holds when the object goes.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
 // The names in a directory, sorted.
 std::vector<std::string> ListDirectory(const std::string& path);
+
+// The same for the directory open as descriptor, which is closed.
+std::vector<std::string> ListOpenDirectory(int descriptor);
+
+// The lines of a text; a last line without its line end is marked so.
+std::vector<std::string> Lines(const std::string& text);
+
+// Every name below a directory at any depth, as paths relative to it,
+// directories with a '/' at the end, sorted; not through links.
+std::vector<std::string> ListTree(const std::string& path);
 
 // Latin-1 bytes as UTF-8, the form in which libxml2 hands text back.
 std::string Latin1ToUtf8(const std::string& bytes);
