@@ -28,7 +28,7 @@ package="$1"
 echo "package: built $package"
 
 built="$(cd "$build" && pwd)/nek2travix"
-version="$("$built" --version)"
+version="$("$built" --version | sed -n 1p)"
 dpkg-deb -I "$package"
 dpkg-deb -f "$package" Package | grep -qx nek2travix || fail "wrong package name"
 [ "nek2travix $(dpkg-deb -f "$package" Version)" = "$version" ] ||
@@ -50,7 +50,7 @@ dpkg -x "$package" "$root"
 warnings="$(groff -ww -z -man "$root/usr/share/man/man1/nek2travix.1" 2>&1)"
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 installed="$root/usr/bin/nek2travix"
-[ "$("$installed" --version)" = "$version" ] || fail "installed binary is not $version"
+[ "$("$installed" --version | sed -n 1p)" = "$version" ] || fail "installed binary is not $version"
 
 for net in examples/minimal.nek examples/workshop.nek; do
   name="$(basename "$net")"

@@ -1,13 +1,40 @@
 #include "document/output_file.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+void (*outputBlockHook)() = nullptr;
 
 namespace {
 
 mode_t creationMask = 022;
+
+// The temporary file being written, for the signal handler; empty when
+// none. The name is made in place, so it is known before the file exists.
+char temporaryPath[PATH_MAX];
+
+void RemoveTemporaryFileAndRaise(int signalNumber) {
+  if (temporaryPath[0] != '\0') unlink(temporaryPath);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+int CreateTemporaryFile(std::string& pattern) {
+  if (pattern.size() >= sizeof temporaryPath) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(temporaryPath, pattern.c_str(), pattern.size() + 1);
+  const int descriptor = mkstemp(temporaryPath);
+  pattern = temporaryPath;
+  if (descriptor < 0) temporaryPath[0] = '\0';
+  return descriptor;
+}
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -27,6 +54,16 @@ mode_t ModeForOutput(const std::string& finalPath) {
 
 }  // namespace
 
+void RemoveTemporaryFileOnSignal() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryFileAndRaise;
+  sigemptyset(&action.sa_mask);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&action.sa_mask, signalNumber);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(signalNumber, &action, nullptr);
+}
+
 void CaptureCreationMask() {
   creationMask = umask(0);
   umask(creationMask);
@@ -36,13 +73,14 @@ bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
   output = PendingOutput();
   output.finalPath = finalPath;
   std::string pattern = DirectoryOf(finalPath) + "/.nek2travix-XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
+  const int descriptor = CreateTemporaryFile(pattern);
   if (descriptor < 0) return false;
   output.tempPath = pattern;
   output.stream = fdopen(descriptor, "w");
   if (output.stream == nullptr) {
     close(descriptor);
     unlink(output.tempPath.c_str());
+    temporaryPath[0] = '\0';
     return false;
   }
   return true;
@@ -50,6 +88,7 @@ bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
 
 void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
   if (output.failed || count == 0) return;
+  if (outputBlockHook != nullptr) outputBlockHook();
   if (fwrite(bytes, 1, count, output.stream) != count) output.failed = true;
 }
 
@@ -59,18 +98,19 @@ bool CommitOutput(PendingOutput& output) {
     output.failed = true;
   const bool closed = fclose(output.stream) == 0;
   output.stream = nullptr;
-  if (output.failed || !closed ||
-      rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0) {
-    unlink(output.tempPath.c_str());
-    return false;
-  }
-  return true;
+  const bool committed =
+      !output.failed && closed &&
+      rename(output.tempPath.c_str(), output.finalPath.c_str()) == 0;
+  if (!committed) unlink(output.tempPath.c_str());
+  temporaryPath[0] = '\0';
+  return committed;
 }
 
 void AbandonOutput(PendingOutput& output) {
   if (output.stream != nullptr) fclose(output.stream);
   output.stream = nullptr;
   if (!output.tempPath.empty()) unlink(output.tempPath.c_str());
+  temporaryPath[0] = '\0';
 }
 
 void OutputFormatTarget::writeChars(const XMLByte* const toWrite,

@@ -16,8 +16,16 @@ struct PendingOutput {
   bool failed = false;
 };
 
+// Called before each block of output is passed to the file, so that the
+// driver can show how a long write goes; none when empty.
+extern void (*outputBlockHook)();
+
 // Reads the process's file creation mask; call once before any output.
 void CaptureCreationMask();
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file being written,
+// if any, before the process dies of the signal.
+void RemoveTemporaryFileOnSignal();
 
 // Creates the temporary file for finalPath. False when it cannot be made.
 bool BeginOutput(const std::string& finalPath, PendingOutput& output);

@@ -17,6 +17,8 @@
 #include "driver/console.h"
 #include "driver/conversion_run.h"
 #include "driver/file_names.h"
+#include "driver/parallel_jobs.h"
+#include "driver/progress.h"
 #include "readers/line_text.h"
 
 wxTextFile inputText;
@@ -25,9 +27,8 @@ namespace {
 
 enum class Request { kFiles, kHelp, kVersion, kWrong };
 
-// Keeps what the parser prints, so that its usage text can go to standard
-// output when it was asked for and to standard error when it reports a
-// wrong command line.
+// Keeps what the parser prints about a wrong command line, so that it goes
+// to standard error with the usage text.
 class ParserOutput : public wxMessageOutput {
  public:
   void Output(const wxString& text) override { printed += text; }
@@ -37,7 +38,7 @@ class ParserOutput : public wxMessageOutput {
 Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
   ParserOutput output;
   wxMessageOutput* const previous = wxMessageOutput::Set(&output);
-  const int result = parser.Parse(true);
+  const int result = parser.Parse(false);
   wxMessageOutput::Set(previous);
   printed = output.printed;
   if (!printed.empty() && !printed.EndsWith("\n")) printed += '\n';
@@ -59,12 +60,13 @@ Request ReadCommandLine(int argc, char** argv) {
   wxCmdLineParser parser;
   parser.SetCmdLine(argc, pointers.data());
   parser.SetDesc(commandLineDesc);
-  parser.SetLogo(logoText);
   wxString printed;
-  const Request request = ParseArguments(parser, printed);
-  if (request == Request::kWrong) WriteStandardError(printed);
-  if (request == Request::kHelp) WriteConsole(printed);
-  if (request == Request::kVersion) WriteConsole(versionText);
+  Request request = ParseArguments(parser, printed);
+  if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
+    request = Request::kWrong;
+  if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
+  if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
+  if (request == Request::kVersion) WriteStandardOutput(versionText);
   if (request != Request::kFiles) return request;
   for (size_t i = 0; i < parser.GetParamCount(); ++i)
     AddFileArgument(parser.GetParam(i));
@@ -76,7 +78,9 @@ int StartEngineAndConvert() {
     fputs(errorText.c_str(), stderr);
     return kExitFileFailed;
   }
-  return ConvertInputFiles() ? kExitConverted : kExitFileFailed;
+  const size_t jobs = JobsToRun(inputFiles.size());
+  const bool allWritten = jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  return allWritten ? kExitConverted : kExitFileFailed;
 }
 
 // A directory is never opened as a text file: the library would take the
@@ -106,10 +110,19 @@ bool ConvertFile(const wxString& name) {
 
 }  // namespace
 
+bool ConvertAndReportFile(const wxString& name) {
+  StartFileProgress(name);
+  const bool written = ConvertFile(name);
+  EndFileProgress();
+  EndConsoleLine(written);
+  return written;
+}
+
 bool ConvertInputFiles() {
+  EnableProgressOnTerminal();
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
-    if (!ConvertFile(inputFiles[i])) allWritten = false;
+    if (!ConvertAndReportFile(inputFiles[i])) allWritten = false;
   }
   return allWritten;
 }

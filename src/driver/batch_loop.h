@@ -20,4 +20,7 @@ int RunConverter(int argc, char** argv);
 // Converts every name of inputFiles; true when each one was written.
 bool ConvertInputFiles();
 
+// Converts one file and prints its console line; true when it was written.
+bool ConvertAndReportFile(const wxString& name);
+
 #endif  // NEK2TRAVIX_DRIVER_BATCH_LOOP_H_

@@ -8,12 +8,23 @@
 #include <wx/string.h>
 
 extern const wxCmdLineEntryDesc commandLineDesc[];
-extern const char logoText[];
-// The line that --version prints.
+// The usage lines, the same in the help and after a wrong command line.
+extern const char usageText[];
+// What --help prints after the usage lines.
+extern const char helpText[];
+// What --version prints.
 extern const char versionText[];
 
 // The files to convert, in order; filled before the first one is opened.
 extern wxArrayString inputFiles;
+
+// Sets the globals that -q and -j stand for from the parsed command line;
+// false, with the reason in complaint, when the value of -j is no count.
+bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
+
+// The text for a wrong command line: each line of the complaint after the
+// program's name, the usage lines and where to find help.
+wxString WrongCommandLineText(const wxString& complaint);
 
 // Appends the parameter to inputFiles, or every file its '*' pattern
 // matches.

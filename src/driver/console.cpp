@@ -5,8 +5,13 @@
 #include <wx/log.h>
 
 #include "driver/file_names.h"
+#include "driver/progress.h"
+
+bool quietConsole = false;
 
 namespace {
+
+std::string consoleLine;
 
 // Characters beyond Latin-1 can only come from the library's own texts;
 // those go out as UTF-8.
@@ -24,19 +29,29 @@ class StandardErrorLog : public wxLog {
  protected:
   void DoLogText(const wxString& message) override {
     const std::string bytes = ConsoleBytes(message) + "\n";
+    ClearProgressLine();
     fwrite(bytes.data(), 1, bytes.size(), stderr);
   }
 };
 
 }  // namespace
 
-void WriteConsole(const wxString& text) {
+void WriteConsole(const wxString& text) { consoleLine += ConsoleBytes(text); }
+
+void EndConsoleLine(bool written) {
+  if (!quietConsole || !written)
+    fwrite(consoleLine.data(), 1, consoleLine.size(), stdout);
+  consoleLine.clear();
+}
+
+void WriteStandardOutput(const wxString& text) {
   const std::string bytes = ConsoleBytes(text);
   fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 void WriteStandardError(const wxString& text) {
   const std::string bytes = ConsoleBytes(text);
+  ClearProgressLine();
   fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -52,27 +53,47 @@ void RemoveTree(const std::string& path) {
   }
 }
 
-// Runs argv[0] with argv and the environment envp in directory.
-ProgramResult RunProgram(const std::string& directory, std::vector<std::string> argv,
-                         std::vector<std::string> envp) {
-  TemporaryDirectory capture;
-  const std::string outPath = capture / "stdout";
-  const std::string errPath = capture / "stderr";
+// Starts argv[0] with argv and the environment envp in directory, with
+// standard input from /dev/null, standard output into outPath and standard
+// error into errPath or, when errorDescriptor is not -1, onto that one.
+pid_t SpawnProgram(const std::string& directory, std::vector<std::string> argv,
+                   std::vector<std::string> envp, const std::string& outPath,
+                   const std::string& errPath, int errorDescriptor, bool ownGroup) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (errorDescriptor >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, errorDescriptor, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  // A signal that the test sends must not be ignored from the start.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signalNumber);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF |
+                                            (ownGroup ? POSIX_SPAWN_SETPGROUP : 0));
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(envp);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr,
+  const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, &attributes,
                                   argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (spawned != 0) throw std::runtime_error("cannot start the converter");
+  return child;
+}
+
+ProgramResult WaitForProgram(pid_t child, const std::string& outPath,
+                             const std::string& errPath) {
   int status = 0;
   waitpid(child, &status, 0);
   ProgramResult result;
@@ -80,6 +101,16 @@ ProgramResult RunProgram(const std::string& directory, std::vector<std::string> 
   result.standardOutput = ReadFileBytes(outPath);
   result.standardError = ReadFileBytes(errPath);
   return result;
+}
+
+// Runs argv[0] with argv and the environment envp in directory.
+ProgramResult RunProgram(const std::string& directory, std::vector<std::string> argv,
+                         std::vector<std::string> envp) {
+  TemporaryDirectory capture;
+  const std::string outPath = capture / "stdout";
+  const std::string errPath = capture / "stderr";
+  const pid_t child = SpawnProgram(directory, argv, envp, outPath, errPath, -1, false);
+  return WaitForProgram(child, outPath, errPath);
 }
 
 }  // namespace
@@ -126,6 +157,25 @@ MeasuredRun RunConverterMeasured(const std::string& directory,
   return run;
 }
 
+StartedConverter::StartedConverter(const std::string& directory,
+                                   const std::vector<std::string>& arguments,
+                                   int errorDescriptor) {
+  std::vector<std::string> argv = {NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  id_ = SpawnProgram(directory, argv, EnvironmentWithLocale("C"), capture_ / "stdout",
+                     capture_ / "stderr", errorDescriptor, true);
+}
+
+StartedConverter::~StartedConverter() {
+  if (id_ > 0) Wait();
+}
+
+ProgramResult StartedConverter::Wait() {
+  const pid_t id = id_;
+  id_ = 0;
+  return WaitForProgram(id, capture_ / "stdout", capture_ / "stderr");
+}
+
 TemporaryDirectory::TemporaryDirectory() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/nek2travix-test-XXXXXX";
@@ -151,6 +201,16 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << bytes;
   if (!file.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ManyPlacesNet(size_t places) {
+  std::string net = kNetHeader;
+  for (size_t i = 1; i <= places; ++i) {
+    const std::string number = std::to_string(i);
+    net += "P {" + number + "\nx \"place " + number + "\" 0 1 0 [0] 0\nM 0 I " + number +
+           " N 0 " + number + " 40 -15 -20 0 0\n}\n";
+  }
+  return net;
 }
 
 bool FileExists(const std::string& path) {

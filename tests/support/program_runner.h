@@ -5,6 +5,8 @@
 #ifndef NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_
 #define NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,30 @@ class TemporaryDirectory {
  private:
   std::string path_;
 };
+
+// The converter started in directory, in the C locale and in a process
+// group of its own whose id is its own; its standard output and error go to
+// files, or its standard error onto errorDescriptor when that is not -1.
+// Wait() waits for its end, which the destructor also does.
+class StartedConverter {
+ public:
+  StartedConverter(const std::string& directory, const std::vector<std::string>& arguments,
+                   int errorDescriptor = -1);
+  ~StartedConverter();
+  StartedConverter(const StartedConverter&) = delete;
+  StartedConverter& operator=(const StartedConverter&) = delete;
+
+  pid_t id() const { return id_; }
+  ProgramResult Wait();
+
+ private:
+  TemporaryDirectory capture_;
+  pid_t id_ = 0;
+};
+
+// A net of that many places, each with its drawing, which takes the
+// converter time in proportion.
+std::string ManyPlacesNet(size_t places);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
