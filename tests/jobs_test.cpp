@@ -128,8 +128,12 @@ TEST(Jobs, RunWithoutWorkersConvertsTheFilesItself) {
       geteuid() == 0 ? "/usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
   const std::string run = asNobody + "\"$0\" \"$@\"";
   const TreeRun alone = ConvertMixedTree({}, "chmod -R a+rwX .; exec " + run);
+  // The leak checker of a sanitized build needs a process of its own at the
+  // end, which the limit refuses as well.
   const TreeRun limited = ConvertMixedTree(
-      {"-j", "4"}, "chmod -R a+rwX .; exec /usr/bin/prlimit --nproc=1 " + run);
+      {"-j", "4"},
+      "chmod -R a+rwX .; export ASAN_OPTIONS=detect_leaks=0; exec /usr/bin/prlimit --nproc=1 " +
+          run);
   EXPECT_NE(alone.result.standardOutput.find("'minimal.nek' -> 'minimal.nek.tvnek'\n"),
             std::string::npos);
   ExpectSameRun(limited, alone);
