@@ -17,9 +17,8 @@ namespace {
 
 // The description line of the place does not match: error in line 3.
 const std::string kBadLine = kNetHeader + "P {1\nno description\n}\n";
-const std::string kLogo =
-    "Convert NEK files to TRAVIX 2 format. Parses v4.3 NEK-format files only!\n"
-    "Usage: nek2travix ";
+// The first usage line, which a wrong command line shows on standard error.
+const std::string kUsageLine = "Usage: nek2travix [-q] [-j N] [--] FILE...";
 const std::string kDeclaration =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\" ?>\n";
 
@@ -80,11 +79,11 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
        "nek2travix: no file matches '*.zz'", {}},
       {"a pattern matching nothing and a file", {"*.zz", "b.nek"}, 0, b,
        "nek2travix: no file matches '*.zz'", {"b.nek"}},
-      {"no parameter", {}, 2, "", "The required parameter 'nek_file' was not specified.",
+      {"no parameter", {}, 2, "", "nek2travix: The required parameter 'FILE' was not specified.",
        {}},
-      {"an unknown option", {"-x", "a.nek"}, 2, "", "Unknown option 'x'", {}},
+      {"an unknown option", {"-x", "a.nek"}, 2, "", "nek2travix: Unknown option 'x'", {}},
       {"an unknown long option", {"a.nek", "--frobnicate"}, 2, "",
-       "Unknown long option 'frobnicate'", {}},
+       "nek2travix: Unknown long option 'frobnicate'", {}},
   };
   for (const BatchCase& row : kCases) {
     SCOPED_TRACE(row.what);
@@ -106,7 +105,8 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
           << result.standardError;
     }
     if (row.exitStatus == 2) {
-      EXPECT_EQ(result.standardError.rfind(kLogo, 0), 0u);
+      const std::vector<std::string> lines = Lines(result.standardError);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), kUsageLine), lines.end());
     }
     std::vector<std::string> expected = {"a.nek", "b.nek", "dir.nek", "e.nek", "n.nek"};
     for (const std::string& input : row.written) {

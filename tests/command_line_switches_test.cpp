@@ -1,7 +1,9 @@
 // The command line as scripts probe it: the help and version switches
 // answer on standard output and convert nothing, a wrong command line gets
-// the usage text on standard error, and "--" makes a name that looks like a
-// switch a file again.
+// the usage lines on standard error, the options take their values in every
+// form, and "--" makes a name that looks like a switch a file again.
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "support/program_runner.h"
@@ -9,11 +11,32 @@
 namespace {
 
 const std::string kUsage =
-    "Convert NEK files to TRAVIX 2 format. Parses v4.3 NEK-format files only!\n"
-    "Usage: nek2travix [-h] [--version] nek_file...\n"
-    "  -h, --help\tshow this help text and exit\n"
-    "  --version \tshow the version and exit\n";
-const std::string kVersion = std::string("nek2travix ") + NEK2TRAVIX_VERSION + "\n";
+    "Usage: nek2travix [-q] [-j N] [--] FILE...\n"
+    "  or:  nek2travix -h | --help\n"
+    "  or:  nek2travix --version\n";
+const std::string kTryHelp = "Try 'nek2travix --help' for more information.\n";
+const std::string kVersion = std::string("nek2travix ") + NEK2TRAVIX_VERSION +
+                             "\n"
+                             "Copyright (C) 2026 nek2travix developers\n"
+                             "License: MIT <https://opensource.org/licenses/MIT>\n"
+                             "This is free software: you are free to change and "
+                             "redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// The text for a wrong command line whose complaint is complaint.
+std::string Wrong(const std::string& complaint) {
+  return "nek2travix: " + complaint + "\n" + kUsage + kTryHelp;
+}
+
+// What --help prints, for the rows that expect it; its content is checked
+// on its own below.
+const std::string& Help() {
+  static const std::string help = [] {
+    TemporaryDirectory work;
+    return RunConverterProgram(work.path(), {"--help"}).standardOutput;
+  }();
+  return help;
+}
 
 struct SwitchCase {
   std::vector<std::string> arguments;
@@ -27,21 +50,42 @@ struct SwitchCase {
 
 TEST(CommandLineSwitches, AnswerOnTheRightStreamAndConvertOnlyFiles) {
   static const SwitchCase kCases[] = {
-      {{"-h"}, 0, kUsage, "", ""},
-      {{"--help"}, 0, kUsage, "", ""},
-      {{"--help", "net.nek"}, 0, kUsage, "", ""},
-      {{"net.nek", "-h"}, 0, kUsage, "", ""},
-      {{"--help", "-x"}, 0, kUsage, "", ""},
+      {{"-h"}, 0, Help(), "", ""},
+      {{"--help"}, 0, Help(), "", ""},
+      {{"--help", "net.nek"}, 0, Help(), "", ""},
+      {{"net.nek", "-h"}, 0, Help(), "", ""},
+      {{"--help", "-x"}, 0, Help(), "", ""},
+      {{"-q", "-j", "2", "--help"}, 0, Help(), "", ""},
       {{"--version"}, 0, kVersion, "", ""},
       {{"--version", "net.nek"}, 0, kVersion, "", ""},
-      {{}, 2, "", kUsage + "The required parameter 'nek_file' was not specified.\n", ""},
-      {{"-x", "net.nek"}, 2, "", kUsage + "Unknown option 'x'\n", ""},
-      {{"-x", "--help"}, 2, "", kUsage + "Unknown option 'x'\n", ""},
-      {{"--verbose", "net.nek"}, 2, "", kUsage + "Unknown long option 'verbose'\n", ""},
-      {{"--version=2"}, 2, "", kUsage + "Unexpected characters following option 'version'.\n", ""},
+      {{}, 2, "", Wrong("The required parameter 'FILE' was not specified."), ""},
+      {{"-q"}, 2, "", Wrong("The required parameter 'FILE' was not specified."), ""},
+      {{"-x", "net.nek"}, 2, "", Wrong("Unknown option 'x'"), ""},
+      {{"-x", "--help"}, 2, "", Wrong("Unknown option 'x'"), ""},
+      {{"--verbose", "net.nek"}, 2, "", Wrong("Unknown long option 'verbose'"), ""},
+      {{"--version=2"}, 2, "", Wrong("Unexpected characters following option 'version'."), ""},
+      {{"-j", "x", "net.nek"}, 2, "", Wrong("Invalid number of jobs 'x'."), ""},
+      {{"-j", "-1", "net.nek"}, 2, "", Wrong("Invalid number of jobs '-1'."), ""},
+      {{"-j", "+2", "net.nek"}, 2, "", Wrong("Invalid number of jobs '+2'."), ""},
+      {{"-j", " 2", "net.nek"}, 2, "", Wrong("Invalid number of jobs ' 2'."), ""},
+      {{"-j", "2x", "net.nek"}, 2, "", Wrong("Invalid number of jobs '2x'."), ""},
+      {{"-j", "1.5", "net.nek"}, 2, "", Wrong("Invalid number of jobs '1.5'."), ""},
+      {{"-j", "", "net.nek"}, 2, "", Wrong("Invalid number of jobs ''."), ""},
+      {{"--jobs=x", "net.nek"}, 2, "", Wrong("Invalid number of jobs 'x'."), ""},
+      {{"-j", "99999999999999999999999", "net.nek"}, 2, "",
+       Wrong("Invalid number of jobs '99999999999999999999999'."), ""},
+      {{"-j"}, 2, "", Wrong("Option 'j' requires a value."), ""},
+      {{"net.nek", "-j"}, 2, "", Wrong("Option 'j' requires a value."), ""},
       {{"--", "-h"}, 0, "'-h' -> '-h.tvnek'\n", "", "-h"},
       {{"--", "--version"}, 0, "'--version' -> '--version.tvnek'\n", "", "--version"},
       {{"net.nek"}, 0, "'net.nek' -> 'net.nek.tvnek'\n", "", "net.nek"},
+      {{"-q", "net.nek"}, 0, "", "", "net.nek"},
+      {{"--quiet", "net.nek"}, 0, "", "", "net.nek"},
+      {{"-j", "0", "net.nek"}, 0, "'net.nek' -> 'net.nek.tvnek'\n", "", "net.nek"},
+      {{"-j4", "net.nek"}, 0, "'net.nek' -> 'net.nek.tvnek'\n", "", "net.nek"},
+      {{"--jobs=4", "net.nek"}, 0, "'net.nek' -> 'net.nek.tvnek'\n", "", "net.nek"},
+      {{"--jobs", "4", "net.nek"}, 0, "'net.nek' -> 'net.nek.tvnek'\n", "", "net.nek"},
+      {{"-q", "-j", "3", "net.nek"}, 0, "", "", "net.nek"},
   };
   for (const SwitchCase& row : kCases) {
     std::string command = "nek2travix";
@@ -60,6 +104,26 @@ TEST(CommandLineSwitches, AnswerOnTheRightStreamAndConvertOnlyFiles) {
       EXPECT_EQ(FileExists(work / (std::string(name) + ".tvnek")), wanted) << name;
     }
   }
+}
+
+// The help in the usual form: the usage lines that a wrong command line
+// also shows, every option, how the outputs are named and replaced, the
+// exit statuses and where faults are reported.
+TEST(CommandLineSwitches, HelpSaysHowTheProgramIsUsed) {
+  const std::string& help = Help();
+  EXPECT_EQ(help.substr(0, kUsage.size()), kUsage);
+  for (const char* option : {"\n  -q, --quiet ", "\n  -j, --jobs=N ", "\n  -h, --help ",
+                             "\n      --version ", "\n  -- "})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const char* words : {"FILE.tvnek", "'*'", "temporary file", "\nExit status:\n",
+                            "\n  0 ", "\n  1 ", "\n  2 ", "terminal"})
+    EXPECT_NE(help.find(words), std::string::npos) << words;
+  const std::string reportTo = "\n\nReport bugs to: nek2travix@example.org\n";
+  ASSERT_GE(help.size(), reportTo.size());
+  EXPECT_EQ(help.substr(help.size() - reportTo.size()), reportTo);
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace

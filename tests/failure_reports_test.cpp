@@ -167,24 +167,6 @@ std::string PlaceNet(size_t count) {
   return net;
 }
 
-bool HoldsTemporaryFile(const TemporaryDirectory& work) {
-  for (const std::string& name : ListDirectory(work.path())) {
-    if (name.rfind(".nek2travix-", 0) == 0) return true;
-  }
-  return false;
-}
-
-// Waits until the run has begun its output file; false when it ended first.
-bool WaitForTemporaryFile(const TemporaryDirectory& work, ProgramProcess& process) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (HoldsTemporaryFile(work)) return true;
-    if (!process.Running()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 TEST(FailureReports, SignalDuringAWriteRemovesTheTemporaryFileAndEndsTheRun) {
   const std::string net = PlaceNet(10000);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
@@ -195,7 +177,7 @@ TEST(FailureReports, SignalDuringAWriteRemovesTheTemporaryFileAndEndsTheRun) {
     WriteFileBytes(work / "z.nek", kNetHeader);
     const std::unique_ptr<ProgramProcess> process =
         StartConverter(work.path(), {"big.nek", "z.nek"});
-    ASSERT_TRUE(WaitForTemporaryFile(work, *process));
+    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *process));
     ASSERT_EQ(kill(process->pid(), signalNumber), 0);
 
     const ProgramResult result = process->Finish();
@@ -223,7 +205,7 @@ void ExpectEveryNumberedFileConverted(const TemporaryDirectory& work) {
               "")
         << NumberedName(i);
   }
-  EXPECT_FALSE(HoldsTemporaryFile(work));
+  EXPECT_FALSE(HoldsTemporaryFile(work.path()));
 }
 
 TEST(FailureReports, ConsolePipeNobodyReadsStillConvertsEveryFile) {

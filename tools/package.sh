@@ -29,7 +29,7 @@ package="$1"
 echo "package: built $package"
 
 built="$(cd "$build" && pwd)/nek2travix"
-version="$("$built" --version)"
+version="$("$built" --version | sed -n 1p)"
 dpkg-deb -I "$package"
 dpkg-deb -f "$package" Package | grep -qx nek2travix || fail "wrong package name"
 [ "nek2travix $(dpkg-deb -f "$package" Version)" = "$version" ] ||
@@ -71,7 +71,7 @@ sed -n '/^License: Expat$/,$p' "$root/$doc/copyright" | tail -n +2 | sed 's/^ //
 sed -n '/^Permission is hereby granted/,$p' LICENSE | cmp -s - "$scratch/terms" ||
   fail "the copyright file does not hold the terms of LICENSE"
 installed="$root/usr/bin/nek2travix"
-[ "$("$installed" --version)" = "$version" ] || fail "installed binary is not $version"
+[ "$("$installed" --version | sed -n 1p)" = "$version" ] || fail "installed binary is not $version"
 
 for net in examples/minimal.nek examples/workshop.nek; do
   name="$(basename "$net")"

@@ -11,6 +11,8 @@
 
 OutputCalls outputCalls = {mkstemp, fdopen, fwrite, fflush, fchmod, fclose, rename};
 
+void (*outputBlockHook)() = nullptr;
+
 namespace {
 
 mode_t creationMask = 022;
@@ -99,6 +101,7 @@ bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
 
 void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
   if (output.failed || count == 0) return;
+  if (outputBlockHook != nullptr) outputBlockHook();
   if (outputCalls.write(bytes, 1, count, output.stream) != count)
     RecordFailure(output, errno);
 }

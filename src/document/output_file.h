@@ -36,6 +36,10 @@ struct PendingOutput {
   int error = 0;
 };
 
+// Called, when set, before each block of output is passed to the file, so
+// that the driver can show how a long write goes.
+extern void (*outputBlockHook)();
+
 // Reads the process's file creation mask; call once before any output.
 void CaptureCreationMask();
 

@@ -1,30 +1,24 @@
 #include "driver/batch_loop.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/filefn.h>
 #include <wx/init.h>
-#include <wx/log.h>
 #include <wx/msgout.h>
 
-#include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
-#include "driver/conversion_run.h"
+#include "driver/file_conversion.h"
 #include "driver/file_names.h"
+#include "driver/parallel_jobs.h"
+#include "driver/progress.h"
 #include "driver/signals.h"
-#include "readers/sentinel_lines.h"
-
-wxTextFile inputText;
 
 namespace {
 
@@ -36,9 +30,8 @@ enum class Request { kFiles, kHelp, kVersion, kWrong };
 // into "--" among the files.
 const wxString kLaterDoubleDash(wxUniChar(0xFFFF));
 
-// Keeps what the parser prints, so that its usage text can go to standard
-// output when it was asked for and to standard error when it reports a
-// wrong command line.
+// Keeps what the parser prints about a wrong command line, so that it goes
+// to standard error with the usage text.
 class ParserOutput : public wxMessageOutput {
  public:
   void Output(const wxString& text) override { printed += text; }
@@ -48,7 +41,7 @@ class ParserOutput : public wxMessageOutput {
 Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
   ParserOutput output;
   wxMessageOutput* const previous = wxMessageOutput::Set(&output);
-  const int result = parser.Parse(true);
+  const int result = parser.Parse(false);
   wxMessageOutput::Set(previous);
   printed = output.printed;
   if (!printed.empty() && !printed.EndsWith("\n")) printed += '\n';
@@ -82,12 +75,13 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   wxCmdLineParser parser;
   parser.SetCmdLine(argc, pointers.data());
   parser.SetDesc(commandLineDesc);
-  parser.SetLogo(logoText);
   wxString printed;
-  const Request request = ParseArguments(parser, printed);
-  if (request == Request::kWrong) WriteStandardError(printed);
-  if (request == Request::kHelp) WriteConsole(printed);
-  if (request == Request::kVersion) WriteConsole(versionText);
+  Request request = ParseArguments(parser, printed);
+  if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
+    request = Request::kWrong;
+  if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
+  if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
+  if (request == Request::kVersion) WriteStandardOutput(versionText);
   if (request != Request::kFiles) return request;
   allRead = true;
   for (size_t i = 0; i < parser.GetParamCount(); ++i) {
@@ -103,58 +97,9 @@ int StartEngineAndConvert() {
     fputs(("nek2travix: " + errorText).c_str(), stderr);
     return kExitFileFailed;
   }
-  return ConvertInputFiles() ? kExitConverted : kExitFileFailed;
-}
-
-bool IsRegularFile(const wxString& name) {
-  struct stat file;
-  return stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
-}
-
-// A pipe cannot be sought, which the library says on the way to reading it
-// all the same; its messages are shown only when the file was not read.
-bool ReadInput(const wxString& name) {
-  const bool regular = IsRegularFile(name);
-  if (!regular) HoldConsoleLog();
-  bool opened = false;
-  bool outOfMemory = false;
-  try {
-    opened = inputText.Open(name, wxConvISO8859_1);
-    for (size_t i = 0; opened && i < sentinelLineCount; ++i) inputText.AddLine(sentinelLine);
-  } catch (const std::bad_alloc&) {
-    inputText.Close();
-    opened = false;
-    outOfMemory = true;
-  }
-  if (!regular) ReleaseConsoleLog(!opened);
-  if (outOfMemory) wxLogError("Out of memory while reading '%s'.", name);
-  return opened;
-}
-
-// The library takes an empty name for a mistake of the program, and would
-// take the offset of a directory's end for the length of a file; both are
-// reported as a file that cannot be opened.
-bool OpenInput(const wxString& name) {
-  if (name.empty()) {
-    wxLogSysError(ENOENT, "can't open file '%s'", name);
-    return false;
-  }
-  if (wxDirExists(name)) {
-    wxLogSysError(EISDIR, "can't open file '%s'", name);
-    return false;
-  }
-  return ReadInput(name);
-}
-
-bool ConvertFile(const wxString& name) {
-  if (!OpenInput(name)) {
-    wxLogMessage("%s not found", name);
-    return false;
-  }
-  const bool written = ConversionRun(inputText);
-  inputText.Close();
-  ResetRegistry();
-  return written;
+  const size_t jobs = JobsToRun(inputFiles.size());
+  const bool allWritten = jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  return allWritten ? kExitConverted : kExitFileFailed;
 }
 
 int ConvertRequest(int argc, char** argv) {
@@ -193,9 +138,10 @@ int RunWithLibrary(int argc, char** argv) {
 
 bool ConvertInputFiles() {
   RecordInputIdentities();
+  EnableProgressOnTerminal();
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
-    if (!ConvertFile(inputFiles[i])) allWritten = false;
+    if (!ConvertAndReportFile(inputFiles[i])) allWritten = false;
   }
   return allWritten;
 }

@@ -1,12 +1,8 @@
 // The entry routine: library start-up, the command line, the XML engine,
-// and the loop that converts the listed files one after another.
+// and the loop that converts the listed files one after another, or hands
+// them to worker processes.
 #ifndef NEK2TRAVIX_DRIVER_BATCH_LOOP_H_
 #define NEK2TRAVIX_DRIVER_BATCH_LOOP_H_
-
-#include <wx/textfile.h>
-
-// The opened input file, reused for every file of the batch.
-extern wxTextFile inputText;
 
 enum ExitStatus {
   kExitConverted = 0,
@@ -17,7 +13,8 @@ enum ExitStatus {
 // Runs the whole program on the process arguments; returns the exit status.
 int RunConverter(int argc, char** argv);
 
-// Converts every name of inputFiles; true when each one was written.
+// Converts every name of inputFiles in this process; true when each one
+// was written.
 bool ConvertInputFiles();
 
 #endif  // NEK2TRAVIX_DRIVER_BATCH_LOOP_H_

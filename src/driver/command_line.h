@@ -15,15 +15,31 @@
 #include <wx/string.h>
 
 extern const wxCmdLineEntryDesc commandLineDesc[];
-extern const char logoText[];
-// The line that --version prints.
+// The usage lines, the same in the help and after a wrong command line.
+extern const char usageText[];
+// What --help prints after the usage lines.
+extern const char helpText[];
+// What --version prints.
 extern const char versionText[];
 
 // The files to convert, in order; filled before the first one is opened.
 extern wxArrayString inputFiles;
 
+// The value of -j: how many files are converted at once; 0 stands for one
+// per processor, 1 for one file after another in this process.
+extern unsigned long jobCount;
+
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
+
+// Sets quietConsole and jobCount, which -q and -j stand for, from the
+// parsed command line; false, with the reason in complaint, when the value
+// of -j is no count.
+bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
+
+// The text for a wrong command line: each line of the complaint after the
+// program's name, the usage lines and where to find help.
+wxString WrongCommandLineText(const wxString& complaint);
 
 // Appends the parameter to inputFiles, or every file its '*' pattern
 // matches. False when a directory the pattern had to read could not be

@@ -5,8 +5,13 @@
 #include <wx/log.h>
 
 #include "driver/file_names.h"
+#include "driver/progress.h"
+
+bool quietConsole = false;
 
 namespace {
+
+std::string consoleLine;
 
 // Characters beyond Latin-1 can only come from the library's own texts;
 // those go out as UTF-8.
@@ -31,21 +36,36 @@ class StandardErrorLog : public wxLog {
       heldLog += bytes;
       return;
     }
+    ClearProgressLine();
     fwrite(bytes.data(), 1, bytes.size(), stderr);
   }
 };
 
 }  // namespace
 
-void WriteConsole(const wxString& text) {
+void WriteConsole(const wxString& text) { consoleLine += ConsoleBytes(text); }
+
+void WriteConsole(const char* text) {
+  ClearProgressLine();
+  fwrite(consoleLine.data(), 1, consoleLine.size(), stdout);
+  consoleLine.clear();
+  fputs(text, stdout);
+}
+
+void EndConsoleLine(bool written) {
+  if (!quietConsole || !written)
+    fwrite(consoleLine.data(), 1, consoleLine.size(), stdout);
+  consoleLine.clear();
+}
+
+void WriteStandardOutput(const wxString& text) {
   const std::string bytes = ConsoleBytes(text);
   fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-void WriteConsole(const char* text) { fputs(text, stdout); }
-
 void WriteStandardError(const wxString& text) {
   const std::string bytes = ConsoleBytes(text);
+  ClearProgressLine();
   fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
@@ -58,6 +78,9 @@ void HoldConsoleLog() { logHeld = true; }
 
 void ReleaseConsoleLog(bool show) {
   logHeld = false;
-  if (show) fwrite(heldLog.data(), 1, heldLog.size(), stderr);
+  if (show) {
+    ClearProgressLine();
+    fwrite(heldLog.data(), 1, heldLog.size(), stderr);
+  }
   heldLog.clear();
 }

@@ -12,6 +12,7 @@
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/file_names.h"
+#include "driver/progress.h"
 #include "readers/arc_section.h"
 #include "readers/coarse_section.h"
 #include "readers/comment_section.h"
@@ -62,6 +63,7 @@ bool WalkSections(wxTextFile& inputText) {
   inputText.GoToLine(0);
   while (!errorFlag) {
     if (inputText.GetCurrentLine() >= endLine) return true;
+    CountWalkStep(inputText.GetCurrentLine(), endLine);
     const wxString& line = inputText.GetLine(inputText.GetCurrentLine());
     if (MayOpenSection(line) && SectionPattern().Matches(line))
       errorFlag = !ReadSection(inputText, line);

@@ -1,7 +1,5 @@
 #include "driver/signals.h"
 
-#include <signal.h>
-
 #include "document/output_file.h"
 
 namespace {
@@ -9,8 +7,6 @@ namespace {
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 const int kIgnoredSignals[] = {SIGXFSZ, SIGPIPE};
 
-// The handler is reset to the default action on entry, so that the signal
-// raised again, taken once this returns, ends the process as it would have.
 void RemoveTemporaryFileAndDie(int signalNumber) {
   RemovePendingTemporaryFile();
   raise(signalNumber);
@@ -24,15 +20,25 @@ bool WasIgnored(int signalNumber) {
 
 }  // namespace
 
-void InstallSignalHandlers() {
+void HandleEndingSignals(void (*handler)(int signalNumber)) {
   struct sigaction ending = {};
-  ending.sa_handler = RemoveTemporaryFileAndDie;
+  ending.sa_handler = handler;
   ending.sa_flags = SA_RESETHAND;
-  sigemptyset(&ending.sa_mask);
-  for (const int signalNumber : kEndingSignals) sigaddset(&ending.sa_mask, signalNumber);
+  ending.sa_mask = EndingSignals();
   for (const int signalNumber : kEndingSignals) {
     if (!WasIgnored(signalNumber)) sigaction(signalNumber, &ending, nullptr);
   }
+}
+
+sigset_t EndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signalNumber : kEndingSignals) sigaddset(&signals, signalNumber);
+  return signals;
+}
+
+void InstallSignalHandlers() {
+  HandleEndingSignals(RemoveTemporaryFileAndDie);
   struct sigaction ignored = {};
   ignored.sa_handler = SIG_IGN;
   sigemptyset(&ignored.sa_mask);

@@ -5,8 +5,20 @@
 #ifndef NEK2TRAVIX_DRIVER_SIGNALS_H_
 #define NEK2TRAVIX_DRIVER_SIGNALS_H_
 
-// Sets the handlers; call before the first output file is begun. A signal
-// that the process was started with ignored stays ignored.
+#include <signal.h>
+
+// Sets the handlers; call before the first output file is begun, and again
+// in a new process to give it the same handlers. A signal that the process
+// was started with ignored stays ignored.
 void InstallSignalHandlers();
+
+// Makes an interrupt, a termination or a hang-up call handler instead,
+// with those three signals blocked and the default action back in place,
+// so that the signal raised again in the handler ends the process once the
+// handler returns. A signal that is ignored stays ignored.
+void HandleEndingSignals(void (*handler)(int signalNumber));
+
+// The interrupt, the termination and the hang-up, as a set to block.
+sigset_t EndingSignals();
 
 #endif  // NEK2TRAVIX_DRIVER_SIGNALS_H_

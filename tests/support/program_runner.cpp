@@ -155,6 +155,16 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   if (!file.flush()) throw std::runtime_error("cannot write " + path);
 }
 
+std::string ManyPlacesNet(size_t places) {
+  std::string net = kNetHeader;
+  for (size_t i = 1; i <= places; ++i) {
+    const std::string number = std::to_string(i);
+    net += "P {" + number + "\nx \"place " + number + "\" 0 1 0 [0] 0\nM 0 I " + number +
+           " N 0 " + number + " 40 -15 -20 0 0\n}\n";
+  }
+  return net;
+}
+
 bool FileExists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
@@ -199,7 +209,7 @@ std::vector<std::string> ListTree(const std::string& path) {
 ProgramProcess::ProgramProcess(const std::string& directory,
                                std::vector<std::string> argv,
                                std::vector<std::string> envp, Console console,
-                               bool inputPipe)
+                               bool inputPipe, int errorDescriptor)
     : capture_(new TemporaryDirectory) {
   int inputEnds[2] = {-1, -1};
   int consoleEnds[2] = {-1, -1};
@@ -226,13 +236,27 @@ ProgramProcess::ProgramProcess(const std::string& directory,
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (errorDescriptor >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, errorDescriptor, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  // A signal that the test sends must not be ignored from the start.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signalNumber);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(envp);
-  const int spawned = posix_spawn(&child_, argv[0].c_str(), &actions, nullptr,
+  const int spawned = posix_spawn(&child_, argv[0].c_str(), &actions, &attributes,
                                   argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (inputPipe) close(inputEnds[0]);
   input_ = inputEnds[1];
   if (console == Console::kClosedPipe) close(consoleEnds[1]);
@@ -242,7 +266,7 @@ ProgramProcess::ProgramProcess(const std::string& directory,
 ProgramProcess::~ProgramProcess() {
   if (input_ >= 0) close(input_);
   if (!ended_) {
-    kill(child_, SIGKILL);
+    kill(-child_, SIGKILL);
     waitpid(child_, &status_, 0);
   }
 }
@@ -273,7 +297,7 @@ ProgramResult ProgramProcess::Finish(double timeoutSeconds) {
   while (Running() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (Running()) {
-    kill(child_, SIGKILL);
+    kill(-child_, SIGKILL);
     waitpid(child_, &status_, 0);
     ended_ = true;
     result.timedOut = true;
@@ -285,13 +309,32 @@ ProgramResult ProgramProcess::Finish(double timeoutSeconds) {
   return result;
 }
 
+bool HoldsTemporaryFile(const std::string& directory) {
+  for (const std::string& name : ListDirectory(directory)) {
+    if (name.rfind(".nek2travix-", 0) == 0) return true;
+  }
+  return false;
+}
+
+bool WaitForTemporaryFile(const std::string& directory, ProgramProcess& process) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (HoldsTemporaryFile(directory)) return true;
+    if (!process.Running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 std::unique_ptr<ProgramProcess> StartConverter(const std::string& directory,
                                                const std::vector<std::string>& arguments,
-                                               Console console, bool inputPipe) {
+                                               Console console, bool inputPipe,
+                                               int errorDescriptor) {
   std::vector<std::string> argv = {NEK2TRAVIX_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return std::make_unique<ProgramProcess>(directory, std::move(argv),
-                                          EnvironmentWithLocale("C"), console, inputPipe);
+                                          EnvironmentWithLocale("C"), console, inputPipe,
+                                          errorDescriptor);
 }
 
 std::string Latin1ToUtf8(const std::string& bytes) {

@@ -47,13 +47,17 @@ class TemporaryDirectory {
 enum class Console { kCaptured, kClosedPipe };
 
 // A run in the background, for a test that acts on it while it runs: sends
-// it a signal, or feeds its standard input, which is then a pipe.
+// it a signal, or feeds its standard input, which is then a pipe. It leads
+// a process group of its own, whose id is its own, and starts with the
+// default action for an interrupt, a termination and a hang-up.
 class ProgramProcess {
  public:
   // Starts argv[0] with argv and the environment envp in directory; its
-  // standard input is /dev/null unless inputPipe is set.
+  // standard input is /dev/null unless inputPipe is set, and its standard
+  // error goes onto errorDescriptor when that is not -1.
   ProgramProcess(const std::string& directory, std::vector<std::string> argv,
-                 std::vector<std::string> envp, Console console, bool inputPipe);
+                 std::vector<std::string> envp, Console console, bool inputPipe,
+                 int errorDescriptor = -1);
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -63,7 +67,7 @@ class ProgramProcess {
   // Writes bytes to the standard input and closes it.
   void FeedInput(const std::string& bytes);
   // Waits for the end, for at most timeoutSeconds; a run still going then
-  // is killed and reported as timed out.
+  // is killed with its process group and reported as timed out.
   ProgramResult Finish(double timeoutSeconds = 120);
 
  private:
@@ -78,7 +82,14 @@ class ProgramProcess {
 std::unique_ptr<ProgramProcess> StartConverter(const std::string& directory,
                                const std::vector<std::string>& arguments,
                                Console console = Console::kCaptured,
-                               bool inputPipe = false);
+                               bool inputPipe = false, int errorDescriptor = -1);
+
+// True when directory holds a temporary file of the converter's.
+bool HoldsTemporaryFile(const std::string& directory);
+
+// Waits until the run has begun an output file in directory; false when it
+// ended first or two minutes went by.
+bool WaitForTemporaryFile(const std::string& directory, ProgramProcess& process);
 
 // Runs the converter with LC_ALL set to locale (unless it is empty).
 ProgramResult RunConverterProgram(const std::string& directory,
@@ -109,6 +120,10 @@ struct MeasuredRun {
 // not pass for memory that the converter holds.
 MeasuredRun RunConverterMeasured(const std::string& directory,
                                  const std::vector<std::string>& arguments);
+
+// A net of that many places, each with its drawing, which takes the
+// converter time in proportion.
+std::string ManyPlacesNet(size_t places);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -1,0 +1,81 @@
+#include "driver/progress.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "document/output_file.h"
+#include "driver/file_names.h"
+
+unsigned progressSteps = 0;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool progressOnTerminal = false;
+bool fileConverting = false;
+Clock::time_point fileStart;
+// The file's base name in quotes and a blank, as its line begins.
+std::string fileLabel;
+// The text on the terminal now; empty when no line is shown.
+std::string shownText;
+
+bool ConvertingForMoreThanASecond() {
+  return fileConverting && Clock::now() - fileStart > std::chrono::seconds(1);
+}
+
+// A line longer than the terminal is wide would wrap, and the carriage
+// return would then rewrite only its last row.
+std::string FittedToTerminal(const std::string& text) {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 2)
+    return text;
+  return text.substr(0, size.ws_col - 1u);
+}
+
+void ShowText(const std::string& text) {
+  if (text == shownText) return;
+  const std::string line = "\r" + FittedToTerminal(text) + "\033[K";
+  fwrite(line.data(), 1, line.size(), stderr);
+  shownText = text;
+}
+
+}  // namespace
+
+void EnableProgressOnTerminal() {
+  progressOnTerminal = isatty(STDERR_FILENO) == 1;
+  outputBlockHook = progressOnTerminal ? ShowWriting : nullptr;
+}
+
+void StartFileProgress(const wxString& name) {
+  if (!progressOnTerminal) return;
+  fileConverting = true;
+  fileStart = Clock::now();
+  fileLabel = "'" + NameBytes(BaseName(name)) + "' ";
+  progressSteps = 0;
+}
+
+void EndFileProgress() {
+  ClearProgressLine();
+  fileConverting = false;
+}
+
+void ShowLinesRead(size_t lineNumber, size_t lineCount) {
+  if (!ConvertingForMoreThanASecond() || lineCount == 0) return;
+  ShowText(fileLabel + "reading " + std::to_string(lineNumber * 100 / lineCount) + "%");
+}
+
+void ShowWriting() {
+  if (!ConvertingForMoreThanASecond()) return;
+  ShowText(fileLabel + "writing");
+}
+
+void ClearProgressLine() {
+  if (shownText.empty()) return;
+  fputs("\r\033[K", stderr);
+  shownText.clear();
+}

@@ -1,0 +1,243 @@
+// Converting with -j in worker processes and printing with -q: a run with
+// either prints, writes and exits as a run without it would (-q leaving out
+// only the lines of the files that were written), and a signal to a run
+// with workers leaves neither a worker nor a temporary file behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "support/program_runner.h"
+
+namespace {
+
+void CopyNets(const std::string& fromDirectory, const std::string& toDirectory) {
+  ASSERT_EQ(mkdir(toDirectory.c_str(), 0755), 0) << toDirectory;
+  for (const std::string& name : ListDirectory(fromDirectory)) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".nek") == 0)
+      WriteFileBytes(toDirectory + "/" + name, ReadFileBytes(fromDirectory + "/" + name));
+  }
+}
+
+// Every file below root, by its path under root, with its bytes.
+void CollectFiles(const std::string& root, const std::string& under,
+                  std::map<std::string, std::string>& files) {
+  for (const std::string& name : ListDirectory(root + "/" + under)) {
+    const std::string path = under.empty() ? name : under + "/" + name;
+    struct stat status;
+    ASSERT_EQ(lstat((root + "/" + path).c_str(), &status), 0) << path;
+    if (S_ISDIR(status.st_mode)) {
+      CollectFiles(root, path, files);
+    } else {
+      files[path] = ReadFileBytes(root + "/" + path);
+    }
+  }
+}
+
+struct TreeRun {
+  ProgramResult result;
+  std::map<std::string, std::string> files;
+};
+
+// A fresh tree of the end-to-end cases, the examples and the failure
+// examples, the cases twice so that workers end out of order, with a
+// directory in the place of one output; converted with arguments, which
+// also name a file that is missing and a directory. setup, when given, runs
+// in a shell before the converter.
+TreeRun ConvertMixedTree(const std::vector<std::string>& options,
+                         const std::string& setup = "") {
+  TemporaryDirectory work;
+  const std::string tree = work / "tree";
+  EXPECT_EQ(mkdir(tree.c_str(), 0755), 0);
+  CopyNets(NEK2TRAVIX_CASES, tree + "/cases");
+  CopyNets(NEK2TRAVIX_CASES, tree + "/cases/again");
+  CopyNets(NEK2TRAVIX_EXAMPLES, tree + "/examples");
+  CopyNets(std::string(NEK2TRAVIX_EXAMPLES) + "/failures", tree + "/failures");
+  EXPECT_EQ(mkdir((tree + "/failures/unwritable.nek.tvnek").c_str(), 0755), 0);
+  std::vector<std::string> arguments = options;
+  for (const char* argument :
+       {"tree/*.nek", "missing.nek", "tree/examples", "tree/examples/minimal.nek"})
+    arguments.push_back(argument);
+  TreeRun run;
+  run.result = setup.empty() ? RunConverterProgram(work.path(), arguments)
+                             : RunConverterAfterShell(work.path(), setup, arguments);
+  CollectFiles(work.path(), "", run.files);
+  return run;
+}
+
+void ExpectSameRun(const TreeRun& run, const TreeRun& expected) {
+  EXPECT_EQ(run.result.exitStatus, expected.result.exitStatus);
+  EXPECT_EQ(run.result.standardOutput, expected.result.standardOutput);
+  EXPECT_EQ(run.result.standardError, expected.result.standardError);
+  EXPECT_EQ(run.files.size(), expected.files.size());
+  for (const auto& [path, bytes] : expected.files) {
+    const auto found = run.files.find(path);
+    ASSERT_NE(found, run.files.end()) << path;
+    EXPECT_EQ(found->second, bytes) << path;
+  }
+}
+
+const TreeRun& RunWithoutOptions() {
+  static const TreeRun run = ConvertMixedTree({});
+  return run;
+}
+
+TEST(Jobs, TheMixedTreeHoldsSuccessesAndEveryKindOfFailure) {
+  const TreeRun& run = RunWithoutOptions();
+  EXPECT_EQ(run.result.exitStatus, 1);
+  for (const char* line :
+       {"'minimal.nek' -> 'minimal.nek.tvnek'\n", "'not_v43.nek' No V4.3 nek file!\n",
+        "'error_in_line.nek' error in line 14.\n",
+        "'unwritable.nek' Unable to write 'unwritable.nek.tvnek'!\n"})
+    EXPECT_NE(run.result.standardOutput.find(line), std::string::npos) << line;
+  for (const char* line : {"missing.nek not found\n", "tree/examples not found\n"})
+    EXPECT_NE(run.result.standardError.find(line), std::string::npos) << line;
+  EXPECT_EQ(run.files.count("tree/examples/workshop.nek.tvnek"), 1u);
+}
+
+TEST(Jobs, WorkersPrintWriteAndExitAsOneProcessDoes) {
+  static const std::vector<std::string> kOptions[] = {
+      {"-j", "2"}, {"-j", "4"}, {"-j", "0"}, {"--jobs=3"}, {"-j", "1"}, {"-j", "500"},
+  };
+  for (const std::vector<std::string>& options : kOptions) {
+    SCOPED_TRACE(options[0] + (options.size() > 1 ? " " + options[1] : ""));
+    ExpectSameRun(ConvertMixedTree(options), RunWithoutOptions());
+  }
+}
+
+TEST(Jobs, StandardErrorAndOutputInOneLogComeInTheOrderOfOneProcess) {
+  const TreeRun alone = ConvertMixedTree({}, "exec 2>&1");
+  EXPECT_NE(alone.result.standardOutput.find("missing.nek not found\n"), std::string::npos);
+  ExpectSameRun(ConvertMixedTree({"-j", "4"}, "exec 2>&1"), alone);
+}
+
+// When no worker process can be started, the run converts the files
+// itself, one after another.
+TEST(Jobs, RunWithoutWorkersConvertsTheFilesItself) {
+  const std::string asNobody =
+      geteuid() == 0 ? "/usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+  const std::string run = asNobody + "\"$0\" \"$@\"";
+  const TreeRun alone = ConvertMixedTree({}, "chmod -R a+rwX .; exec " + run);
+  // The leak checker of a sanitized build needs a process of its own at the
+  // end, which the limit refuses as well.
+  const TreeRun limited = ConvertMixedTree(
+      {"-j", "4"},
+      "chmod -R a+rwX .; export ASAN_OPTIONS=detect_leaks=0; exec /usr/bin/prlimit --nproc=1 " +
+          run);
+  EXPECT_NE(alone.result.standardOutput.find("'minimal.nek' -> 'minimal.nek.tvnek'\n"),
+            std::string::npos);
+  ExpectSameRun(limited, alone);
+}
+
+std::string WithoutWrittenLines(const std::string& output) {
+  std::istringstream lines(output);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("' -> '") == std::string::npos) kept += line + "\n";
+  return kept;
+}
+
+TEST(Quiet, OnlyTheLinesOfFilesThatFailedArePrinted) {
+  TreeRun expected = RunWithoutOptions();
+  expected.result.standardOutput = WithoutWrittenLines(expected.result.standardOutput);
+  EXPECT_NE(expected.result.standardOutput, "");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-q"}, {"--quiet"}, {"-q", "-j", "3"}, {"-j", "0", "-q"}}) {
+    SCOPED_TRACE(options[0]);
+    ExpectSameRun(ConvertMixedTree(options), expected);
+  }
+}
+
+TEST(Quiet, RunOfGoodFilesPrintsNothing) {
+  TemporaryDirectory work;
+  for (const char* name : {"a.nek", "b.nek", "c.nek"}) WriteFileBytes(work / name, kNetHeader);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-q", "*.nek"}, {"-q", "-j", "2", "*.nek"}}) {
+    const ProgramResult result = RunConverterProgram(work.path(), arguments);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_TRUE(FileExists(work / "c.nek.tvnek"));
+  }
+}
+
+const std::string& LargeNet() {
+  static const std::string net = ManyPlacesNet(20000);
+  return net;
+}
+
+const std::vector<std::string> kLargeNets = {"a.nek", "b.nek", "c.nek", "d.nek"};
+
+TEST(Jobs, SignalEndsEveryWorkerAndLeavesNoTemporaryFile) {
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    TemporaryDirectory work;
+    for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
+    std::vector<std::string> arguments = {"-j", "4"};
+    arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
+    const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+    const pid_t group = run->pid();
+    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+    ASSERT_EQ(kill(run->pid(), signalNumber), 0);
+    EXPECT_EQ(run->Finish().exitStatus, 128 + signalNumber);
+    errno = 0;
+    EXPECT_EQ(kill(-group, 0), -1) << "a worker outlived the run";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(HoldsTemporaryFile(work.path()));
+  }
+}
+
+// The processes whose parent is parent, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const std::string& name : ListDirectory("/proc")) {
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // The command, in parentheses, may hold blanks; the state and the
+    // parent's id follow the last ')'.
+    const std::string stat = ReadFileBytes("/proc/" + name + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    pid_t parentId = 0;
+    if (fields >> state >> parentId && parentId == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// A worker that dies while converting costs its file alone: the run says
+// so on standard error, converts the other files in a new worker and exits
+// with 1.
+TEST(Jobs, WorkerThatDiesFailsItsFileAndTheRunGoesOn) {
+  TemporaryDirectory work;
+  for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
+  std::vector<std::string> arguments = {"-j", "2"};
+  arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
+  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  const std::vector<pid_t> workers = ChildrenOf(run->pid());
+  ASSERT_EQ(workers.size(), 2u);
+  ASSERT_EQ(kill(workers[0], SIGKILL), 0);
+  const ProgramResult result = run->Finish();
+
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string ended = " ended by signal 9 (Killed)\n";
+  ASSERT_GT(result.standardError.size(), ended.size()) << result.standardError;
+  EXPECT_EQ(result.standardError.rfind("nek2travix: the conversion of ", 0), 0u)
+      << result.standardError;
+  EXPECT_EQ(result.standardError.substr(result.standardError.size() - ended.size()), ended);
+  std::string lines;
+  for (const std::string& name : kLargeNets) {
+    const std::string line = "'" + name + "' -> '" + name + ".tvnek'\n";
+    if (result.standardError.find(" " + name + " ended") == std::string::npos) lines += line;
+  }
+  EXPECT_EQ(result.standardOutput, lines);
+}
+
+}  // namespace
