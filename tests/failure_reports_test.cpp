@@ -5,7 +5,8 @@
 // may not read, a path too long to name, memory running out at start-up.
 // Each checks the console lines, the lines on standard error, the exit
 // status, the files left (never a temporary file) and that an earlier
-// document is byte for byte as it was.
+// document is byte for byte as it was; where files go to worker processes
+// (-j), the same again with them.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -76,6 +77,26 @@ struct FailureCase {
   std::vector<std::pair<std::string, std::string>> unchanged;
 };
 
+// Runs the case's arguments after options and checks all it expects.
+void ExpectSaid(const FailureCase& row, const std::vector<std::string>& options) {
+  TemporaryDirectory work;
+  MakeTree(work);
+  std::vector<std::string> arguments = options;
+  arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+
+  const ProgramResult result = RunConverterAfterShell(work.path(), row.setup, arguments);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, row.exitStatus);
+  EXPECT_EQ(result.standardOutput, row.standardOutput);
+  EXPECT_EQ(Lines(result.standardError), row.errorLines);
+  std::vector<std::string> expected = kTree;
+  expected.insert(expected.end(), row.added.begin(), row.added.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListTree(work.path()), expected);
+  for (const auto& [name, bytes] : row.unchanged)
+    EXPECT_EQ(ReadFileBytes(work / name), bytes) << name;
+}
+
 TEST(FailureReports, EachFailureIsSaidAndNothingIsLeftBehind) {
   const std::string longName(250, 'n');
   const std::string deep = Repeated("d/", 40);
@@ -137,21 +158,11 @@ TEST(FailureReports, EachFailureIsSaidAndNothingIsLeftBehind) {
   };
   for (const FailureCase& row : kCases) {
     SCOPED_TRACE(row.what);
-    TemporaryDirectory work;
-    MakeTree(work);
-
-    const ProgramResult result =
-        RunConverterAfterShell(work.path(), row.setup, row.arguments);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitStatus, row.exitStatus);
-    EXPECT_EQ(result.standardOutput, row.standardOutput);
-    EXPECT_EQ(Lines(result.standardError), row.errorLines);
-    std::vector<std::string> expected = kTree;
-    expected.insert(expected.end(), row.added.begin(), row.added.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(ListTree(work.path()), expected);
-    for (const auto& [name, bytes] : row.unchanged)
-      EXPECT_EQ(ReadFileBytes(work / name), bytes) << name;
+    ExpectSaid(row, {});
+    // Worker processes say each failure as a run in one process does; the
+    // rows with more than one file go to two workers.
+    SCOPED_TRACE("with -j 2");
+    ExpectSaid(row, {"-j", "2"});
   }
 }
 
@@ -209,30 +220,36 @@ void ExpectEveryNumberedFileConverted(const TemporaryDirectory& work) {
 }
 
 TEST(FailureReports, ConsolePipeNobodyReadsStillConvertsEveryFile) {
-  TemporaryDirectory work;
-  for (int i = 0; i < kConsoleFiles; ++i) WriteFileBytes(work / NumberedName(i), kNetHeader);
-  const ProgramResult result =
-      StartConverter(work.path(), {"f*.nek"}, Console::kClosedPipe)->Finish();
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.standardError, "nek2travix: the console lines could not be written\n");
-  ExpectEveryNumberedFileConverted(work);
+  // Workers write into memory, and this process prints their lines.
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "3"}}) {
+    SCOPED_TRACE(options.empty() ? "in one process" : "with -j 3");
+    std::vector<std::string> arguments = options;
+    arguments.push_back("f*.nek");
+    TemporaryDirectory work;
+    for (int i = 0; i < kConsoleFiles; ++i) WriteFileBytes(work / NumberedName(i), kNetHeader);
+    const ProgramResult result =
+        StartConverter(work.path(), arguments, Console::kClosedPipe)->Finish();
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, "nek2travix: the console lines could not be written\n");
+    ExpectEveryNumberedFileConverted(work);
 
-  // As a user pipes the lines into a reader that leaves after the first;
-  // the run may end before the reader does, so its status is 0 or 1.
-  TemporaryDirectory piped;
-  TemporaryDirectory capture;
-  for (int i = 0; i < kConsoleFiles; ++i) WriteFileBytes(piped / NumberedName(i), kNetHeader);
-  const std::string command = "cd '" + piped.path() + "' && { '" + NEK2TRAVIX_BINARY +
-                              "' 'f*.nek' 2>'" + capture / "err" + "'; echo $? >'" +
-                              capture / "status" + "'; } | head -1 >'" + capture / "out" +
-                              "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string status = ReadFileBytes(capture / "status");
-  EXPECT_EQ(ReadFileBytes(capture / "out"), Converted(NumberedName(0)));
-  EXPECT_TRUE(status == "0\n" || status == "1\n") << status;
-  EXPECT_EQ(ReadFileBytes(capture / "err"),
-            status == "1\n" ? "nek2travix: the console lines could not be written\n" : "");
-  ExpectEveryNumberedFileConverted(piped);
+    // As a user pipes the lines into a reader that leaves after the first;
+    // the run may end before the reader does, so its status is 0 or 1.
+    TemporaryDirectory piped;
+    TemporaryDirectory capture;
+    for (int i = 0; i < kConsoleFiles; ++i) WriteFileBytes(piped / NumberedName(i), kNetHeader);
+    std::string command = "cd '" + piped.path() + "' && { '" + NEK2TRAVIX_BINARY + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>'" + capture / "err" + "'; echo $? >'" + capture / "status" +
+               "'; } | head -1 >'" + capture / "out" + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string status = ReadFileBytes(capture / "status");
+    EXPECT_EQ(ReadFileBytes(capture / "out"), Converted(NumberedName(0)));
+    EXPECT_TRUE(status == "0\n" || status == "1\n") << status;
+    EXPECT_EQ(ReadFileBytes(capture / "err"),
+              status == "1\n" ? "nek2travix: the console lines could not be written\n" : "");
+    ExpectEveryNumberedFileConverted(piped);
+  }
 }
 
 // The document of net converted from a regular file of that name.
@@ -290,29 +307,35 @@ TEST(FailureReports, FifoOrPipeNamedAsAnInputIsReadWithoutComplaint) {
 }
 
 TEST(FailureReports, DirectoriesThePatternMayNotReadAreEachReported) {
-  TemporaryDirectory work;
-  ASSERT_EQ(chmod(work.path().c_str(), 0777), 0);
-  for (const char* directory : {"t", "t/locked", "t/unsearchable", "t/open"}) {
-    ASSERT_EQ(mkdir((work / directory).c_str(), 0755), 0) << directory;
-    ASSERT_EQ(chmod((work / directory).c_str(), 0777), 0) << directory;
-  }
-  for (const char* file : {"t/a.nek", "t/locked/l.nek", "t/unsearchable/u.nek", "t/open/o.nek"})
-    WriteFileBytes(work / file, kNetHeader);
-  ASSERT_EQ(chmod((work / "t/locked").c_str(), 0), 0);
-  ASSERT_EQ(chmod((work / "t/unsearchable").c_str(), 0444), 0);
+  // The lines come from the expansion, before any file is handed to a
+  // worker.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"t/*.nek"}, {"-j", "2", "t/*.nek"}}) {
+    SCOPED_TRACE(arguments[0]);
+    TemporaryDirectory work;
+    ASSERT_EQ(chmod(work.path().c_str(), 0777), 0);
+    for (const char* directory : {"t", "t/locked", "t/unsearchable", "t/open"}) {
+      ASSERT_EQ(mkdir((work / directory).c_str(), 0755), 0) << directory;
+      ASSERT_EQ(chmod((work / directory).c_str(), 0777), 0) << directory;
+    }
+    for (const char* file : {"t/a.nek", "t/locked/l.nek", "t/unsearchable/u.nek", "t/open/o.nek"})
+      WriteFileBytes(work / file, kNetHeader);
+    ASSERT_EQ(chmod((work / "t/locked").c_str(), 0), 0);
+    ASSERT_EQ(chmod((work / "t/unsearchable").c_str(), 0444), 0);
 
-  const ProgramResult result = RunConverterUnprivileged(work.path(), {"t/*.nek"});
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.standardOutput, Converted("o.nek") + Converted("a.nek"));
-  EXPECT_EQ(Lines(result.standardError),
-            (std::vector<std::string>{"nek2travix: t/locked: Permission denied",
-                                      "nek2travix: t/unsearchable: Permission denied"}));
-  ASSERT_EQ(chmod((work / "t/locked").c_str(), 0755), 0);
-  ASSERT_EQ(chmod((work / "t/unsearchable").c_str(), 0755), 0);
-  EXPECT_EQ(ListTree(work / "t"),
-            (std::vector<std::string>{"a.nek", "a.nek.tvnek", "locked/", "locked/l.nek",
-                                      "open/", "open/o.nek", "open/o.nek.tvnek",
-                                      "unsearchable/", "unsearchable/u.nek"}));
+    const ProgramResult result = RunConverterUnprivileged(work.path(), arguments);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, Converted("o.nek") + Converted("a.nek"));
+    EXPECT_EQ(Lines(result.standardError),
+              (std::vector<std::string>{"nek2travix: t/locked: Permission denied",
+                                        "nek2travix: t/unsearchable: Permission denied"}));
+    ASSERT_EQ(chmod((work / "t/locked").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((work / "t/unsearchable").c_str(), 0755), 0);
+    EXPECT_EQ(ListTree(work / "t"),
+              (std::vector<std::string>{"a.nek", "a.nek.tvnek", "locked/", "locked/l.nek",
+                                        "open/", "open/o.nek", "open/o.nek.tvnek",
+                                        "unsearchable/", "unsearchable/u.nek"}));
+  }
 }
 
 // The names in the directory at the end of the chain of subdirectories

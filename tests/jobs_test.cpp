@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -193,6 +194,29 @@ TEST(Jobs, SignalEndsEveryWorkerAndLeavesNoTemporaryFile) {
   }
 }
 
+// A hang-up that the run was started with ignored, as nohup starts it,
+// stays ignored by this process and by its workers: the hang-up sent to
+// all of them while a document is being written ends none.
+TEST(Jobs, SignalIgnoredFromTheStartStaysIgnored) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "2"}}) {
+    SCOPED_TRACE(options.empty() ? "in one process" : "with -j 2");
+    TemporaryDirectory work;
+    for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
+    const std::unique_ptr<ProgramProcess> run =
+        StartConverterAfterShell(work.path(), "trap '' HUP", arguments);
+    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+    ASSERT_EQ(kill(-run->pid(), SIGHUP), 0);
+    const ProgramResult result = run->Finish();
+    EXPECT_EQ(result.exitStatus, 0);
+    std::string lines;
+    for (const std::string& name : kLargeNets) lines += "'" + name + "' -> '" + name + ".tvnek'\n";
+    EXPECT_EQ(result.standardOutput, lines);
+    EXPECT_EQ(result.standardError, "");
+  }
+}
+
 // The processes whose parent is parent, from /proc.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
   std::vector<pid_t> children;
@@ -238,6 +262,42 @@ TEST(Jobs, WorkerThatDiesFailsItsFileAndTheRunGoesOn) {
     if (result.standardError.find(" " + name + " ended") == std::string::npos) lines += line;
   }
   EXPECT_EQ(result.standardOutput, lines);
+}
+
+// The console pipe fails once the small net's line is printed into it; a
+// worker started after that, in the place of one that died, still
+// converts its files, since the pipe's failure is this process's alone.
+TEST(Jobs, WorkerStartedAfterTheConsoleFailedConvertsItsFiles) {
+  TemporaryDirectory work;
+  WriteFileBytes(work / "small.nek", kNetHeader);
+  for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
+  std::vector<std::string> arguments = {"-j", "2", "small.nek"};
+  arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
+  const std::unique_ptr<ProgramProcess> run =
+      StartConverter(work.path(), arguments, Console::kClosedPipe);
+  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  const std::vector<pid_t> workers = ChildrenOf(run->pid());
+  ASSERT_EQ(workers.size(), 2u);
+  ASSERT_EQ(kill(workers[0], SIGKILL), 0);
+  const ProgramResult result = run->Finish();
+
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::vector<std::string> errors = Lines(result.standardError);
+  ASSERT_EQ(errors.size(), 2u) << result.standardError;
+  EXPECT_EQ(errors[0].rfind("nek2travix: the conversion of ", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1], "nek2travix: the console lines could not be written");
+  std::vector<std::string> expected = {"small.nek", "small.nek.tvnek"};
+  for (const std::string& name : kLargeNets) {
+    expected.push_back(name);
+    if (errors[0].find(" " + name + " ended") == std::string::npos)
+      expected.push_back(name + ".tvnek");
+  }
+  // A worker killed while it writes leaves its temporary file, as a run in
+  // one process killed so does.
+  std::vector<std::string> left = ListDirectory(work.path());
+  if (!left.empty() && left[0].rfind(".nek2travix-", 0) == 0) left.erase(left.begin());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 }  // namespace

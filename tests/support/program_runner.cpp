@@ -84,6 +84,15 @@ void ListTreeInto(const std::string& root, const std::string& prefix,
   }
 }
 
+// The arguments for /bin/sh to run setup and then become the converter.
+std::vector<std::string> ConverterAfterShell(const std::string& setup,
+                                             const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", setup + "\nexec \"$0\" \"$@\"",
+                                   NEK2TRAVIX_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
 }  // namespace
 
 ProgramResult RunConverterProgram(const std::string& directory,
@@ -98,10 +107,8 @@ ProgramResult RunConverterAfterShell(const std::string& directory,
                                      const std::string& setup,
                                      const std::vector<std::string>& arguments,
                                      const std::string& locale) {
-  std::vector<std::string> argv = {"/bin/sh", "-c", setup + "\nexec \"$0\" \"$@\"",
-                                   NEK2TRAVIX_BINARY};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(directory, argv, EnvironmentWithLocale(locale));
+  return RunProgram(directory, ConverterAfterShell(setup, arguments),
+                    EnvironmentWithLocale(locale));
 }
 
 ProgramResult RunConverterUnprivileged(const std::string& directory,
@@ -307,6 +314,14 @@ ProgramResult ProgramProcess::Finish(double timeoutSeconds) {
   result.standardOutput = ReadFileBytes(*capture_ / "stdout");
   result.standardError = ReadFileBytes(*capture_ / "stderr");
   return result;
+}
+
+std::unique_ptr<ProgramProcess> StartConverterAfterShell(
+    const std::string& directory, const std::string& setup,
+    const std::vector<std::string>& arguments) {
+  return std::make_unique<ProgramProcess>(directory, ConverterAfterShell(setup, arguments),
+                                          EnvironmentWithLocale("C"), Console::kCaptured,
+                                          false);
 }
 
 bool HoldsTemporaryFile(const std::string& directory) {

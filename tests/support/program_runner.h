@@ -84,6 +84,11 @@ std::unique_ptr<ProgramProcess> StartConverter(const std::string& directory,
                                Console console = Console::kCaptured,
                                bool inputPipe = false, int errorDescriptor = -1);
 
+// The same through /bin/sh, which first runs the commands of setup.
+std::unique_ptr<ProgramProcess> StartConverterAfterShell(
+    const std::string& directory, const std::string& setup,
+    const std::vector<std::string>& arguments);
+
 // True when directory holds a temporary file of the converter's.
 bool HoldsTemporaryFile(const std::string& directory);
 
