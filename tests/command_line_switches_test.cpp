@@ -2,6 +2,7 @@
 // answer on standard output and convert nothing, a wrong command line gets
 // the usage lines on standard error, the options take their values in every
 // form, and "--" makes a name that looks like a switch a file again.
+#include <cstdio>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,31 @@ TEST(CommandLineSwitches, HelpSaysHowTheProgramIsUsed) {
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);)
     EXPECT_LE(line.size(), 79u) << line;
+}
+
+// The synopsis of the manual page, as groff renders it, holds the usage
+// lines of the help, each without its lead-in and with the operand in the
+// page's spelling.
+TEST(CommandLineSwitches, ManualPageShowsTheUsageLines) {
+  const std::string command = std::string("groff -man -Tascii -P-cbou '") +
+                              NEK2TRAVIX_MANUAL + "' | sed -n '/^SYNOPSIS$/,/^$/p'";
+  FILE* const rendered = popen(command.c_str(), "r");
+  ASSERT_NE(rendered, nullptr);
+  std::string page;
+  char buffer[4096];
+  for (size_t count; (count = fread(buffer, 1, sizeof buffer, rendered)) > 0;)
+    page.append(buffer, count);
+  ASSERT_EQ(pclose(rendered), 0);
+  std::vector<std::string> synopsis;
+  for (const std::string& line : Lines(kUsage)) {
+    std::string usage = line.substr(line.find("nek2travix"));
+    const size_t operand = usage.find("FILE...");
+    if (operand != std::string::npos) usage.replace(operand, 7, "file ...");
+    synopsis.push_back("       " + usage);
+  }
+  synopsis.insert(synopsis.begin(), "SYNOPSIS");
+  synopsis.push_back("");
+  EXPECT_EQ(Lines(page), synopsis);
 }
 
 }  // namespace
