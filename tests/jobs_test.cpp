@@ -235,20 +235,34 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
   return children;
 }
 
+// Converts the files first and then the large nets in work with -j 2,
+// kills one of the two workers once a document is being written, and
+// waits for the end of the run.
+ProgramResult RunKillingAWorker(const TemporaryDirectory& work,
+                                const std::vector<std::string>& first, Console console) {
+  for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
+  std::vector<std::string> arguments = {"-j", "2"};
+  arguments.insert(arguments.end(), first.begin(), first.end());
+  arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
+  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments, console);
+  if (!WaitForTemporaryFile(work.path(), *run)) {
+    ADD_FAILURE() << "no document was begun";
+    return run->Finish();
+  }
+  const std::vector<pid_t> workers = ChildrenOf(run->pid());
+  EXPECT_EQ(workers.size(), 2u);
+  if (!workers.empty()) {
+    EXPECT_EQ(kill(workers[0], SIGKILL), 0);
+  }
+  return run->Finish();
+}
+
 // A worker that dies while converting costs its file alone: the run says
 // so on standard error, converts the other files in a new worker and exits
 // with 1.
 TEST(Jobs, WorkerThatDiesFailsItsFileAndTheRunGoesOn) {
   TemporaryDirectory work;
-  for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
-  std::vector<std::string> arguments = {"-j", "2"};
-  arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
-  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
-  const std::vector<pid_t> workers = ChildrenOf(run->pid());
-  ASSERT_EQ(workers.size(), 2u);
-  ASSERT_EQ(kill(workers[0], SIGKILL), 0);
-  const ProgramResult result = run->Finish();
+  const ProgramResult result = RunKillingAWorker(work, {}, Console::kCaptured);
 
   EXPECT_EQ(result.exitStatus, 1);
   const std::string ended = " ended by signal 9 (Killed)\n";
@@ -270,16 +284,7 @@ TEST(Jobs, WorkerThatDiesFailsItsFileAndTheRunGoesOn) {
 TEST(Jobs, WorkerStartedAfterTheConsoleFailedConvertsItsFiles) {
   TemporaryDirectory work;
   WriteFileBytes(work / "small.nek", kNetHeader);
-  for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
-  std::vector<std::string> arguments = {"-j", "2", "small.nek"};
-  arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
-  const std::unique_ptr<ProgramProcess> run =
-      StartConverter(work.path(), arguments, Console::kClosedPipe);
-  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
-  const std::vector<pid_t> workers = ChildrenOf(run->pid());
-  ASSERT_EQ(workers.size(), 2u);
-  ASSERT_EQ(kill(workers[0], SIGKILL), 0);
-  const ProgramResult result = run->Finish();
+  const ProgramResult result = RunKillingAWorker(work, {"small.nek"}, Console::kClosedPipe);
 
   EXPECT_EQ(result.exitStatus, 1);
   const std::vector<std::string> errors = Lines(result.standardError);
