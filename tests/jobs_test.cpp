@@ -235,9 +235,9 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
   return children;
 }
 
-// Converts the files first and then the large nets in work with -j 2,
-// kills one of the two workers once a document is being written, and
-// waits for the end of the run.
+// Converts the files first, which must be quick, and then the large nets
+// in work with -j 2, kills one of the two workers once a large net's
+// document is being written, and waits for the end of the run.
 ProgramResult RunKillingAWorker(const TemporaryDirectory& work,
                                 const std::vector<std::string>& first, Console console) {
   for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
@@ -245,8 +245,15 @@ ProgramResult RunKillingAWorker(const TemporaryDirectory& work,
   arguments.insert(arguments.end(), first.begin(), first.end());
   arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
   const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments, console);
-  if (!WaitForTemporaryFile(work.path(), *run)) {
-    ADD_FAILURE() << "no document was begun";
+  // Once the documents of the first files are written, a document being
+  // written is a large net's, and both workers have started.
+  const auto firstWritten = [&work, &first] {
+    return std::all_of(first.begin(), first.end(), [&work](const std::string& name) {
+      return FileExists(work / (name + ".tvnek"));
+    });
+  };
+  if (!WaitWhileRunning(*run, firstWritten) || !WaitForTemporaryFile(work.path(), *run)) {
+    ADD_FAILURE() << "no large net's document was begun";
     return run->Finish();
   }
   const std::vector<pid_t> workers = ChildrenOf(run->pid());

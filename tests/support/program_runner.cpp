@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -331,14 +332,18 @@ bool HoldsTemporaryFile(const std::string& directory) {
   return false;
 }
 
-bool WaitForTemporaryFile(const std::string& directory, ProgramProcess& process) {
+bool WaitWhileRunning(ProgramProcess& process, const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (HoldsTemporaryFile(directory)) return true;
+    if (condition()) return true;
     if (!process.Running()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+bool WaitForTemporaryFile(const std::string& directory, ProgramProcess& process) {
+  return WaitWhileRunning(process, [&directory] { return HoldsTemporaryFile(directory); });
 }
 
 std::unique_ptr<ProgramProcess> StartConverter(const std::string& directory,

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,8 +93,12 @@ std::unique_ptr<ProgramProcess> StartConverterAfterShell(
 // True when directory holds a temporary file of the converter's.
 bool HoldsTemporaryFile(const std::string& directory);
 
-// Waits until the run has begun an output file in directory; false when it
+// Waits until condition holds while the run goes on; false when the run
 // ended first or two minutes went by.
+bool WaitWhileRunning(ProgramProcess& process, const std::function<bool()>& condition);
+
+// Waits until the run has begun an output file in directory, in the same
+// way.
 bool WaitForTemporaryFile(const std::string& directory, ProgramProcess& process);
 
 // Runs the converter with LC_ALL set to locale (unless it is empty).
