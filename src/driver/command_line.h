@@ -47,13 +47,6 @@ wxString WrongCommandLineText(const wxString& complaint);
 // matches nothing in directories that could all be read is warned about.
 bool AddFileArgument(const wxString& parameter);
 
-// Appends to files every regular file, or link to one, below directory, at
-// any depth, whose name matches pattern: each subdirectory's matches before
-// the directory's own, both in byte order of the names. Links to
-// directories are not followed. False when a directory could not be read.
-bool ExpandPattern(const wxString& directory, const wxString& pattern,
-                   wxArrayString& files);
-
 // Fills inputIdentities from inputFiles.
 void RecordInputIdentities();
 

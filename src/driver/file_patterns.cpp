@@ -1,0 +1,128 @@
+#include "driver/file_patterns.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <wx/filefn.h>
+
+#include "driver/console.h"
+#include "driver/file_names.h"
+
+namespace {
+
+// The names in one directory that the walk takes: subdirectories (not
+// links to them) and matching regular files (or links to them), as bytes.
+struct Listing {
+  std::vector<std::string> subdirectories;
+  std::vector<std::string> files;
+};
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  return !directory.empty() && directory.back() == '/' ? directory + name
+                                                       : directory + "/" + name;
+}
+
+// Sorts one entry of an open directory into the listing. False, with
+// errno set, when the entry cannot be looked at; one that is gone since it
+// was listed is passed over.
+bool SortEntry(int directory, const char* name, const wxString& pattern,
+               Listing& listing) {
+  struct stat entry;
+  if (fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT;
+  if (S_ISDIR(entry.st_mode)) {
+    listing.subdirectories.push_back(name);
+    return true;
+  }
+  if (!wxMatchWild(pattern, NameFromBytes(name), false)) return true;
+  if (S_ISLNK(entry.st_mode) && fstatat(directory, name, &entry, 0) != 0)
+    return true;
+  if (S_ISREG(entry.st_mode)) listing.files.push_back(name);
+  return true;
+}
+
+// Reads a whole directory and closes it before any other is opened, so
+// that the walk holds one descriptor whatever the depth. False, with errno
+// set, when the directory cannot be read.
+bool ReadDirectory(const std::string& path, const wxString& pattern,
+                   Listing& listing) {
+  DIR* directory = opendir(path.c_str());
+  if (directory == nullptr) return false;
+  bool complete = true;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) {
+      complete = errno == 0;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+      continue;
+    if (!SortEntry(dirfd(directory), entry->d_name, pattern, listing)) {
+      complete = false;
+      break;
+    }
+  }
+  const int error = errno;
+  closedir(directory);
+  errno = error;
+  std::sort(listing.subdirectories.begin(), listing.subdirectories.end());
+  std::sort(listing.files.begin(), listing.files.end());
+  return complete;
+}
+
+void ReportUnreadableDirectory(const std::string& path, int error) {
+  WriteStandardError("nek2travix: " + NameFromBytes(path.c_str()) + ": " +
+                     NameFromBytes(std::strerror(error)) + "\n");
+}
+
+}  // namespace
+
+bool SplitPattern(const wxString& parameter, wxString& directory, wxString& names) {
+  const size_t slash = parameter.find_last_of('/');
+  if (slash == wxString::npos) {
+    directory = wxGetCwd();
+    names = parameter;
+    return !directory.empty();
+  }
+  directory = slash == 0 ? wxString("/") : parameter.substr(0, slash);
+  names = parameter.substr(slash + 1);
+  return true;
+}
+
+bool ExpandPattern(const wxString& directory, const wxString& pattern,
+                   wxArrayString& files) {
+  // Work still to do, the next at the back: a directory to read, or a
+  // file to append.
+  struct Step {
+    std::string path;
+    bool isDirectory;
+  };
+  std::vector<Step> steps = {{NameBytes(directory), true}};
+  bool allRead = true;
+  while (!steps.empty()) {
+    const Step step = std::move(steps.back());
+    steps.pop_back();
+    if (!step.isDirectory) {
+      files.Add(NameFromBytes(step.path.c_str()));
+      continue;
+    }
+    Listing listing;
+    if (!ReadDirectory(step.path, pattern, listing)) {
+      ReportUnreadableDirectory(step.path, errno);
+      allRead = false;
+    }
+    for (auto file = listing.files.rbegin(); file != listing.files.rend(); ++file)
+      steps.push_back({JoinPath(step.path, *file), false});
+    for (auto sub = listing.subdirectories.rbegin(); sub != listing.subdirectories.rend(); ++sub)
+      steps.push_back({JoinPath(step.path, *sub), true});
+  }
+  return allRead;
+}

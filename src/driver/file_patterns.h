@@ -1,0 +1,22 @@
+// File-name patterns: the directory a '*' pattern names, and every regular
+// file below it whose name matches, found by walking the whole tree.
+#ifndef NEK2TRAVIX_DRIVER_FILE_PATTERNS_H_
+#define NEK2TRAVIX_DRIVER_FILE_PATTERNS_H_
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// The directory a pattern names, the working directory when it names none,
+// and the pattern of names within it. False when the working directory is
+// unknown, which the library has said.
+bool SplitPattern(const wxString& parameter, wxString& directory, wxString& names);
+
+// Appends to files every regular file, or link to one, below directory, at
+// any depth, whose name matches pattern: each subdirectory's matches before
+// the directory's own, both in byte order of the names. Links to
+// directories are not followed. False when a directory could not be read;
+// each such directory is reported on standard error.
+bool ExpandPattern(const wxString& directory, const wxString& pattern,
+                   wxArrayString& files);
+
+#endif  // NEK2TRAVIX_DRIVER_FILE_PATTERNS_H_

@@ -1,0 +1,75 @@
+// Pattern expansion over a real directory tree: recursion into every
+// subdirectory, hidden ones included, subdirectories' matches first, names
+// in byte order, links to directories never followed, regular files only
+// (no FIFO, no dangling link), a directory that cannot be read said so; and
+// the directory and names a pattern is split into.
+#include "driver/file_patterns.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include "driver/file_names.h"
+#include "support/pattern_tree.h"
+
+namespace {
+
+TEST_F(PatternTree, SubdirectoriesFirstEachListingInByteOrder) {
+  wxArrayString files;
+  EXPECT_TRUE(ExpandPattern(NameFromBytes(Root().c_str()), "*.nek", files));
+  EXPECT_EQ(NamesAsBytes(files),
+            Under(Root(), {".hid/.h.nek", ".hid/h.nek", "A/m.nek",
+                           "d.nek/inner.nek", "sub/deeper/y.nek", "sub/x.nek",
+                           "\xc3\xa9t\xc3\xa9/e.nek", ".hidden.nek", "Z.nek",
+                           "a.nek", "b.nek", "bad\xff.nek", "caf\xc3\xa9.nek",
+                           "link.nek"}));
+}
+
+TEST_F(PatternTree, AppendsToWhatTheListHolds) {
+  wxArrayString files;
+  files.Add("first.nek");
+  ExpandPattern(NameFromBytes((tree_ / "sub").c_str()), "?.nek", files);
+  EXPECT_EQ(NamesAsBytes(files),
+            (std::vector<std::string>{"first.nek", Root() + "/sub/deeper/y.nek",
+                                      Root() + "/sub/x.nek"}));
+}
+
+TEST_F(PatternTree, DirectoryThatCannotBeReadAddsNothingAndFails) {
+  wxArrayString files;
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "nowhere").c_str()), "*", files));
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "a.nek").c_str()), "*", files));
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "fifo.nek").c_str()), "*", files));
+  EXPECT_TRUE(files.empty());
+}
+
+TEST(SplitPattern, DirectoryBeforeTheLastSlashNamesAfterIt) {
+  struct SplitCase {
+    const char* parameter;
+    // Empty for the working directory.
+    const char* directory;
+    const char* names;
+  };
+  static const SplitCase kCases[] = {
+      {"*.nek", "", "*.nek"},
+      {"sub/*.nek", "sub", "*.nek"},
+      {"a/b*/c*.nek", "a/b*", "c*.nek"},
+      {"./*", ".", "*"},
+      {"/*.nek", "/", "*.nek"},
+      {"/srv/nets/*", "/srv/nets", "*"},
+      {"caf\xc3\xa9/\xff*", "caf\xc3\xa9", "\xff*"},
+  };
+  const std::string workingDirectory = NameBytes(wxGetCwd());
+  for (const SplitCase& row : kCases) {
+    SCOPED_TRACE(row.parameter);
+    wxString directory;
+    wxString names;
+    EXPECT_TRUE(SplitPattern(NameFromBytes(row.parameter), directory, names));
+    EXPECT_EQ(NameBytes(directory),
+              *row.directory == '\0' ? workingDirectory : row.directory);
+    EXPECT_EQ(NameBytes(names), row.names);
+  }
+}
+
+}  // namespace
