@@ -1,14 +1,8 @@
-// The entry routine: library start-up, the command line, the XML engine,
-// and the loop that converts the listed files one after another, or hands
-// them to worker processes.
+// The entry routine: library start-up, the reading of the command line, the
+// XML engine's start, the loop that converts the listed files one after
+// another or hands them to worker processes, and the end of the run.
 #ifndef NEK2TRAVIX_DRIVER_BATCH_LOOP_H_
 #define NEK2TRAVIX_DRIVER_BATCH_LOOP_H_
-
-enum ExitStatus {
-  kExitConverted = 0,
-  kExitFileFailed = 1,
-  kExitUsage = 2,
-};
 
 // Runs the whole program on the process arguments; returns the exit status.
 int RunConverter(int argc, char** argv);

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
+#include <wx/msgout.h>
+
 #include "driver/console.h"
 #include "driver/file_names.h"
 #include "driver/file_patterns.h"
@@ -77,6 +81,50 @@ unsigned long jobCount = 1;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
+namespace {
+
+// The parser drops every "--", not only the one that ends the options;
+// each later one is handed to it as a text that no argument can spell
+// (arguments are bytes, held as characters up to U+00FF) and turned back
+// into "--" among the files.
+const wxString kLaterDoubleDash(wxUniChar(0xFFFF));
+
+// Keeps what the parser prints about a wrong command line, so that it goes
+// to standard error with the usage text.
+class ParserOutput : public wxMessageOutput {
+ public:
+  void Output(const wxString& text) override { printed += text; }
+  wxString printed;
+};
+
+Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
+  ParserOutput output;
+  wxMessageOutput* const previous = wxMessageOutput::Set(&output);
+  const int result = parser.Parse(false);
+  wxMessageOutput::Set(previous);
+  printed = output.printed;
+  if (!printed.empty() && !printed.EndsWith("\n")) printed += '\n';
+  if (result == 0) return Request::kFiles;
+  if (result > 0) return Request::kWrong;
+  return parser.Found("version") ? Request::kVersion : Request::kHelp;
+}
+
+// The arguments as byte-for-byte characters, not as the locale would
+// decode them.
+std::vector<wxString> ArgumentsForParser(int argc, char** argv) {
+  std::vector<wxString> arguments;
+  bool optionsEnded = false;
+  for (int i = 0; i < argc; ++i) {
+    const wxString argument = NameFromBytes(argv[i]);
+    const bool doubleDash = i > 0 && argument == "--";
+    arguments.push_back(doubleDash && optionsEnded ? kLaterDoubleDash : argument);
+    if (doubleDash) optionsEnded = true;
+  }
+  return arguments;
+}
+
+}  // namespace
+
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
   quietConsole = parser.Found("q");
   wxString jobs;
@@ -113,6 +161,38 @@ bool AddFileArgument(const wxString& parameter) {
   if (allRead && inputFiles.size() == before)
     WriteStandardError("nek2travix: no file matches '" + parameter + "'\n");
   return allRead;
+}
+
+Request ReadCommandLine(int argc, char** argv, bool& allRead) {
+  std::vector<wxString> arguments = ArgumentsForParser(argc, argv);
+  std::vector<wxChar*> pointers;
+  for (wxString& argument : arguments)
+    pointers.push_back(const_cast<wxChar*>(argument.wc_str()));
+  pointers.push_back(nullptr);
+
+  wxCmdLineParser parser;
+  parser.SetCmdLine(argc, pointers.data());
+  parser.SetDesc(commandLineDesc);
+  wxString printed;
+  Request request = ParseArguments(parser, printed);
+  if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
+    request = Request::kWrong;
+  if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
+  if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
+  if (request == Request::kVersion) WriteStandardOutput(versionText);
+  if (request != Request::kFiles) return request;
+  allRead = true;
+  for (size_t i = 0; i < parser.GetParamCount(); ++i) {
+    const wxString parameter = parser.GetParam(i);
+    if (!AddFileArgument(parameter == kLaterDoubleDash ? wxString("--") : parameter))
+      allRead = false;
+  }
+  return request;
+}
+
+int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten) {
+  if (request == Request::kWrong) return kExitUsage;
+  return allConverted && consoleWritten ? kExitConverted : kExitFileFailed;
 }
 
 void RecordInputIdentities() {

@@ -1,6 +1,8 @@
-// The command line: its description for the library's parser, and the list
-// of input files it names, with '*' patterns expanded; and the files of that
-// list as the system knows them, so that no output replaces one.
+// The command line and the exit status: the description for the library's
+// parser, the help, version and usage texts, the values of -q and -j, the
+// list of input files it names, with '*' patterns expanded, and the files of
+// that list as the system knows them, so that no output replaces one; and
+// the rules that turn what became of a run into its exit status.
 #ifndef NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 #define NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 
@@ -13,6 +15,16 @@
 #include <wx/arrstr.h>
 #include <wx/cmdline.h>
 #include <wx/string.h>
+
+enum ExitStatus {
+  kExitConverted = 0,
+  kExitFileFailed = 1,
+  kExitUsage = 2,
+};
+
+// What a command line asks for: its files converted, the help, the version,
+// or nothing, being wrong.
+enum class Request { kFiles, kHelp, kVersion, kWrong };
 
 extern const wxCmdLineEntryDesc commandLineDesc[];
 // The usage lines, the same in the help and after a wrong command line.
@@ -46,6 +58,21 @@ wxString WrongCommandLineText(const wxString& complaint);
 // read; each such directory is reported on standard error. A pattern that
 // matches nothing in directories that could all be read is warned about.
 bool AddFileArgument(const wxString& parameter);
+
+// Reads the process arguments, each as the bytes it is. Prints the help or
+// the version when one is asked for, and what is wrong with a wrong command
+// line, followed by the usage lines, on standard error. For the files, sets
+// quietConsole and jobCount and appends every file parameter to inputFiles
+// through AddFileArgument; false in allRead when a pattern's directory
+// could not be read.
+Request ReadCommandLine(int argc, char** argv, bool& allRead);
+
+// The exit status of a run that request asked for: kExitUsage for a wrong
+// command line, whatever else happened; kExitFileFailed when a file was not
+// written, a pattern's directory not read or the engine not started
+// (allConverted false), or when the console lines could not be written;
+// kExitConverted otherwise.
+int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 
 // Fills inputIdentities from inputFiles.
 void RecordInputIdentities();

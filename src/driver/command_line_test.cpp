@@ -1,5 +1,7 @@
 // How a parameter becomes entries of inputFiles: as it is, or the files
-// its '*' pattern matches, in the working directory or the one it names.
+// its '*' pattern matches, in the working directory or the one it names;
+// what a whole command line asks for, and what it sets and prints; and the
+// exit status that the outcomes of a run give.
 #include "driver/command_line.h"
 
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include "driver/console.h"
 #include "driver/file_names.h"
 #include "support/pattern_tree.h"
 
@@ -80,6 +83,113 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
     }
     EXPECT_EQ(NamesAsBytes(inputFiles), expected);
   }
+}
+
+struct CommandLineCase {
+  // The arguments after the program's name.
+  std::vector<std::string> arguments;
+  Request request;
+  std::vector<std::string> files;
+  bool quiet;
+  unsigned long jobs;
+  bool allRead;
+  // How each stream starts; empty for nothing printed on it.
+  std::string outputStart;
+  std::string errorStart;
+};
+
+TEST_F(FileArguments, CommandLineAsksForFilesHelpVersionOrIsWrong) {
+  const Request kFiles = Request::kFiles;
+  static const CommandLineCase kCases[] = {
+      {{"a.nek"}, kFiles, {"a.nek"}, false, 1, true, "", ""},
+      {{"-q", "-j", "3", "b.nek", "a.nek"}, kFiles, {"b.nek", "a.nek"},
+       true, 3, true, "", ""},
+      {{"--jobs=0", "sub/*.nek"}, kFiles, {"sub/deeper/y.nek", "sub/x.nek"},
+       false, 0, true, "", ""},
+      {{"a.nek", "--", "-q", "--", "--"}, kFiles, {"a.nek", "-q", "--", "--"},
+       false, 1, true, "", ""},
+      {{"--", "--"}, kFiles, {"--"}, false, 1, true, "", ""},
+      {{"bad\xff.nek", "caf\xc3\xa9.nek"}, kFiles, {"bad\xff.nek", "caf\xc3\xa9.nek"},
+       false, 1, true, "", ""},
+      {{"nothing*.zz", "a.nek"}, kFiles, {"a.nek"}, false, 1, true, "",
+       "nek2travix: no file matches 'nothing*.zz'\n"},
+      {{"nowhere/*.nek", "a.nek"}, kFiles, {"a.nek"}, false, 1, false, "",
+       "nek2travix: nowhere: No such file or directory\n"},
+      {{"-h", "a.nek"}, Request::kHelp, {}, false, 1, true,
+       "Usage: nek2travix [-q]", ""},
+      {{"--version"}, Request::kVersion, {}, false, 1, true,
+       "nek2travix " NEK2TRAVIX_VERSION "\n", ""},
+      {{}, Request::kWrong, {}, false, 1, true, "",
+       "nek2travix: The required parameter 'FILE' was not specified.\nUsage: "},
+      {{"-x", "a.nek"}, Request::kWrong, {}, false, 1, true, "",
+       "nek2travix: Unknown option 'x'\nUsage: "},
+      {{"-j", "x", "a.nek"}, Request::kWrong, {}, false, 1, true, "",
+       "nek2travix: Invalid number of jobs 'x'.\nUsage: "},
+  };
+  for (const CommandLineCase& row : kCases) {
+    std::vector<std::string> arguments = {"nek2travix"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    std::string trace;
+    for (const std::string& argument : arguments) trace += argument + " ";
+    SCOPED_TRACE(trace);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    inputFiles.Clear();
+    quietConsole = false;
+    jobCount = 1;
+
+    bool allRead = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const Request request =
+        ReadCommandLine(static_cast<int>(arguments.size()), argv.data(), allRead);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string error = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(request, row.request);
+    EXPECT_EQ(NamesAsBytes(inputFiles), row.files);
+    EXPECT_EQ(quietConsole, row.quiet);
+    EXPECT_EQ(jobCount, row.jobs);
+    EXPECT_EQ(allRead, row.allRead);
+    EXPECT_EQ(output.substr(0, row.outputStart.size()), row.outputStart);
+    EXPECT_EQ(output.empty(), row.outputStart.empty()) << output;
+    EXPECT_EQ(error.substr(0, row.errorStart.size()), row.errorStart);
+    EXPECT_EQ(error.empty(), row.errorStart.empty()) << error;
+  }
+  quietConsole = false;
+  jobCount = 1;
+}
+
+TEST(ExitStatus, UsageWinsThenAnyFailureThenConverted) {
+  struct StatusCase {
+    Request request;
+    bool allConverted;
+    bool consoleWritten;
+    int status;
+  };
+  static const StatusCase kCases[] = {
+      {Request::kFiles, true, true, kExitConverted},
+      {Request::kFiles, false, true, kExitFileFailed},
+      {Request::kFiles, true, false, kExitFileFailed},
+      {Request::kFiles, false, false, kExitFileFailed},
+      {Request::kHelp, true, true, kExitConverted},
+      {Request::kHelp, true, false, kExitFileFailed},
+      {Request::kVersion, true, true, kExitConverted},
+      {Request::kVersion, true, false, kExitFileFailed},
+      {Request::kWrong, true, true, kExitUsage},
+      {Request::kWrong, true, false, kExitUsage},
+      {Request::kWrong, false, false, kExitUsage},
+  };
+  for (const StatusCase& row : kCases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(row.request) << " "
+                                      << row.allConverted << " " << row.consoleWritten);
+    EXPECT_EQ(ExitStatusOfRun(row.request, row.allConverted, row.consoleWritten),
+              row.status);
+  }
+  EXPECT_EQ(kExitConverted, 0);
+  EXPECT_EQ(kExitFileFailed, 1);
+  EXPECT_EQ(kExitUsage, 2);
 }
 
 }  // namespace
