@@ -7,7 +7,6 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "document/element_shapes.h"
-#include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 
@@ -128,5 +127,4 @@ void EndNetDocument() {
   coarsePlaceClassElement = nullptr;
   coarseTransitionClassElement = nullptr;
   edgeClassElement = nullptr;
-  ResetRegistry();
 }

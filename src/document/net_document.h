@@ -34,8 +34,8 @@ bool BuildSkeleton();
 // on as the exception, with nothing left on disk.
 bool WriteDocument(const std::string& outputPath, std::string& failure);
 
-// Releases netDocument, clears every handle above and empties the node
-// registry for the next file.
+// Releases netDocument and clears every handle above. The node registry
+// is left as it is: the batch loop empties it once the file is closed.
 void EndNetDocument();
 
 #endif  // NEK2TRAVIX_DOCUMENT_NET_DOCUMENT_H_

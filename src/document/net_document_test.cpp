@@ -40,7 +40,7 @@ TEST_F(NetDocumentTest, StartGivesTheRootItsAttributesAndTheFrame) {
             rootElement->getLastElementChild()->getFirstElementChild());
 }
 
-TEST_F(NetDocumentTest, EndClearsEveryHandleAndTheRegistry) {
+TEST_F(NetDocumentTest, EndClearsEveryHandleAndLeavesTheRegistry) {
   GetPlaceId(3);
   placeNodes[2].nodeElement = placeClassElement;
   errorFlag = true;
@@ -51,9 +51,9 @@ TEST_F(NetDocumentTest, EndClearsEveryHandleAndTheRegistry) {
       commentClassElement, coarsePlaceClassElement,
       coarseTransitionClassElement, edgeClassElement};
   for (const DOMNode* handle : handles) EXPECT_EQ(handle, nullptr);
-  EXPECT_TRUE(placeNodes.empty());
-  EXPECT_FALSE(errorFlag);
-  EXPECT_EQ(GetTransitionId(3), 2);
+  EXPECT_EQ(placeNodes.size(), 1u);
+  EXPECT_TRUE(errorFlag);
+  EXPECT_EQ(GetTransitionId(3), 3);
 }
 
 TEST_F(NetDocumentTest, NextFileStartsFromAnEmptyFrame) {

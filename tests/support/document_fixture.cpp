@@ -3,6 +3,7 @@
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 
 #include "document/net_document.h"
+#include "document/node_registry.h"
 #include "document/xml_engine.h"
 #include "driver/file_names.h"
 #include "readers/sentinel_lines.h"
@@ -33,7 +34,10 @@ void DocumentFixture::SetUp() {
   StartNetDocument(u"fixture.nek");
 }
 
-void DocumentFixture::TearDown() { EndNetDocument(); }
+void DocumentFixture::TearDown() {
+  EndNetDocument();
+  ResetRegistry();
+}
 
 void DocumentFixture::LoadLines(const std::vector<std::string>& lines) {
   lines_.Clear();

@@ -1,0 +1,67 @@
+// What one file of the batch leaves for the next: once it was opened,
+// whether it was written or failed at its header or in a section, the node
+// registry is as at the start; a file that could not be opened is passed
+// over without touching it.
+#include "driver/file_conversion.h"
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "document/node_registry.h"
+#include "document/xml_engine.h"
+#include "driver/file_names.h"
+#include "support/program_runner.h"
+
+namespace {
+
+TEST(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
+  struct FileCase {
+    // A file of tests/cases; none of that name for a file that is missing.
+    const char* name;
+    bool opened;
+    bool written;
+  };
+  static const FileCase kCases[] = {
+      {"arcs_before_nodes.nek", true, true},
+      {"header_only.nek", true, true},
+      {"unclosed_place.nek", true, false},
+      {"unclosed_arc.nek", true, false},
+      {"no_header.nek", true, false},
+      {"missing.nek", false, false},
+  };
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  TemporaryDirectory work;
+  for (const FileCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    if (row.opened)
+      WriteFileBytes(work / row.name,
+                     ReadFileBytes(std::string(NEK2TRAVIX_CASES) + "/" + row.name));
+    // An id left over, so that a file that does not reset the registry shows.
+    const int32_t leftOver = GetPlaceId(7);
+
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const bool written = ConvertAndReportFile(NameFromBytes((work / row.name).c_str()));
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(written, row.written);
+    if (!row.opened) {
+      EXPECT_EQ(placeIds.at(7), leftOver);
+      EXPECT_EQ(nextId, leftOver);
+      ResetRegistry();
+      continue;
+    }
+    EXPECT_EQ(nextId, 1);
+    EXPECT_TRUE(placeIds.empty());
+    EXPECT_TRUE(transitionIds.empty());
+    EXPECT_TRUE(coarseIds.empty());
+    EXPECT_TRUE(placeNodes.empty());
+    EXPECT_TRUE(transitionNodes.empty());
+    EXPECT_FALSE(errorFlag);
+  }
+}
+
+}  // namespace
