@@ -63,13 +63,7 @@ TEST_F(NodeRegistryTest, ResetStartsTheNextFileAfresh) {
   errorFlag = true;
 
   ResetRegistry();
-  EXPECT_TRUE(placeNodes.empty());
-  EXPECT_TRUE(transitionNodes.empty());
-  EXPECT_TRUE(placeIds.empty());
-  EXPECT_TRUE(transitionIds.empty());
-  EXPECT_TRUE(coarseIds.empty());
-  EXPECT_FALSE(errorFlag);
-  EXPECT_EQ(nextId, 1);
+  EXPECT_TRUE(RegistryAsAtTheStart());
 
   EXPECT_EQ(GetTransitionId(7), 2);
   EXPECT_EQ(GetPlaceId(7), 3);

@@ -12,6 +12,7 @@
 #include "document/node_registry.h"
 #include "document/xml_engine.h"
 #include "driver/file_names.h"
+#include "support/document_fixture.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -54,13 +55,7 @@ TEST(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
       ResetRegistry();
       continue;
     }
-    EXPECT_EQ(nextId, 1);
-    EXPECT_TRUE(placeIds.empty());
-    EXPECT_TRUE(transitionIds.empty());
-    EXPECT_TRUE(coarseIds.empty());
-    EXPECT_TRUE(placeNodes.empty());
-    EXPECT_TRUE(transitionNodes.empty());
-    EXPECT_FALSE(errorFlag);
+    EXPECT_TRUE(RegistryAsAtTheStart());
   }
 }
 

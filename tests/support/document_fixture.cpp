@@ -29,6 +29,19 @@ std::vector<const DOMElement*> NamedAttributes(const DOMElement* node,
   return attributes;
 }
 
+::testing::AssertionResult RegistryAsAtTheStart() {
+  std::string parts;
+  if (!placeNodes.empty()) parts += " placeNodes";
+  if (!transitionNodes.empty()) parts += " transitionNodes";
+  if (!placeIds.empty()) parts += " placeIds";
+  if (!transitionIds.empty()) parts += " transitionIds";
+  if (!coarseIds.empty()) parts += " coarseIds";
+  if (errorFlag) parts += " errorFlag";
+  if (nextId != 1) parts += " nextId=" + std::to_string(nextId);
+  if (parts.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "left over:" << parts;
+}
+
 void DocumentFixture::SetUp() {
   ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
   StartNetDocument(u"fixture.nek");
