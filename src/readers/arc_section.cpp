@@ -6,26 +6,20 @@
 #include "document/node_registry.h"
 #include "document/skeleton.h"
 #include "document/xml_engine.h"
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/node_records.h"
 
 using namespace xercesc;
 
+const LinePattern arcDescriptionPattern(
+    ".+ ([0-9]+) [0-9]+ \\[.+\\] [0123] [01234]");
+const LinePattern arcGraphicsPattern(
+    "M ([0123]) I ([0-9]+) N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) "
+    "N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) N ([0-9]+) ([-0-9]+) "
+    "([-0-9]+) [-0-9]+ [-0-9]+ ([0-9]+) ([ 0-9]+)");
+
 namespace {
-
-const wxRegEx& DescriptionPattern() {
-  static const wxRegEx pattern(
-      ".+ ([0-9]+) [0-9]+ \\[.+\\] [0123] [01234]");
-  return pattern;
-}
-
-const wxRegEx& GraphicsPattern() {
-  static const wxRegEx pattern(
-      "M ([0123]) I ([0-9]+) N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) "
-      "N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) N ([0-9]+) ([-0-9]+) "
-      "([-0-9]+) [-0-9]+ [-0-9]+ ([0-9]+) ([ 0-9]+)");
-  return pattern;
-}
 
 // The groups of a graphics line, in the order of the pattern.
 enum GraphicsGroup {
@@ -104,7 +98,7 @@ Edge AppendEdge(const TextSpan& multiplicity) {
 bool ReadArcSection(wxTextFile& inputText) {
   if (netDocument == nullptr || edgeClassElement == nullptr) return false;
   TextSpan multiplicity;
-  if (!MatchGroups(DescriptionPattern(), inputText.GetNextLine(),
+  if (!MatchGroups(arcDescriptionPattern, inputText.GetNextLine(),
                    &multiplicity, 1))
     return false;
   const Edge edge = AppendEdge(multiplicity);
@@ -116,7 +110,7 @@ bool ReadArcSection(wxTextFile& inputText) {
     TrimWhiteSpace(line);
     if (line == L"}") return true;
     if (HoldsGraphicsStart(line, L"0123") &&
-        MatchGroups(GraphicsPattern(), line, groups, kGraphicsGroups))
+        MatchGroups(arcGraphicsPattern, line, groups, kGraphicsGroups))
       AppendDrawing(edge, groups);
     else if (!line.Contains(L"\""))
       return false;

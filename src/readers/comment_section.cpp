@@ -4,17 +4,15 @@
 #include "document/node_registry.h"
 #include "document/skeleton.h"
 #include "document/xml_engine.h"
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/node_records.h"
 
 using namespace xercesc;
 
-namespace {
+const LinePattern commentPattern(".+ N ([0-9]+) ([0-9]+) ([0-9]+)");
 
-const wxRegEx& CommentPattern() {
-  static const wxRegEx pattern(".+ N ([0-9]+) ([0-9]+) ([0-9]+)");
-  return pattern;
-}
+namespace {
 
 void CleanTextLine(wxString& line) {
   const size_t indent = line.find(L"    ");
@@ -43,7 +41,7 @@ bool ReadCommentText(wxTextFile& inputText, wxString& commentText) {
 bool ReadCommentSection(wxTextFile& inputText) {
   if (netDocument == nullptr) return false;
   TextSpan groups[3];
-  if (!MatchGroups(CommentPattern(), inputText.GetNextLine(), groups, 3))
+  if (!MatchGroups(commentPattern, inputText.GetNextLine(), groups, 3))
     return false;
   ++nextId;
   const XmlText commentId(static_cast<long long>(nextId) + commentIdOffset);

@@ -1,12 +1,11 @@
 // What every section reader needs of the lines of inputText: the sentinel
-// lines after the file's own lines, trimming, pattern groups as positions
-// in the line, and the test for characters an XML document cannot carry.
+// lines after the file's own lines, trimming, stretches of a line, and the
+// test for characters an XML document cannot carry.
 #ifndef NEK2TRAVIX_READERS_LINE_TEXT_H_
 #define NEK2TRAVIX_READERS_LINE_TEXT_H_
 
 #include <cstddef>
 
-#include <wx/regex.h>
 #include <wx/string.h>
 #include <wx/textfile.h>
 
@@ -38,11 +37,6 @@ bool IsSentinelLine(const wxTextFile& inputText, size_t index);
 // return characters from both ends of line.
 void TrimWhiteSpace(wxString& line);
 
-// Searches pattern in line; on a match fills groups[0] to groups[count - 1]
-// with groups 1 to count of the pattern.
-bool MatchGroups(const wxRegEx& pattern, const wxString& line,
-                 TextSpan* groups, size_t count);
-
 // True when line holds "M ", one of the characters of modes, and " I ", one
 // after the other: every graphics pattern needs them, so a line without
 // them is passed over without running its pattern.
@@ -56,10 +50,5 @@ bool IsXmlCharacter(wxUint32 code);
 // and carriage return: no XML 1.0 document can carry it.
 bool HoldsNonXmlCharacter(const wxString& text);
 bool HoldsNonXmlCharacter(const TextSpan& text);
-
-// MatchGroups for a description line, whose first group is the node's name:
-// false also when the name holds a character XML cannot carry.
-bool MatchDescription(const wxRegEx& pattern, const wxString& line,
-                      TextSpan* groups, size_t count);
 
 #endif  // NEK2TRAVIX_READERS_LINE_TEXT_H_

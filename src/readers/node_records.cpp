@@ -7,23 +7,16 @@
 #include "document/node_registry.h"
 #include "document/skeleton.h"
 #include "document/xml_engine.h"
-#include "readers/line_text.h"
+#include "readers/line_pattern.h"
 
 using namespace xercesc;
 
+const LinePattern placeDescriptionPattern(
+    ".+ \"(.*)\" [0-9]+ ([0-9]+) [0-9]+ \\[.+\\] ([01])");
+const LinePattern transitionDescriptionPattern(
+    ".+ \"(.*)\" [0-9]+ [0-9]+ \\[.+\\] ([012345]) [0-9]+");
+
 namespace {
-
-const wxRegEx& PlaceDescriptionPattern() {
-  static const wxRegEx pattern(
-      ".+ \"(.*)\" [0-9]+ ([0-9]+) [0-9]+ \\[.+\\] ([01])");
-  return pattern;
-}
-
-const wxRegEx& TransitionDescriptionPattern() {
-  static const wxRegEx pattern(
-      ".+ \"(.*)\" [0-9]+ [0-9]+ \\[.+\\] ([012345]) [0-9]+");
-  return pattern;
-}
 
 bool IsCSpace(wxChar c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -115,7 +108,7 @@ NodeRecord* GetPlaceNode(wxTextFile& inputText, int32_t number) {
   if (line == nullptr) return nullptr;
   if (NodeRecord* existing = FindRecord(placeNodes, id)) return existing;
   TextSpan groups[3];
-  if (!MatchDescription(PlaceDescriptionPattern(), *line, groups, 3))
+  if (!MatchDescription(placeDescriptionPattern, *line, groups, 3))
     return nullptr;
   return BuildPlace(id, number, groups);
 }
@@ -126,7 +119,7 @@ NodeRecord* GetTransitionNode(wxTextFile& inputText, int32_t number) {
   if (line == nullptr) return nullptr;
   if (NodeRecord* existing = FindRecord(transitionNodes, id)) return existing;
   TextSpan groups[2];
-  if (!MatchDescription(TransitionDescriptionPattern(), *line, groups, 2))
+  if (!MatchDescription(transitionDescriptionPattern, *line, groups, 2))
     return nullptr;
   return BuildTransition(id, number, groups);
 }

@@ -10,7 +10,13 @@
 #include <wx/textfile.h>
 #include <xercesc/dom/DOM.hpp>
 
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
+
+// The description lines of places and transitions: name, marking and logic
+// flag; name and kind.
+extern const LinePattern placeDescriptionPattern;
+extern const LinePattern transitionDescriptionPattern;
 
 // Handles into netDocument; the document owns the elements.
 struct NodeRecord {

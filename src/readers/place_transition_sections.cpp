@@ -3,24 +3,22 @@
 #include "document/element_shapes.h"
 #include "document/skeleton.h"
 #include "document/xml_engine.h"
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/node_records.h"
 
 using namespace xercesc;
 
+const LinePattern placeGraphicsPattern(
+    "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
+    "([-0-9]+) [-0-9]+ [-0-9]+");
+const LinePattern transitionGraphicsPattern(
+    "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
+    "([-0-9]+) [-0-9]+ [-0-9]+ [-0-9]+");
+
 namespace {
 
 enum class NodeKind { kPlace, kTransition };
-
-const wxRegEx& GraphicsPattern(NodeKind kind) {
-  static const wxRegEx placePattern(
-      "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
-      "([-0-9]+) [-0-9]+ [-0-9]+");
-  static const wxRegEx transitionPattern(
-      "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
-      "([-0-9]+) [-0-9]+ [-0-9]+ [-0-9]+");
-  return kind == NodeKind::kPlace ? placePattern : transitionPattern;
-}
 
 // Steps onto the next line of the section and trims it into line. False
 // when that line is a sentinel: the section was never closed.
@@ -97,7 +95,9 @@ bool ReadNodeSection(NodeKind kind, wxTextFile& inputText,
   record->commentGraphics = AppendAttribute(record->nodeElement, u"Comment",
                                             XmlText(comment));
 
-  const wxRegEx& pattern = GraphicsPattern(kind);
+  const LinePattern& pattern = kind == NodeKind::kPlace
+                                   ? placeGraphicsPattern
+                                   : transitionGraphicsPattern;
   TextSpan groups[7];
   while (line != L"}") {
     if (HoldsGraphicsStart(line, L"012") &&
