@@ -83,6 +83,19 @@ void AppendDrawing(const Edge& edge, const TextSpan* groups) {
   AppendLabelGraphic(edge.multiplicityGraphics, id, net, xoff, yoff);
 }
 
+// The text with every run of blanks made one blank. The tokenizer looks
+// ahead over the rest of a run at each blank of it, which on a long run
+// costs the square of its length; it splits the result into the same items.
+wxString SingleBlanks(const wxString& text) {
+  const wxChar* chars = text.wc_str();
+  wxString single;
+  single.reserve(text.length());
+  for (size_t i = 0; i < text.length(); ++i) {
+    if (chars[i] != ' ' || i == 0 || chars[i - 1] != ' ') single += chars[i];
+  }
+  return single;
+}
+
 Edge AppendEdge(const TextSpan& multiplicity) {
   Edge edge;
   edge.element = AppendElement(edgeClassElement, u"edge");
@@ -129,7 +142,7 @@ bool AppendPoints(DOMElement* graphic, const wxString& count,
                   const wxString& coordinates) {
   DOMElement* points = AppendElement(graphic, u"points");
   points->setAttribute(u"count", XmlText(count));
-  wxStringTokenizer items(coordinates, L" ", wxTOKEN_STRTOK);
+  wxStringTokenizer items(SingleBlanks(coordinates), L" ", wxTOKEN_STRTOK);
   while (items.HasMoreTokens()) {
     const wxString x = items.GetNextToken();
     const wxString y = items.GetNextToken();
