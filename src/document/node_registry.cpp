@@ -4,8 +4,8 @@
 #include "readers/node_records.h"
 
 int32_t nextId = 1;
-std::map<int32_t, NodeRecord*> placeNodes;
-std::map<int32_t, NodeRecord*> transitionNodes;
+RecordTable placeNodes;
+RecordTable transitionNodes;
 IdTable placeIds;
 IdTable transitionIds;
 IdTable coarseIds;
@@ -18,12 +18,13 @@ int32_t GetOrDrawId(IdTable& table, int32_t number) {
   return entry->second;
 }
 
-void ReleaseRecords(std::map<int32_t, NodeRecord*>& records) {
+// Tables are swapped out rather than cleared: a cleared table keeps its
+// buckets.
+void ReleaseRecords(RecordTable& records) {
   for (auto& [id, record] : records) delete record;
-  records.clear();
+  RecordTable().swap(records);
 }
 
-// Swapped out rather than cleared: a cleared table keeps its buckets.
 void ReleaseTable(IdTable& table) { IdTable().swap(table); }
 
 }  // namespace

@@ -5,17 +5,18 @@
 #define NEK2TRAVIX_DOCUMENT_NODE_REGISTRY_H_
 
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 
 struct NodeRecord;
 
 // Input node number to element id.
 using IdTable = std::unordered_map<int32_t, int32_t>;
+// Element id to the record of the node built for it.
+using RecordTable = std::unordered_map<int32_t, NodeRecord*>;
 
 extern int32_t nextId;
-extern std::map<int32_t, NodeRecord*> placeNodes;
-extern std::map<int32_t, NodeRecord*> transitionNodes;
+extern RecordTable placeNodes;
+extern RecordTable transitionNodes;
 extern IdTable placeIds;
 extern IdTable transitionIds;
 extern IdTable coarseIds;

@@ -53,8 +53,7 @@ const wxString* StepOntoDescription(wxTextFile& inputText) {
   return &line;
 }
 
-NodeRecord* FindRecord(const std::map<int32_t, NodeRecord*>& nodes,
-                       int32_t id) {
+NodeRecord* FindRecord(const RecordTable& nodes, int32_t id) {
   const auto found = nodes.find(id);
   return found == nodes.end() ? nullptr : found->second;
 }
