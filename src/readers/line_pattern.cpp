@@ -16,18 +16,39 @@ RE2::Options LatinOptions() {
 }
 
 // The line's characters as the Latin-1 bytes they were read from, one byte
-// each, so that byte offsets are character offsets. A character beyond
-// Latin-1, which no line read from a file holds, becomes 0xFF: every
-// pattern is ASCII, so both match '.' and nothing else.
-std::string LineBytes(const wxString& line) {
-  const wxChar* text = line.wc_str();
-  std::string bytes(line.length(), '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const wxUint32 code = static_cast<wxUint32>(text[i]);
-    bytes[i] = static_cast<char>(code <= 0xFF ? code : 0xFF);
+// each, so that byte offsets are character offsets; short lines stay on the
+// stack. A character beyond Latin-1, which no line read from a file holds,
+// becomes 0xFF: every pattern is ASCII, so both match '.' and nothing else.
+class LineBytes {
+ public:
+  explicit LineBytes(const wxString& line) : size_(line.length()) {
+    data_ = inline_;
+    if (size_ > kInlineSize) {
+      heap_.resize(size_);
+      data_ = heap_.data();
+    }
+    const wxChar* text = line.wc_str();
+    for (size_t i = 0; i < size_; ++i) {
+      const wxUint32 code = static_cast<wxUint32>(text[i]);
+      data_[i] = static_cast<char>(code <= 0xFF ? code : 0xFF);
+    }
   }
-  return bytes;
-}
+  LineBytes(const LineBytes&) = delete;
+  LineBytes& operator=(const LineBytes&) = delete;
+
+  re2::StringPiece Text() const { return re2::StringPiece(data_, size_); }
+
+ private:
+  static constexpr size_t kInlineSize = 512;
+  char inline_[kInlineSize];
+  std::string heap_;
+  char* data_;
+  size_t size_;
+};
+
+// Room for the whole match and the groups of every pattern of the readers
+// without a heap block.
+constexpr size_t kInlineGroups = 16;
 
 }  // namespace
 
@@ -40,16 +61,21 @@ bool MatchGroups(const LinePattern& pattern, const wxString& line,
   if (!compiled.ok()) return false;
   if (count > static_cast<size_t>(compiled.NumberOfCapturingGroups()))
     return false;
-  const std::string bytes = LineBytes(line);
-  std::vector<re2::StringPiece> found(count + 1);
-  if (!compiled.Match(bytes, 0, bytes.size(), RE2::UNANCHORED, found.data(),
+  const LineBytes bytes(line);
+  const re2::StringPiece text = bytes.Text();
+  re2::StringPiece inlineFound[kInlineGroups];
+  std::vector<re2::StringPiece> heapFound(
+      count + 1 > kInlineGroups ? count + 1 : 0);
+  re2::StringPiece* found = heapFound.empty() ? inlineFound : heapFound.data();
+  if (!compiled.Match(text, 0, text.size(), RE2::UNANCHORED, found,
                       static_cast<int>(count + 1)))
     return false;
-  const wxChar* text = line.wc_str();
+  const wxChar* characters = line.wc_str();
   for (size_t i = 0; i < count; ++i) {
     const re2::StringPiece& group = found[i + 1];
     if (group.data() == nullptr) return false;
-    groups[i] = TextSpan{text + (group.data() - bytes.data()), group.size()};
+    groups[i] = TextSpan{characters + (group.data() - text.data()),
+                         group.size()};
   }
   return true;
 }
