@@ -9,9 +9,9 @@ one call, whose peak memory is set against that of the largest net alone.
 Then batches of 1,000 tiny nets (N=2 and N=10 by default) converted in one
 call against one call per net, with the peak of the batch against that of
 its largest net alone. Then the crafted nets: for every section kind one
-line of 64 KB, 512 KB and 4 MB built to make a backtracking search of its
-pattern slow, once failing and once matching, each timed beside a seeded
-net of the same file size. With --baseline a second binary is measured in
+line of 8 KB, 64 KB, 512 KB and 4 MB built to make a backtracking search
+of its pattern slow, once failing and once matching, each timed beside a
+seeded net of the same file size. With --baseline a second binary is measured in
 the same runs, alternating with the first; on a crafted net it runs once,
 stopped after --crafted-limit seconds.
 """
@@ -301,7 +301,8 @@ def main():
     parser.add_argument("--batch-nodes", default="2,10",
                         help="N of the batch's nets; one batch per value")
     parser.add_argument("--batch-runs", type=int, default=3)
-    parser.add_argument("--crafted-sizes", default="65536,524288,4194304",
+    parser.add_argument("--crafted-sizes",
+                        default="8192,65536,524288,4194304",
                         help="line lengths of the crafted nets; empty: none")
     parser.add_argument("--crafted-runs", type=int, default=3)
     parser.add_argument("--crafted-limit", type=int, default=120,
