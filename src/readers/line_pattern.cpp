@@ -1,5 +1,6 @@
 #include "readers/line_pattern.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,42 @@ class LineBytes {
   size_t size_;
 };
 
+// The longest text that every match of compiled begins with, as the engine
+// bounds the texts a match can start with.
+std::string LiteralStart(const re2::RE2& compiled) {
+  std::string least;
+  std::string greatest;
+  if (!compiled.PossibleMatchRange(&least, &greatest, 16)) return {};
+  size_t common = 0;
+  while (common < least.size() && common < greatest.size() &&
+         least[common] == greatest[common])
+    ++common;
+  return least.substr(0, common);
+}
+
+// The leftmost-first match of pattern in text. Where the first possible
+// start of a match is known, a match that begins there is the leftmost one
+// and is searched for anchored there, which spares the engine its passes
+// that find where an unanchored match begins and ends.
+bool Search(const LinePattern& pattern, const re2::StringPiece& text,
+            re2::StringPiece* found, int count) {
+  const re2::RE2& compiled = pattern.compiled;
+  size_t start = 0;
+  if (!pattern.fromLineStart) {
+    if (pattern.literalStart.empty())
+      return compiled.Match(text, 0, text.size(), RE2::UNANCHORED, found,
+                            count);
+    start = text.find(pattern.literalStart);
+    if (start == re2::StringPiece::npos) return false;
+  }
+  if (compiled.Match(text, start, text.size(), RE2::ANCHOR_START, found,
+                     count))
+    return true;
+  return !pattern.fromLineStart &&
+         compiled.Match(text, start + 1, text.size(), RE2::UNANCHORED, found,
+                        count);
+}
+
 // Room for the whole match and the groups of every pattern of the readers
 // without a heap block.
 constexpr size_t kInlineGroups = 16;
@@ -53,7 +90,9 @@ constexpr size_t kInlineGroups = 16;
 }  // namespace
 
 LinePattern::LinePattern(const char* expression)
-    : compiled(expression, LatinOptions()) {}
+    : compiled(expression, LatinOptions()),
+      fromLineStart(std::strncmp(expression, ".+", 2) == 0),
+      literalStart(LiteralStart(compiled)) {}
 
 bool MatchGroups(const LinePattern& pattern, const wxString& line,
                  TextSpan* groups, size_t count) {
@@ -67,9 +106,7 @@ bool MatchGroups(const LinePattern& pattern, const wxString& line,
   std::vector<re2::StringPiece> heapFound(
       count + 1 > kInlineGroups ? count + 1 : 0);
   re2::StringPiece* found = heapFound.empty() ? inlineFound : heapFound.data();
-  if (!compiled.Match(text, 0, text.size(), RE2::UNANCHORED, found,
-                      static_cast<int>(count + 1)))
-    return false;
+  if (!Search(pattern, text, found, static_cast<int>(count + 1))) return false;
   const wxChar* characters = line.wc_str();
   for (size_t i = 0; i < count; ++i) {
     const re2::StringPiece& group = found[i + 1];

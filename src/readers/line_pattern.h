@@ -4,6 +4,7 @@
 #define NEK2TRAVIX_READERS_LINE_PATTERN_H_
 
 #include <cstddef>
+#include <string>
 
 #include <re2/re2.h>
 #include <wx/string.h>
@@ -18,6 +19,12 @@ struct LinePattern {
   explicit LinePattern(const char* expression);
 
   const re2::RE2 compiled;
+  // Where a match can begin. A pattern that begins with ".+" matches from
+  // the line's start whenever it matches at all, since its ".+" takes in any
+  // text before a later match too; every match of another pattern begins
+  // with literalStart, which may be empty.
+  const bool fromLineStart;
+  const std::string literalStart;
 };
 
 // Searches pattern anywhere in line; on a match fills groups[0] to
