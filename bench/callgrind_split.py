@@ -103,6 +103,8 @@ def main():
             buckets["libwx_baseu"] += cost
         elif "libpcre2" in ob:
             buckets["libpcre2"] += cost
+        elif "libre2" in ob:
+            buckets["libre2"] += cost
         elif any(part in short(ob) for part in RUNTIME):
             buckets["libstdc++/libc/libm"] += cost
         elif "ld-linux" in ob:

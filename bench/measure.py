@@ -8,8 +8,12 @@ alternating with the converter; then the nets of all sizes converted in
 one call, whose peak memory is set against that of the largest net alone.
 Then batches of 1,000 tiny nets (N=2 and N=10 by default) converted in one
 call against one call per net, with the peak of the batch against that of
-its largest net alone. With --baseline a second binary is measured in the
-same runs, alternating with the first.
+its largest net alone. Then the crafted nets: for every section kind one
+line of 8 KB, 64 KB, 512 KB and 4 MB built to make a backtracking search
+of its pattern slow, once failing and once matching, each timed beside a
+seeded net of the same file size. With --baseline a second binary is measured in
+the same runs, alternating with the first; on a crafted net it runs once,
+stopped after --crafted-limit seconds.
 """
 
 import argparse
@@ -24,6 +28,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import crafted_net  # noqa: E402
 
 
 def generate(work, nodes, seed=1):
@@ -163,6 +169,125 @@ def report_mixed(binaries, sizes, peaks):
                                    alone / 1024.0, batch_rss / alone))
 
 
+def net_of_size(work, size):
+    """A seeded net of about size bytes, its node count found by scaling."""
+    nodes = max(2, size // 550)
+    path = generate(work, nodes)
+    nodes = max(2, round(nodes * size / os.path.getsize(path)))
+    return generate(work, nodes)
+
+
+def console_run(binary, net, limit):
+    """Converts net once; returns (seconds or None after limit, console
+    line, bytes on standard error)."""
+    start = time.perf_counter()
+    try:
+        done = subprocess.run([binary, os.path.basename(net)],
+                              cwd=os.path.dirname(net), capture_output=True,
+                              timeout=limit)
+    except subprocess.TimeoutExpired:
+        return None, "", 0
+    seconds = time.perf_counter() - start
+    return seconds, done.stdout.decode("latin-1").strip(), len(done.stderr)
+
+
+def crafted_rows(work, sizes):
+    """(row name, expected end of the console line, {size: net path})."""
+    rows = [("normal net (same file size)", "-> ", {})]
+    for size in sizes:
+        rows[0][2][size] = net_of_size(work, size)
+    for kind in crafted_net.SHAPES:
+        for matching in (False, True):
+            paths = {}
+            for size in sizes:
+                path = os.path.join(work, "crafted-%s-%s-%d.nek" % (
+                    kind, "match" if matching else "fail", size))
+                if not os.path.exists(path):
+                    with open(path, "wb") as out:
+                        out.write(crafted_net.crafted_net(kind, size, matching))
+                paths[size] = path
+            rows.append(("%s description, %s" % (
+                crafted_net.KIND_NAMES[kind],
+                "matching" if matching else "failing"),
+                "-> " if matching else "error in line 3.", paths))
+    return rows
+
+
+def crafted(binaries, work, sizes, runs, limit):
+    """Times every crafted net and the seeded nets of the same sizes; the
+    baseline is not run on the larger nets of a row once it was stopped.
+    Returns per binary {row name: {size: (seconds or None, console line,
+    stderr bytes), or None when not run}}."""
+    directory = os.path.join(work, "crafted")
+    os.makedirs(directory, exist_ok=True)
+    rows = crafted_rows(directory, sizes)
+    results = {label: {} for label, _ in binaries}
+    for name, _, paths in rows:
+        for label, binary in binaries:
+            results[label][name] = {}
+            stopped = False
+            for size in sizes:
+                if stopped:
+                    results[label][name][size] = None
+                    continue
+                if label == "current":
+                    measured = [console_run(binary, paths[size], None)
+                                for _ in range(runs)]
+                    seconds = statistics.median(m[0] for m in measured)
+                    results[label][name][size] = (seconds,) + measured[0][1:]
+                else:
+                    results[label][name][size] = console_run(
+                        binary, paths[size], limit)
+                    stopped = results[label][name][size][0] is None
+    return rows, results
+
+
+def size_name(size):
+    return "%d KB" % (size // 1024) if size < 1 << 20 else "%d MB" % (
+        size >> 20)
+
+
+def report_crafted(binaries, rows, results, sizes, runs, limit):
+    print()
+    print("Crafted lines (current: median of %d runs; baseline: one run, "
+          "stopped after %d s, and not run on the larger nets of its row "
+          "then):" % (runs, limit))
+    growth = len(sizes) > 1
+    header = ["binary", "line"] + [size_name(s) + " s" for s in sizes]
+    if growth:
+        header.append("%s / %s" % (size_name(sizes[-1]), size_name(sizes[-2])))
+    header.append("console")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for name, expected, _ in rows:
+        for label, _ in binaries:
+            cells = [label, name]
+            times = []
+            console = set()
+            for size in sizes:
+                if results[label][name][size] is None:
+                    times.append(None)
+                    cells.append("not run")
+                    continue
+                seconds, line, errors = results[label][name][size]
+                times.append(seconds)
+                if seconds is None:
+                    cells.append("> %d" % limit)
+                    continue
+                cells.append("%.3f" % seconds)
+                console.add("-> written" if "-> '" in line else
+                            line.split("' ", 1)[-1])
+                if expected not in line or errors:
+                    print("UNEXPECTED: %s %s %s: %r, %d bytes on standard "
+                          "error" % (label, name, size_name(size), line,
+                                     errors))
+            if growth:
+                cells.append("%.1fx" % (times[-1] / times[-2])
+                             if None not in times[-2:] else "")
+            cells.append(" / ".join(sorted(console)))
+            print("| " + " | ".join(cells) + " |")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -176,6 +301,12 @@ def main():
     parser.add_argument("--batch-nodes", default="2,10",
                         help="N of the batch's nets; one batch per value")
     parser.add_argument("--batch-runs", type=int, default=3)
+    parser.add_argument("--crafted-sizes",
+                        default="8192,65536,524288,4194304",
+                        help="line lengths of the crafted nets; empty: none")
+    parser.add_argument("--crafted-runs", type=int, default=3)
+    parser.add_argument("--crafted-limit", type=int, default=120,
+                        help="seconds the baseline may take on a crafted net")
     arguments = parser.parse_args()
     if not shutil.which("xmllint"):
         sys.exit("xmllint is missing (Debian package libxml2-utils)")
@@ -192,7 +323,8 @@ def main():
         runs = arguments.large_runs if nodes >= 100000 else arguments.runs
         sizes.append((nodes, convert_size(binaries, arguments.work, nodes,
                                           runs)))
-    report_sizes(binaries, sizes)
+    if sizes:
+        report_sizes(binaries, sizes)
     if len(sizes) > 1:
         report_mixed(binaries, sizes, mixed_batch(binaries, sizes))
     for nodes in [int(n) for n in arguments.batch_nodes.split(",") if n]:
@@ -201,6 +333,13 @@ def main():
         count, results = batch(binaries, arguments.work, nodes,
                                arguments.batch, arguments.batch_runs)
         report_batch(binaries, nodes, count, results)
+    crafted_sizes = [int(n) for n in arguments.crafted_sizes.split(",") if n]
+    if crafted_sizes:
+        rows, results = crafted(binaries, arguments.work, crafted_sizes,
+                                arguments.crafted_runs,
+                                arguments.crafted_limit)
+        report_crafted(binaries, rows, results, crafted_sizes,
+                       arguments.crafted_runs, arguments.crafted_limit)
 
 
 if __name__ == "__main__":

@@ -94,6 +94,18 @@ std::string Repeated(const std::string& line, size_t count) {
   return text;
 }
 
+constexpr size_t kMegabyte = 1024 * 1024;
+
+// A section whose line after the opening line repeats fragment to 1 MB
+// between start and end: a backtracking search of that line's pattern takes
+// the square or the cube of its length.
+std::string LongLineSection(const std::string& opening, const std::string& start,
+                            const std::string& fragment, const std::string& end,
+                            const std::string& rest) {
+  return kNetHeader + opening + "\n" + start +
+         Repeated(fragment, kMegabyte / fragment.size()) + end + "\n" + rest;
+}
+
 struct InputCase {
   const char* what;
   std::function<std::string()> input;
@@ -159,6 +171,33 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
       {"a million lines before a failing section",
        [] { return kNetHeader + Repeated("x\n", kMillion - 2) + "P {1\nno description\n}\n"; },
        " error in line 1000001.", nullptr, nullptr},
+      {"a place description of 1 MB that just fails its pattern",
+       [] { return LongLineSection("P {1", "x \"", "a \" b ", "\" 0 1 0 [a] 2", "}\n"); },
+       " error in line 3.", nullptr, nullptr},
+      {"a place description of 1 MB that matches its pattern",
+       [] {
+         return LongLineSection("P {1", "x \"", "a \" b ", "\" 0 1 0 [a] 1",
+                                "M 0 I 1 N 0 1 2 3 4 0 0\n}\n");
+       },
+       written, nullptr, nullptr},
+      {"a transition description of 1 MB that just fails its pattern",
+       [] { return LongLineSection("T {1", "x \"", "a \" b ", "\" 0 0 [a] 9 0", "}\n"); },
+       " error in line 3.", nullptr, nullptr},
+      {"a coarse node description of 1 MB that just fails its pattern",
+       [] { return LongLineSection("V {1", "x \"", "a \" 1 ", "\" 1 X", "}\n"); },
+       " error in line 3.", nullptr, nullptr},
+      {"an arc description of 1 MB that just fails its pattern",
+       [] { return LongLineSection("A {", "", "x \"a\" 1 [ ", "", "0 0\n}\n"); },
+       " error in line 3.", nullptr, nullptr},
+      {"a comment description of 1 MB that just fails its pattern",
+       [] { return LongLineSection("C {", "", "M 0 ", "", "}\n"); },
+       " error in line 3.", nullptr, nullptr},
+      {"an arc drawing with a run of 1 MB of blanks among its bend points",
+       [] {
+         return LongLineSection("A {\nx 1 0 [a] 0 0\n0 0", "M 0 I 3 N 0 P 1 I 1 N 0 T 2 I 2 N 0 1 2 0 0 1 1",
+                                " ", "2", "}\n");
+       },
+       written, nullptr, nullptr},
       {"CR LF line ends", [] { return ReplaceAll(kNet, "\n", "\r\n"); }, written,
        net, nullptr},
       {"CR line ends", [] { return ReplaceAll(kNet, "\n", "\r"); }, written, net,

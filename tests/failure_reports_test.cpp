@@ -393,9 +393,10 @@ TEST(FailureReports, DirectoryWhosePathIsTooLongIsReported) {
 enum class StartOutcome { kConverted, kFailedWithOneLine, kNotStarted, kOther };
 
 // What a run under a memory limit came to. Not started: the loader could
-// not map a library or crashed setting up the first thread (a segmentation
-// fault before anything is written), or a library's own start-up code,
-// which runs before the program's, ran out of memory and ended the process.
+// not map a library, find room for its tables of loaded objects or set up
+// the first thread (a segmentation fault before anything is written), or a
+// library's own start-up code, which runs before the program's, ran out of
+// memory and ended the process.
 StartOutcome ClassifyStart(const ProgramResult& result) {
   const std::string& error = result.standardError;
   if (result.exitStatus == 0 && result.standardOutput == Converted("a.nek") && error.empty())
@@ -412,6 +413,7 @@ StartOutcome ClassifyStart(const ProgramResult& result) {
                                         std::string::npos ||
                                     error == "out of memory\n")) ||
       error.find("Cannot allocate memory") != std::string::npos ||
+      error.rfind("Fatal glibc error: cannot allocate memory", 0) == 0 ||
       (result.exitStatus == 128 + SIGSEGV && error.empty() && result.standardOutput.empty()) ||
       error.rfind("Error in GnuTLS initialization", 0) == 0 ||
       error == "terminate called after throwing an instance of 'std::bad_alloc'\n"

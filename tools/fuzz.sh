@@ -5,8 +5,8 @@
 # fuzz-N.log in the project's root).
 # The committed seeds (fuzz/corpus), the end-to-end cases and the examples
 # start a working corpus in build-fuzz/corpus that grows from run to run;
-# a crashing, leaking or malformed-output input lands in build-fuzz/findings
-# and the script fails.
+# a crashing, leaking, slow or malformed-output input lands in
+# build-fuzz/findings and the script fails.
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -30,9 +30,12 @@ done
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:halt_on_error=1:abort_on_error=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:halt_on_error=1:print_stacktrace=1"
+# Inputs up to 1 MiB, so that lines long enough to expose a search or a
+# split that grows faster than its line are tried; an input that takes more
+# than 10 seconds is a finding.
 build-fuzz/fuzz/convert_fuzzer \
-  -max_total_time="$seconds" -detect_leaks=1 -timeout=20 -rss_limit_mb=2560 \
-  -max_len=16384 -dict=fuzz/nek.dict -print_final_stats=1 \
+  -max_total_time="$seconds" -detect_leaks=1 -timeout=10 -rss_limit_mb=2560 \
+  -max_len=1048576 -dict=fuzz/nek.dict -print_final_stats=1 \
   -artifact_prefix=build-fuzz/findings/ "$@" \
   build-fuzz/corpus build-fuzz/seeds
 echo "fuzz: $(ls build-fuzz/corpus | wc -l) inputs in build-fuzz/corpus, no finding"

@@ -35,7 +35,7 @@ dpkg-deb -f "$package" Package | grep -qx nek2travix || fail "wrong package name
 [ "nek2travix $(dpkg-deb -f "$package" Version)" = "$version" ] ||
   fail "package version differs from '$version'"
 depends="$(dpkg-deb -f "$package" Depends)"
-for runtime in libwxbase3.2-1 libxerces-c3.2; do
+for runtime in libwxbase3.2-1 libxerces-c3.2 libre2-9; do
   echo "$depends" | grep -Eq "(^|, )$runtime( |,|$)" ||
     fail "Depends does not name $runtime: $depends"
 done

@@ -11,7 +11,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
-  libxerces-c-dev libgtest-dev libxml2-dev libxml2-utils
+  libxerces-c-dev libre2-dev libgtest-dev libxml2-dev libxml2-utils
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind
   lintian parallel"

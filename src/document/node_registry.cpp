@@ -1,8 +1,8 @@
 #include "document/node_registry.h"
 
 int32_t nextId = 1;
-std::map<int32_t, NodeRecord> placeNodes;
-std::map<int32_t, NodeRecord> transitionNodes;
+RecordTable placeNodes;
+RecordTable transitionNodes;
 IdTable placeIds;
 IdTable transitionIds;
 IdTable coarseIds;
@@ -17,7 +17,10 @@ int32_t GetOrDrawId(IdTable& table, int32_t number) {
 }
 
 // Swapped out rather than cleared: a cleared table keeps its buckets.
-void ReleaseTable(IdTable& table) { IdTable().swap(table); }
+template <typename Table>
+void ReleaseTable(Table& table) {
+  Table().swap(table);
+}
 
 }  // namespace
 
@@ -35,8 +38,8 @@ long long DrawCommentId() {
 }
 
 bool ResetRegistry() {
-  placeNodes.clear();
-  transitionNodes.clear();
+  ReleaseTable(placeNodes);
+  ReleaseTable(transitionNodes);
   ReleaseTable(placeIds);
   ReleaseTable(transitionIds);
   ReleaseTable(coarseIds);

@@ -6,7 +6,6 @@
 #define NEK2TRAVIX_DOCUMENT_NODE_REGISTRY_H_
 
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 
 #include <xercesc/dom/DOM.hpp>
@@ -23,14 +22,15 @@ struct NodeRecord {
 
 // Input node number to element id.
 using IdTable = std::unordered_map<int32_t, int32_t>;
+// Element id to the record of the node built for it.
+using RecordTable = std::unordered_map<int32_t, NodeRecord>;
 
 // Added to the counter value drawn for a comment to give its graphic an id.
 constexpr int commentIdOffset = 50000;
 
 extern int32_t nextId;
-// Keyed by element id.
-extern std::map<int32_t, NodeRecord> placeNodes;
-extern std::map<int32_t, NodeRecord> transitionNodes;
+extern RecordTable placeNodes;
+extern RecordTable transitionNodes;
 extern IdTable placeIds;
 extern IdTable transitionIds;
 extern IdTable coarseIds;

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include <wx/regex.h>
 #include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "document/net_document.h"
@@ -19,17 +18,10 @@
 #include "readers/place_transition_sections.h"
 #include "readers/sentinel_lines.h"
 
+const LinePattern headerPattern("# NEK V4.3 petri net");
+const LinePattern sectionPattern("([CVPTA]) {(.*)");
+
 namespace {
-
-const wxRegEx& HeaderPattern() {
-  static const wxRegEx pattern("# NEK V4.3 petri net");
-  return pattern;
-}
-
-const wxRegEx& SectionPattern() {
-  static const wxRegEx pattern("([CVPTA]) {(.*)");
-  return pattern;
-}
 
 // A line can match the section pattern only where a section letter stands
 // right before " {"; every other line is passed over without running it.
@@ -45,12 +37,11 @@ bool MayOpenSection(const wxString& line) {
   return false;
 }
 
-bool ReadSection(wxTextFile& inputText, const wxString& line) {
-  const wxRegEx& pattern = SectionPattern();
-  const wxChar letter = pattern.GetMatch(line, 1)[0];
+bool ReadSection(wxTextFile& inputText, const TextSpan* groups) {
+  const wxChar letter = groups[0].data[0];
   if (letter == 'A') return ReadArcSection(inputText);
   if (letter == 'C') return ReadCommentSection(inputText);
-  const wxString argument = pattern.GetMatch(line, 2).Trim(false);
+  const wxString argument = groups[1].ToString().Trim(false);
   if (letter == 'P') return ReadPlaceSection(inputText, argument);
   if (letter == 'T') return ReadTransitionSection(inputText, argument);
   return ReadCoarseSection(inputText, argument);
@@ -65,8 +56,9 @@ bool WalkSections(wxTextFile& inputText) {
     if (inputText.GetCurrentLine() >= endLine) return true;
     CountWalkStep(inputText.GetCurrentLine(), endLine);
     const wxString& line = inputText.GetLine(inputText.GetCurrentLine());
-    if (MayOpenSection(line) && SectionPattern().Matches(line))
-      errorFlag = !ReadSection(inputText, line);
+    TextSpan groups[2];
+    if (MayOpenSection(line) && MatchGroups(sectionPattern, line, groups, 2))
+      errorFlag = !ReadSection(inputText, groups);
     inputText.GoToLine(inputText.GetCurrentLine() + 1);
   }
   return false;
@@ -109,7 +101,7 @@ bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
 bool ConversionRun(wxTextFile& inputText) {
   const wxString inputName = inputText.GetName();
   WriteConsole("'" + BaseName(inputName) + "'");
-  if (!HeaderPattern().Matches(inputText.GetLine(0))) {
+  if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0)) {
     WriteConsole(" No V4.3 nek file!\n");
     return false;
   }

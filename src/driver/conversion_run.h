@@ -6,6 +6,13 @@
 
 #include <wx/textfile.h>
 
+#include "readers/line_pattern.h"
+
+// Line 0 of a file that can be converted holds the header; a section opens
+// on a line with its letter and the rest of the line after the brace.
+extern const LinePattern headerPattern;
+extern const LinePattern sectionPattern;
+
 // Converts inputText, whose lines end with the sentinel lines, and prints
 // the file's console line. True when the output file was written.
 bool ConversionRun(wxTextFile& inputText);

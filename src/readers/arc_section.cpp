@@ -7,26 +7,20 @@
 #include "document/node_registry.h"
 #include "document/xml_text.h"
 #include "readers/drawing_lines.h"
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/number_text.h"
 
 using namespace xercesc;
 
+const LinePattern arcDescriptionPattern(
+    ".+ ([0-9]+) [0-9]+ \\[.+\\] [0123] [01234]");
+const LinePattern arcGraphicsPattern(
+    "M ([0123]) I ([0-9]+) N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) "
+    "N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) N ([0-9]+) ([-0-9]+) "
+    "([-0-9]+) [-0-9]+ [-0-9]+ ([0-9]+) ([ 0-9]+)");
+
 namespace {
-
-const wxRegEx& DescriptionPattern() {
-  static const wxRegEx pattern(
-      ".+ ([0-9]+) [0-9]+ \\[.+\\] [0123] [01234]");
-  return pattern;
-}
-
-const wxRegEx& GraphicsPattern() {
-  static const wxRegEx pattern(
-      "M ([0123]) I ([0-9]+) N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) "
-      "N ([0-9]+) ([PTV]) ([0-9]+) I ([0-9]+) N ([0-9]+) ([-0-9]+) "
-      "([-0-9]+) [-0-9]+ [-0-9]+ ([0-9]+) ([ 0-9]+)");
-  return pattern;
-}
 
 // The groups of a graphics line, in the order of the pattern.
 enum GraphicsGroup {
@@ -89,6 +83,19 @@ void AppendDrawing(const Edge& edge, const TextSpan* groups) {
   AppendLabelGraphic(edge.multiplicityGraphics, id, net, xoff, yoff);
 }
 
+// The text with every run of blanks made one blank. The tokenizer looks
+// ahead over the rest of a run at each blank of it, which on a long run
+// costs the square of its length; it splits the result into the same items.
+wxString SingleBlanks(const wxString& text) {
+  const wxChar* chars = text.wc_str();
+  wxString single;
+  single.reserve(text.length());
+  for (size_t i = 0; i < text.length(); ++i) {
+    if (chars[i] != ' ' || i == 0 || chars[i - 1] != ' ') single += chars[i];
+  }
+  return single;
+}
+
 Edge AppendEdge(const TextSpan& multiplicity) {
   Edge edge;
   edge.element = AppendElement(edgeClassElement, u"edge");
@@ -104,7 +111,7 @@ Edge AppendEdge(const TextSpan& multiplicity) {
 bool ReadArcSection(wxTextFile& inputText) {
   if (netDocument == nullptr || edgeClassElement == nullptr) return false;
   TextSpan multiplicity;
-  if (!MatchGroups(DescriptionPattern(), inputText.GetNextLine(),
+  if (!MatchGroups(arcDescriptionPattern, inputText.GetNextLine(),
                    &multiplicity, 1))
     return false;
   const Edge edge = AppendEdge(multiplicity);
@@ -113,7 +120,7 @@ bool ReadArcSection(wxTextFile& inputText) {
   TextSpan groups[kGraphicsGroups];
   return ReadDrawingLines(inputText, [&](const wxString& line) {
     if (!HoldsGraphicsStart(line, L"0123") ||
-        !MatchGroups(GraphicsPattern(), line, groups, kGraphicsGroups))
+        !MatchGroups(arcGraphicsPattern, line, groups, kGraphicsGroups))
       return false;
     AppendDrawing(edge, groups);
     return true;
@@ -131,7 +138,7 @@ bool AppendPoints(DOMElement* graphic, const wxString& count,
                   const wxString& coordinates) {
   DOMElement* points = AppendElement(graphic, u"points");
   points->setAttribute(u"count", XmlText(count));
-  wxStringTokenizer items(coordinates, L" ", wxTOKEN_STRTOK);
+  wxStringTokenizer items(SingleBlanks(coordinates), L" ", wxTOKEN_STRTOK);
   while (items.HasMoreTokens()) {
     const wxString x = items.GetNextToken();
     const wxString y = items.GetNextToken();

@@ -9,6 +9,13 @@
 #include <wx/textfile.h>
 #include <xercesc/dom/DOM.hpp>
 
+#include "readers/line_pattern.h"
+
+// The description line of an arc, whose group is the multiplicity, and its
+// graphics lines: mode, numbers, end points, label offsets and bend points.
+extern const LinePattern arcDescriptionPattern;
+extern const LinePattern arcGraphicsPattern;
+
 // On success the cursor stands on the closing "}" line; on failure on the
 // line that failed the section.
 bool ReadArcSection(wxTextFile& inputText);

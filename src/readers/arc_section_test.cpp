@@ -80,6 +80,10 @@ TEST_F(ArcSectionTest, AppendPointsPairsTheCoordinates) {
                      "</points></graphic>"},
       {"", "01   -2", "<graphic><points count=\"\"><point x=\"01\" y=\"-2\"/>"
                       "</points></graphic>"},
+      {"2", "1  2   3    4", "<graphic><points count=\"2\"><point x=\"1\" y=\"2\"/>"
+                            "<point x=\"3\" y=\"4\"/></points></graphic>"},
+      {"1", "   5   ", "<graphic><points count=\"1\"><point x=\"5\" y=\"\"/>"
+                       "</points></graphic>"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string("[") + c.coordinates + "]");

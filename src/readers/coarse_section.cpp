@@ -5,23 +5,17 @@
 #include "document/node_registry.h"
 #include "document/xml_text.h"
 #include "readers/drawing_lines.h"
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/number_text.h"
 
 using namespace xercesc;
 
+const LinePattern coarsePattern(".+ \"(.*)\" ([0-9]+) ([PT])");
+const LinePattern coarseGraphicsPattern(
+    "M 0 I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+)");
+
 namespace {
-
-const wxRegEx& CoarsePattern() {
-  static const wxRegEx pattern(".+ \"(.*)\" ([0-9]+) ([PT])");
-  return pattern;
-}
-
-const wxRegEx& CoarseGraphicsPattern() {
-  static const wxRegEx pattern(
-      "M 0 I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+)");
-  return pattern;
-}
 
 struct CoarseNode {
   DOMElement* element;
@@ -61,14 +55,14 @@ bool ReadCoarseSection(wxTextFile& inputText, const wxString& argument) {
   if (netDocument == nullptr) return false;
   const int32_t id = GetCoarseId(TextToInt(argument));
   TextSpan description[3];
-  if (!MatchDescription(CoarsePattern(), inputText.GetNextLine(), description, 3))
+  if (!MatchDescription(coarsePattern, inputText.GetNextLine(), description, 3))
     return false;
   const CoarseNode node = AppendCoarseNode(description, id);
 
   TextSpan groups[6];
   return ReadDrawingLines(inputText, [&](const wxString& line) {
     if (!HoldsGraphicsStart(line, L"0") ||
-        !MatchGroups(CoarseGraphicsPattern(), line, groups, 6))
+        !MatchGroups(coarseGraphicsPattern, line, groups, 6))
       return false;
     AppendDrawing(node, groups);
     return true;

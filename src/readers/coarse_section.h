@@ -6,6 +6,13 @@
 #include <wx/string.h>
 #include <wx/textfile.h>
 
+#include "readers/line_pattern.h"
+
+// The description line of a coarse node: name, coarse number and kind; and
+// its graphics lines: graphic number, net number, position, label offsets.
+extern const LinePattern coarsePattern;
+extern const LinePattern coarseGraphicsPattern;
+
 // argument is the text after the opening brace, without leading white
 // space. On success the cursor stands on the closing "}" line; on failure
 // on the line that failed the section.

@@ -4,18 +4,16 @@
 #include "document/net_document.h"
 #include "document/node_registry.h"
 #include "document/xml_text.h"
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/number_text.h"
 #include "readers/sentinel_lines.h"
 
 using namespace xercesc;
 
-namespace {
+const LinePattern commentPattern(".+ N ([0-9]+) ([0-9]+) ([0-9]+)");
 
-const wxRegEx& CommentPattern() {
-  static const wxRegEx pattern(".+ N ([0-9]+) ([0-9]+) ([0-9]+)");
-  return pattern;
-}
+namespace {
 
 void CleanTextLine(wxString& line) {
   const size_t indent = line.find(L"    ");
@@ -44,7 +42,7 @@ bool ReadCommentText(wxTextFile& inputText, wxString& commentText) {
 bool ReadCommentSection(wxTextFile& inputText) {
   if (netDocument == nullptr) return false;
   TextSpan groups[3];
-  if (!MatchGroups(CommentPattern(), inputText.GetNextLine(), groups, 3))
+  if (!MatchGroups(commentPattern, inputText.GetNextLine(), groups, 3))
     return false;
   const XmlText commentId(DrawCommentId());
   const XmlText net(NetNumberText(groups[0]));

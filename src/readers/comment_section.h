@@ -5,6 +5,11 @@
 
 #include <wx/textfile.h>
 
+#include "readers/line_pattern.h"
+
+// The description line of a comment: net number and position.
+extern const LinePattern commentPattern;
+
 // On success the cursor stands on the closing "}" line; on failure on the
 // line that failed the section.
 bool ReadCommentSection(wxTextFile& inputText);

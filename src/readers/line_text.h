@@ -1,12 +1,11 @@
 // What every section reader needs of the lines of inputText: trimming,
-// pattern groups as positions in the line, and the test of a span for
-// characters an XML document cannot carry.
+// stretches of a line, and the test of a span for characters an XML
+// document cannot carry.
 #ifndef NEK2TRAVIX_READERS_LINE_TEXT_H_
 #define NEK2TRAVIX_READERS_LINE_TEXT_H_
 
 #include <cstddef>
 
-#include <wx/regex.h>
 #include <wx/string.h>
 
 #include "document/xml_text.h"
@@ -29,11 +28,6 @@ struct TextSpan {
 // return characters from both ends of line.
 void TrimWhiteSpace(wxString& line);
 
-// Searches pattern in line; on a match fills groups[0] to groups[count - 1]
-// with groups 1 to count of the pattern.
-bool MatchGroups(const wxRegEx& pattern, const wxString& line,
-                 TextSpan* groups, size_t count);
-
 // True when line holds "M ", one of the characters of modes, and " I ", one
 // after the other: every graphics pattern needs them, so a line without
 // them is passed over without running its pattern.
@@ -41,10 +35,5 @@ bool HoldsGraphicsStart(const wxString& line, const wchar_t* modes);
 
 // HoldsNonXmlCharacter for the characters of a span.
 bool HoldsNonXmlCharacter(const TextSpan& text);
-
-// MatchGroups for a description line, whose first group is the node's name:
-// false also when the name holds a character XML cannot carry.
-bool MatchDescription(const wxRegEx& pattern, const wxString& line,
-                      TextSpan* groups, size_t count);
 
 #endif  // NEK2TRAVIX_READERS_LINE_TEXT_H_

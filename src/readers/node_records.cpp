@@ -3,24 +3,18 @@
 #include "document/element_shapes.h"
 #include "document/net_document.h"
 #include "document/xml_text.h"
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/sentinel_lines.h"
 
 using namespace xercesc;
 
+const LinePattern placeDescriptionPattern(
+    ".+ \"(.*)\" [0-9]+ ([0-9]+) [0-9]+ \\[.+\\] ([01])");
+const LinePattern transitionDescriptionPattern(
+    ".+ \"(.*)\" [0-9]+ [0-9]+ \\[.+\\] ([012345]) [0-9]+");
+
 namespace {
-
-const wxRegEx& PlaceDescriptionPattern() {
-  static const wxRegEx pattern(
-      ".+ \"(.*)\" [0-9]+ ([0-9]+) [0-9]+ \\[.+\\] ([01])");
-  return pattern;
-}
-
-const wxRegEx& TransitionDescriptionPattern() {
-  static const wxRegEx pattern(
-      ".+ \"(.*)\" [0-9]+ [0-9]+ \\[.+\\] ([012345]) [0-9]+");
-  return pattern;
-}
 
 // The groups of a description line: the name, for a place its marking, and
 // the logic text, a place's flag or a transition's kind.
@@ -67,12 +61,12 @@ NodeRecord* GetNode(NodeKind kind, wxTextFile& inputText, int32_t number) {
   const int32_t id = place ? GetPlaceId(number) : GetTransitionId(number);
   const wxString* line = StepOntoDescription(inputText);
   if (line == nullptr) return nullptr;
-  std::map<int32_t, NodeRecord>& nodes = place ? placeNodes : transitionNodes;
+  RecordTable& nodes = place ? placeNodes : transitionNodes;
   const auto found = nodes.find(id);
   if (found != nodes.end()) return &found->second;
   TextSpan groups[kPlaceGroups];
   if (!MatchDescription(
-          place ? PlaceDescriptionPattern() : TransitionDescriptionPattern(),
+          place ? placeDescriptionPattern : transitionDescriptionPattern,
           *line, groups, place ? kPlaceGroups : kTransitionGroups))
     return nullptr;
   return &nodes.emplace(id, BuildNode(kind, id, number, groups)).first->second;

@@ -8,6 +8,12 @@
 #include <wx/textfile.h>
 
 #include "document/node_registry.h"
+#include "readers/line_pattern.h"
+
+// The description lines of places and transitions: name, marking and logic
+// flag; name and kind.
+extern const LinePattern placeDescriptionPattern;
+extern const LinePattern transitionDescriptionPattern;
 
 enum class NodeKind { kPlace, kTransition };
 

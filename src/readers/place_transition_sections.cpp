@@ -3,6 +3,7 @@
 #include "document/element_shapes.h"
 #include "document/net_document.h"
 #include "document/xml_text.h"
+#include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/node_records.h"
 #include "readers/number_text.h"
@@ -10,17 +11,14 @@
 
 using namespace xercesc;
 
-namespace {
+const LinePattern placeGraphicsPattern(
+    "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
+    "([-0-9]+) [-0-9]+ [-0-9]+");
+const LinePattern transitionGraphicsPattern(
+    "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
+    "([-0-9]+) [-0-9]+ [-0-9]+ [-0-9]+");
 
-const wxRegEx& GraphicsPattern(NodeKind kind) {
-  static const wxRegEx placePattern(
-      "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
-      "([-0-9]+) [-0-9]+ [-0-9]+");
-  static const wxRegEx transitionPattern(
-      "M ([012]) I ([0-9]+) N ([0-9]+) ([-0-9]+) ([-0-9]+) ([-0-9]+) "
-      "([-0-9]+) [-0-9]+ [-0-9]+ [-0-9]+");
-  return kind == NodeKind::kPlace ? placePattern : transitionPattern;
-}
+namespace {
 
 // Steps onto the next line of the section and trims it into line. False
 // when that line is a sentinel: the section was never closed.
@@ -91,7 +89,9 @@ bool ReadNodeSection(NodeKind kind, wxTextFile& inputText,
   record->commentGraphics = AppendAttribute(record->nodeElement, u"Comment",
                                             XmlText(comment));
 
-  const wxRegEx& pattern = GraphicsPattern(kind);
+  const LinePattern& pattern = kind == NodeKind::kPlace
+                                   ? placeGraphicsPattern
+                                   : transitionGraphicsPattern;
   TextSpan groups[7];
   while (line != L"}") {
     if (HoldsGraphicsStart(line, L"012") &&

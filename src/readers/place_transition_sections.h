@@ -6,6 +6,13 @@
 #include <wx/string.h>
 #include <wx/textfile.h>
 
+#include "readers/line_pattern.h"
+
+// The graphics lines of places and transitions: mode, graphic number, net
+// number, position and name label offsets.
+extern const LinePattern placeGraphicsPattern;
+extern const LinePattern transitionGraphicsPattern;
+
 // argument is the text after the opening brace, without leading white
 // space. On success the cursor stands on the closing "}" line; on failure
 // on the line that failed the section.
