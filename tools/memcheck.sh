@@ -23,9 +23,12 @@ count=$(ls "$work" | wc -l)
 
 # glibc's AVX2 and EVEX string compares read whole vectors past the end of
 # a short string (safely, within the page); memcheck takes each such read for
-# an error, so the plain versions are chosen instead.
+# an error, so the plain versions are chosen instead. tools/re2.supp keeps
+# the pattern engine's sparse-set reads out of the report.
 status=0
+suppressions=$(pwd)/tools/re2.supp
 (cd "$work" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+  --suppressions="$suppressions" \
   --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
   --log-file=memcheck.log "$binary" ./*.nek missing.nek >console.txt 2>errors.txt) ||
   status=$?
