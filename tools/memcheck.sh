@@ -25,7 +25,11 @@ count=$(ls "$work" | wc -l)
 # a short string (safely, within the page); memcheck takes each such read for
 # an error, so the plain versions are chosen instead.
 status=0
+# tools/memcheck.supp passes over the pattern engine's reads of its own
+# unwritten sparse-set slots.
+suppressions=$(pwd)/tools/memcheck.supp
 (cd "$work" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+  --suppressions="$suppressions" \
   --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
   --log-file=memcheck.log "$binary" ./*.nek missing.nek >console.txt 2>errors.txt) ||
   status=$?
