@@ -7,8 +7,9 @@ engine's share and everything else.
 The engine's share is the instructions executed in libxerces-c plus those of
 the libraries it calls itself (the C and C++ runtime, ICU, ...), less the
 callbacks it makes into the converter (the output sink). Everything else is
-ours: the converter's own code, wxWidgets base, PCRE2, and the runtime work
-called from them, plus process start-up.
+ours: the converter's own code, wxWidgets base, the line patterns' engine
+(RE2; PCRE2 under wxWidgets in older builds), and the runtime work called
+from them, plus process start-up.
 """
 
 import collections
