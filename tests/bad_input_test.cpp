@@ -306,31 +306,25 @@ TEST(BadInput, PatternOverATreeWithALinkLoopConvertsEachFileOnce) {
   EXPECT_EQ(ReadFileBytes(tree / "notes.txt"), kBystander);
 }
 
-std::string NumberedName(size_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "f%05zu.nek", number);
-  return name;
-}
-
 // Converts count copies of kNet in one call; every file must get its line
 // and a document that differs from the first only by its name.
 MeasuredRun ConvertCopies(size_t count) {
   TemporaryDirectory work;
   std::string expectedConsole;
   for (size_t i = 0; i < count; ++i) {
-    WriteFileBytes(work / NumberedName(i), kNet);
-    expectedConsole += "'" + NumberedName(i) + "' -> '" + NumberedName(i) + ".tvnek'\n";
+    WriteFileBytes(work / NumberedNetName(i, 5), kNet);
+    expectedConsole += "'" + NumberedNetName(i, 5) + "' -> '" + NumberedNetName(i, 5) + ".tvnek'\n";
   }
   const MeasuredRun run = RunConverterMeasured(work.path(), {"*.nek"});
   EXPECT_EQ(run.result.standardOutput, expectedConsole);
   EXPECT_EQ(run.result.standardError, "");
   EXPECT_EQ(run.result.exitStatus, 0);
-  const std::string first = ReadFileBytes(work / (NumberedName(0) + ".tvnek"));
+  const std::string first = ReadFileBytes(work / (NumberedNetName(0, 5) + ".tvnek"));
   EXPECT_EQ(XmlWellFormednessError(first), "");
   size_t alike = 0;
   for (size_t i = 0; i < count; ++i) {
-    const std::string document = ReadFileBytes(work / (NumberedName(i) + ".tvnek"));
-    if (document == ReplaceAll(first, NumberedName(0), NumberedName(i))) ++alike;
+    const std::string document = ReadFileBytes(work / (NumberedNetName(i, 5) + ".tvnek"));
+    if (document == ReplaceAll(first, NumberedNetName(0, 5), NumberedNetName(i, 5))) ++alike;
   }
   EXPECT_EQ(alike, count);
   return run;

@@ -202,19 +202,13 @@ TEST(FailureReports, SignalDuringAWriteRemovesTheTemporaryFileAndEndsTheRun) {
   }
 }
 
-std::string NumberedName(int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "f%02d.nek", number);
-  return name;
-}
-
 constexpr int kConsoleFiles = 50;
 
 void ExpectEveryNumberedFileConverted(const TemporaryDirectory& work) {
   for (int i = 0; i < kConsoleFiles; ++i) {
-    EXPECT_EQ(XmlWellFormednessError(ReadFileBytes(work / (NumberedName(i) + ".tvnek"))),
+    EXPECT_EQ(XmlWellFormednessError(ReadFileBytes(work / (NumberedNetName(i, 2) + ".tvnek"))),
               "")
-        << NumberedName(i);
+        << NumberedNetName(i, 2);
   }
   EXPECT_FALSE(HoldsTemporaryFile(work.path()));
 }
@@ -226,7 +220,7 @@ TEST(FailureReports, ConsolePipeNobodyReadsStillConvertsEveryFile) {
     std::vector<std::string> arguments = options;
     arguments.push_back("f*.nek");
     TemporaryDirectory work;
-    for (int i = 0; i < kConsoleFiles; ++i) WriteFileBytes(work / NumberedName(i), kNetHeader);
+    for (int i = 0; i < kConsoleFiles; ++i) WriteFileBytes(work / NumberedNetName(i, 2), kNetHeader);
     const ProgramResult result =
         StartConverter(work.path(), arguments, Console::kClosedPipe)->Finish();
     EXPECT_EQ(result.exitStatus, 1);
@@ -237,14 +231,14 @@ TEST(FailureReports, ConsolePipeNobodyReadsStillConvertsEveryFile) {
     // the run may end before the reader does, so its status is 0 or 1.
     TemporaryDirectory piped;
     TemporaryDirectory capture;
-    for (int i = 0; i < kConsoleFiles; ++i) WriteFileBytes(piped / NumberedName(i), kNetHeader);
+    for (int i = 0; i < kConsoleFiles; ++i) WriteFileBytes(piped / NumberedNetName(i, 2), kNetHeader);
     std::string command = "cd '" + piped.path() + "' && { '" + NEK2TRAVIX_BINARY + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     command += " 2>'" + capture / "err" + "'; echo $? >'" + capture / "status" +
                "'; } | head -1 >'" + capture / "out" + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string status = ReadFileBytes(capture / "status");
-    EXPECT_EQ(ReadFileBytes(capture / "out"), Converted(NumberedName(0)));
+    EXPECT_EQ(ReadFileBytes(capture / "out"), Converted(NumberedNetName(0, 2)));
     EXPECT_TRUE(status == "0\n" || status == "1\n") << status;
     EXPECT_EQ(ReadFileBytes(capture / "err"),
               status == "1\n" ? "nek2travix: the console lines could not be written\n" : "");

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -432,4 +433,10 @@ std::string ReadBackAttributeText(const std::string& bytes,
   }
   xmlFreeDoc(document);
   return text;
+}
+
+std::string NumberedNetName(size_t number, int digits) {
+  char name[32];
+  std::snprintf(name, sizeof name, "f%0*zu.nek", digits, number);
+  return name;
 }

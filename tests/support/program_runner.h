@@ -135,6 +135,10 @@ MeasuredRun RunConverterMeasured(const std::string& directory,
 // converter time in proportion.
 std::string ManyPlacesNet(size_t places);
 
+// "f", number with leading zeros to digits places, ".nek": names whose
+// byte order is their number order.
+std::string NumberedNetName(size_t number, int digits);
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
