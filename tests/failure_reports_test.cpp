@@ -405,7 +405,9 @@ StartOutcome ClassifyStart(const ProgramResult& result) {
     return StartOutcome::kFailedWithOneLine;
   if ((result.exitStatus == 127 && (error.find("error while loading shared libraries") !=
                                         std::string::npos ||
-                                    error == "out of memory\n")) ||
+                                    error == "out of memory\n" ||
+                                    error == "cannot allocate TLS data structures for "
+                                             "initial thread\n")) ||
       error.find("Cannot allocate memory") != std::string::npos ||
       error.rfind("Fatal glibc error: cannot allocate memory", 0) == 0 ||
       (result.exitStatus == 128 + SIGSEGV && error.empty() && result.standardOutput.empty()) ||

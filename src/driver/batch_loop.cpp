@@ -64,12 +64,19 @@ bool ConvertInputFiles() {
   EnableProgressOnTerminal();
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
-    if (!ConvertAndReportFile(inputFiles[i])) allWritten = false;
+    const FileOutcome outcome = ConvertInputFile(inputFiles[i]);
+    PrintOutcome(outcome);
+    if (!outcome.written) allWritten = false;
   }
   return allWritten;
 }
 
 int RunConverter(int argc, char** argv) {
+  if (!OpenClosedStandardDescriptors()) {
+    fputs("nek2travix: a closed standard descriptor could not be opened on /dev/null\n",
+          stderr);
+    return kExitFileFailed;
+  }
   InstallSignalHandlers();
   // Each console line leaves in one write, so that the lines of runs that
   // share one log, as xargs -P starts them, never mix.

@@ -1,5 +1,9 @@
 #include "driver/console.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include <wx/log.h>
@@ -9,9 +13,16 @@
 
 bool quietConsole = false;
 
+int (*openStandardDescriptor)(const char* path, int flags) = [](const char* path,
+                                                                int flags) {
+  return open(path, flags);
+};
+
 namespace {
 
-std::string consoleLine;
+constexpr char kOutOfMemoryText[] = " Out of memory!\n";
+
+FileOutcome* gatheredOutcome = nullptr;
 
 // Characters beyond Latin-1 can only come from the library's own texts;
 // those go out as UTF-8.
@@ -25,6 +36,15 @@ std::string ConsoleBytes(const wxString& text) {
   return NameBytes(text);
 }
 
+void WriteErrorBytes(const std::string& bytes) {
+  if (gatheredOutcome != nullptr) {
+    gatheredOutcome->standardError += bytes;
+    return;
+  }
+  ClearProgressLine();
+  fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
 bool logHeld = false;
 std::string heldLog;
 
@@ -36,26 +56,30 @@ class StandardErrorLog : public wxLog {
       heldLog += bytes;
       return;
     }
-    ClearProgressLine();
-    fwrite(bytes.data(), 1, bytes.size(), stderr);
+    WriteErrorBytes(bytes);
   }
 };
 
 }  // namespace
 
-void WriteConsole(const wxString& text) { consoleLine += ConsoleBytes(text); }
+void GatherOutcome(FileOutcome& outcome) { gatheredOutcome = &outcome; }
 
-void WriteConsole(const char* text) {
-  ClearProgressLine();
-  fwrite(consoleLine.data(), 1, consoleLine.size(), stdout);
-  consoleLine.clear();
-  fputs(text, stdout);
+void EndGatheringOutcome() { gatheredOutcome = nullptr; }
+
+void AddToConsoleLine(const wxString& text) {
+  if (gatheredOutcome != nullptr) gatheredOutcome->standardOutput += ConsoleBytes(text);
 }
 
-void EndConsoleLine(bool written) {
-  if (!quietConsole || !written)
-    fwrite(consoleLine.data(), 1, consoleLine.size(), stdout);
-  consoleLine.clear();
+void EndConsoleLineOutOfMemory() {
+  if (gatheredOutcome != nullptr) gatheredOutcome->outOfMemory = true;
+}
+
+void PrintOutcome(const FileOutcome& outcome) {
+  ClearProgressLine();
+  fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);
+  if (quietConsole && outcome.written) return;
+  fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), stdout);
+  if (outcome.outOfMemory) fputs(kOutOfMemoryText, stdout);
 }
 
 void WriteStandardOutput(const wxString& text) {
@@ -63,11 +87,7 @@ void WriteStandardOutput(const wxString& text) {
   fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-void WriteStandardError(const wxString& text) {
-  const std::string bytes = ConsoleBytes(text);
-  ClearProgressLine();
-  fwrite(bytes.data(), 1, bytes.size(), stderr);
-}
+void WriteStandardError(const wxString& text) { WriteErrorBytes(ConsoleBytes(text)); }
 
 void InstallConsoleLog() {
   delete wxLog::SetActiveTarget(new StandardErrorLog);
@@ -78,9 +98,18 @@ void HoldConsoleLog() { logHeld = true; }
 
 void ReleaseConsoleLog(bool show) {
   logHeld = false;
-  if (show) {
-    ClearProgressLine();
-    fwrite(heldLog.data(), 1, heldLog.size(), stderr);
-  }
+  if (show) WriteErrorBytes(heldLog);
   heldLog.clear();
+}
+
+bool OpenClosedStandardDescriptors() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = openStandardDescriptor("/dev/null", O_RDONLY);
+    if (opened != descriptor) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+  }
+  return true;
 }

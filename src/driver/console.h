@@ -1,39 +1,66 @@
-// The console: per-file lines on standard output and the library's log on
-// standard error, both writing names as the bytes they were given. A file's
-// line is gathered while the file is converted and printed when it ends.
+// The console: what each file of the batch prints, gathered into its
+// outcome while it is converted and printed whole when it has ended; the
+// library's log on standard error; names written as the bytes they were
+// given.
 #ifndef NEK2TRAVIX_DRIVER_CONSOLE_H_
 #define NEK2TRAVIX_DRIVER_CONSOLE_H_
+
+#include <string>
 
 #include <wx/string.h>
 
 // Set by -q: only the console lines of files that failed are printed.
 extern bool quietConsole;
 
+// What one file printed and whether its document was written. The console
+// line of a file that ran out of memory ends with a fixed text, so that
+// saying it takes no memory.
+struct FileOutcome {
+  std::string standardOutput;
+  std::string standardError;
+  bool written = false;
+  bool outOfMemory = false;
+};
+
+// From here on, what a file prints goes into outcome, until
+// EndGatheringOutcome.
+void GatherOutcome(FileOutcome& outcome);
+void EndGatheringOutcome();
+
 // Adds text to the console line of the file being converted, each
 // character as the byte of its code.
-void WriteConsole(const wxString& text);
+void AddToConsoleLine(const wxString& text);
 
-// Ends the console line of a file that failed with text: prints what was
-// gathered and then the bytes of text as they are, taking no memory, so
-// that running out of it can still be reported.
-void WriteConsole(const char* text);
+// Ends the console line of the file being converted with " Out of memory!".
+void EndConsoleLineOutOfMemory();
 
-// Prints the console line gathered for the file that ended, unless the run
-// is quiet and the file was written, and starts the next one.
-void EndConsoleLine(bool written);
+// Prints an outcome: its standard error, then its console line unless the
+// run is quiet and the file was written.
+void PrintOutcome(const FileOutcome& outcome);
 
 // Writes text to standard output at once.
 void WriteStandardOutput(const wxString& text);
 
-// The same for standard error.
+// Writes text to standard error, or into the outcome being gathered.
 void WriteStandardError(const wxString& text);
 
-// Sends the library's log to standard error, without time stamps.
+// Sends the library's log to standard error, or into the outcome being
+// gathered, without time stamps.
 void InstallConsoleLog();
 
 // Keeps the library's log messages from here on instead of writing them,
 // until ReleaseConsoleLog writes them out (when show is set) or drops them.
 void HoldConsoleLog();
 void ReleaseConsoleLog(bool show);
+
+// The system call through which a closed standard descriptor is opened
+// again; a test replaces it to make it fail.
+extern int (*openStandardDescriptor)(const char* path, int flags);
+
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on
+// /dev/null for reading only, before anything else takes its number: a
+// closed console then fails every write, as an unwritable one does. False
+// when one could not be opened.
+bool OpenClosedStandardDescriptors();
 
 #endif  // NEK2TRAVIX_DRIVER_CONSOLE_H_

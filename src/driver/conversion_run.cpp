@@ -66,7 +66,7 @@ bool WalkSections(wxTextFile& inputText) {
 
 // The console line says that the file was not written, standard error why.
 bool ReportUnwritten(const wxString& outputName, const std::string& reason) {
-  WriteConsole(" Unable to write '" + BaseName(outputName) + "'!\n");
+  AddToConsoleLine(" Unable to write '" + BaseName(outputName) + "'!\n");
   WriteStandardError("nek2travix: " + outputName + ": " +
                      NameFromBytes(reason.c_str()) + "\n");
   return false;
@@ -74,7 +74,7 @@ bool ReportUnwritten(const wxString& outputName, const std::string& reason) {
 
 bool WriteNetDocument(const wxString& inputName) {
   if (!CreateWriter()) {
-    WriteConsole(" Unable to create DOM writer!\n");
+    AddToConsoleLine(" Unable to create DOM writer!\n");
     errorFlag = true;
     return false;
   }
@@ -84,14 +84,14 @@ bool WriteNetDocument(const wxString& inputName) {
     return ReportUnwritten(outputName, "would replace an input file");
   std::string failure;
   if (!WriteDocument(outputPath, failure)) return ReportUnwritten(outputName, failure);
-  WriteConsole(" -> '" + BaseName(outputName) + "'\n");
+  AddToConsoleLine(" -> '" + BaseName(outputName) + "'\n");
   return true;
 }
 
 bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
   StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
   if (WalkSections(inputText)) return WriteNetDocument(inputName);
-  WriteConsole(
+  AddToConsoleLine(
       wxString::Format(" error in line %zu.\n", inputText.GetCurrentLine()));
   return false;
 }
@@ -100,9 +100,9 @@ bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
 
 bool ConversionRun(wxTextFile& inputText) {
   const wxString inputName = inputText.GetName();
-  WriteConsole("'" + BaseName(inputName) + "'");
+  AddToConsoleLine("'" + BaseName(inputName) + "'");
   if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0)) {
-    WriteConsole(" No V4.3 nek file!\n");
+    AddToConsoleLine(" No V4.3 nek file!\n");
     return false;
   }
   bool written = false;
@@ -111,9 +111,9 @@ bool ConversionRun(wxTextFile& inputText) {
   try {
     written = BuildAndWriteDocument(inputText, inputName);
   } catch (const xercesc::OutOfMemoryException&) {
-    WriteConsole(" Out of memory!\n");
+    EndConsoleLineOutOfMemory();
   } catch (const std::bad_alloc&) {
-    WriteConsole(" Out of memory!\n");
+    EndConsoleLineOutOfMemory();
   }
   EndNetDocument();
   return written;

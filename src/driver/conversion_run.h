@@ -13,8 +13,8 @@
 extern const LinePattern headerPattern;
 extern const LinePattern sectionPattern;
 
-// Converts inputText, whose lines end with the sentinel lines, and prints
-// the file's console line. True when the output file was written.
+// Converts inputText, whose lines end with the sentinel lines, adding the
+// file's console line. True when the output file was written.
 bool ConversionRun(wxTextFile& inputText);
 
 #endif  // NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_

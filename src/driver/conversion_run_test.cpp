@@ -12,6 +12,7 @@
 #include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
+#include "driver/console.h"
 #include "driver/file_names.h"
 #include "readers/sentinel_lines.h"
 #include "support/program_runner.h"
@@ -33,14 +34,18 @@ TEST(ConversionRun, MemoryRunningOutWhileWritingIsReportedAsSuch) {
   const OutputCalls saved = outputCalls;
   outputCalls.write = ThrowOutOfMemory;
 
-  ::testing::internal::CaptureStdout();
-  const bool written = ConversionRun(input);
-  fflush(stdout);
-  const std::string console = ::testing::internal::GetCapturedStdout();
+  FileOutcome outcome;
+  GatherOutcome(outcome);
+  outcome.written = ConversionRun(input);
+  EndGatheringOutcome();
   outputCalls = saved;
   ResetRegistry();
+  ::testing::internal::CaptureStdout();
+  PrintOutcome(outcome);
+  fflush(stdout);
+  const std::string console = ::testing::internal::GetCapturedStdout();
 
-  EXPECT_FALSE(written);
+  EXPECT_FALSE(outcome.written);
   EXPECT_EQ(console, "'net.nek' Out of memory!\n");
   EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"net.nek", "net.nek.tvnek"}));
   EXPECT_EQ(ReadFileBytes(work / "net.nek.tvnek"), "earlier\n");

@@ -24,43 +24,47 @@ bool IsRegularFile(const wxString& name) {
   return stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
 }
 
+enum class Opening { kRead, kNotFound, kOutOfMemory };
+
 // A pipe cannot be sought, which the library says on the way to reading it
 // all the same; its messages are shown only when the file was not read.
-bool ReadInput(const wxString& name) {
+Opening ReadInput(const wxString& name) {
   const bool regular = IsRegularFile(name);
   if (!regular) HoldConsoleLog();
-  bool opened = false;
-  bool outOfMemory = false;
+  Opening opening = Opening::kNotFound;
   try {
-    opened = inputText.Open(name, wxConvISO8859_1);
-    for (size_t i = 0; opened && i < sentinelLineCount; ++i) inputText.AddLine(sentinelLine);
+    if (inputText.Open(name, wxConvISO8859_1)) opening = Opening::kRead;
+    for (size_t i = 0; opening == Opening::kRead && i < sentinelLineCount; ++i)
+      inputText.AddLine(sentinelLine);
   } catch (const std::bad_alloc&) {
     inputText.Close();
-    opened = false;
-    outOfMemory = true;
+    opening = Opening::kOutOfMemory;
   }
-  if (!regular) ReleaseConsoleLog(!opened);
-  if (outOfMemory) wxLogError("Out of memory while reading '%s'.", name);
-  return opened;
+  if (!regular) ReleaseConsoleLog(opening == Opening::kNotFound);
+  if (opening == Opening::kOutOfMemory)
+    wxLogError("Out of memory while reading '%s'.", name);
+  return opening;
 }
 
 // The library takes an empty name for a mistake of the program, and would
 // take the offset of a directory's end for the length of a file; both are
 // reported as a file that cannot be opened.
-bool OpenInput(const wxString& name) {
+Opening OpenInput(const wxString& name) {
   if (name.empty()) {
     wxLogSysError(ENOENT, "can't open file '%s'", name);
-    return false;
+    return Opening::kNotFound;
   }
   if (wxDirExists(name)) {
     wxLogSysError(EISDIR, "can't open file '%s'", name);
-    return false;
+    return Opening::kNotFound;
   }
   return ReadInput(name);
 }
 
 bool ConvertFile(const wxString& name) {
-  if (!OpenInput(name)) {
+  const Opening opening = OpenInput(name);
+  if (opening == Opening::kOutOfMemory) return false;
+  if (opening == Opening::kNotFound) {
     wxLogMessage("%s not found", name);
     return false;
   }
@@ -72,10 +76,12 @@ bool ConvertFile(const wxString& name) {
 
 }  // namespace
 
-bool ConvertAndReportFile(const wxString& name) {
+FileOutcome ConvertInputFile(const wxString& name) {
+  FileOutcome outcome;
+  GatherOutcome(outcome);
   StartFileProgress(name);
-  const bool written = ConvertFile(name);
+  outcome.written = ConvertFile(name);
   EndFileProgress();
-  EndConsoleLine(written);
-  return written;
+  EndGatheringOutcome();
+  return outcome;
 }

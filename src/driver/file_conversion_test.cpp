@@ -42,13 +42,9 @@ TEST(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
     // An id left over, so that a file that does not reset the registry shows.
     const int32_t leftOver = GetPlaceId(7);
 
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const bool written = ConvertAndReportFile(NameFromBytes((work / row.name).c_str()));
-    ::testing::internal::GetCapturedStdout();
-    ::testing::internal::GetCapturedStderr();
+    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / row.name).c_str()));
 
-    EXPECT_EQ(written, row.written);
+    EXPECT_EQ(outcome.written, row.written);
     if (!row.opened) {
       EXPECT_EQ(placeIds.at(7), leftOver);
       EXPECT_EQ(nextId, leftOver);

@@ -1,79 +1,135 @@
 #include "driver/parallel_jobs.h"
 
-#include <poll.h>
 #include <sched.h>
-#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "document/output_file.h"
 #include "driver/command_line.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
+#include "driver/progress.h"
 #include "driver/signals.h"
+
+WorkerCalls workerCalls = {fork, socketpair, dup2, close_range, send, recv, ppoll, waitpid};
 
 namespace {
 
 constexpr size_t kNoFile = SIZE_MAX;
-
-enum Stream { kOutput, kError, kStreamCount };
+// A worker's end of its socket, the one descriptor it keeps above the
+// standard ones.
+constexpr int kWorkerChannel = STDERR_FILENO + 1;
+// How long the workers are given to end after an ending signal, before
+// they are killed.
+constexpr auto kGraceAfterSignal = std::chrono::seconds(1);
 
 struct Worker {
   // 0 when the slot is free.
-  pid_t id = 0;
+  pid_t pid = 0;
   // This process's end of the worker's socket: file indices go out on it,
-  // reports come back.
+  // outcomes come back.
   int channel = -1;
-  size_t file = kNoFile;
-  // Report bytes received and not yet taken in.
+  // The index in inputFiles of the file it converts; kNoFile when idle.
+  size_t fileIndex = kNoFile;
+  // Bytes of the next outcome received so far.
   std::string received;
 };
 
-// Sent by a worker after each file, followed by what the file printed on
-// standard output and on standard error.
-struct Report {
-  uint64_t written;
-  uint64_t printedSize[kStreamCount];
-};
-
-struct FileOutcome {
-  std::string printed[kStreamCount];
+struct BatchFile {
+  FileOutcome outcome;
+  bool started = false;
   bool ended = false;
-  bool written = false;
+  // Earlier files that must have ended before this one starts.
+  size_t follows[3] = {kNoFile, kNoFile, kNoFile};
 };
 
-// Sized before the first worker starts and never resized, so that the
-// signal handler can read the ids; an id changes only while the signals
-// are blocked.
-std::vector<Worker> workers;
-std::vector<FileOutcome> outcomes;
+// What a worker sends for each file before the bytes of its standard
+// output and standard error.
+struct OutcomeHeader {
+  uint64_t flags;
+  uint64_t outputSize;
+  uint64_t errorSize;
+};
+constexpr uint64_t kWritten = 1;
+constexpr uint64_t kOutOfMemory = 2;
 
-// Each worker removes its own temporary file as it dies of the signal;
-// this process, when it converts a file itself, removes its own.
-void EndWorkersAndDie(int signalNumber) {
-  for (const Worker& worker : workers)
-    if (worker.id > 0) kill(worker.id, signalNumber);
-  for (const Worker& worker : workers)
-    if (worker.id > 0) waitpid(worker.id, nullptr, 0);
-  RemovePendingTemporaryFile();
-  raise(signalNumber);
+std::vector<Worker> workers;
+std::vector<BatchFile> batchFiles;
+// Every file before it has started.
+size_t firstUnstarted = 0;
+size_t nextToPrint = 0;
+bool allWritten = true;
+// Cleared once a worker could not be started, handed a file or waited
+// for: the files left are then converted in this process.
+bool workersUsable = true;
+// Set while the run ends by a signal: a worker that dies then is no
+// failure of its file, which gets no line, as in a run without workers.
+bool endingBySignal = false;
+// The signal mask the run started with, and the same with the ending
+// signals let through: the mask in which this process waits.
+sigset_t startMask;
+sigset_t waitMask;
+// The highest descriptor of a channel this process has opened.
+int highestChannel = -1;
+
+// Each file waits for the last earlier file of the same name, of the name
+// it is the output of, and of the name of its own output.
+void FindFollowedFiles() {
+  std::unordered_map<std::string, size_t> lastIndexOfName;
+  const std::string outputSuffix = ".tvnek";
+  for (size_t i = 0; i < batchFiles.size(); ++i) {
+    const std::string name = NameBytes(inputFiles[i]);
+    const std::string related[3] = {
+        name,
+        name.size() > outputSuffix.size() &&
+                name.compare(name.size() - outputSuffix.size(), outputSuffix.size(),
+                             outputSuffix) == 0
+            ? name.substr(0, name.size() - outputSuffix.size())
+            : std::string(),
+        name + outputSuffix};
+    for (size_t r = 0; r < 3; ++r) {
+      const auto found = lastIndexOfName.find(related[r]);
+      if (found != lastIndexOfName.end()) batchFiles[i].follows[r] = found->second;
+    }
+    lastIndexOfName[name] = i;
+  }
 }
 
-bool ReadWhole(int descriptor, void* data, size_t size) {
+bool MayStart(const BatchFile& file) {
+  if (file.started) return false;
+  for (const size_t earlier : file.follows)
+    if (earlier != kNoFile && !batchFiles[earlier].ended) return false;
+  return true;
+}
+
+// The first file in input order that may start; kNoFile when none may.
+// A file held back lets those after it go first, up to a bound on how far
+// ahead that looks, so that each call takes bounded time.
+size_t NextFileToStart() {
+  constexpr size_t kLookAhead = 1024;
+  while (firstUnstarted < batchFiles.size() && batchFiles[firstUnstarted].started)
+    ++firstUnstarted;
+  const size_t end = std::min(batchFiles.size(), firstUnstarted + kLookAhead);
+  for (size_t i = firstUnstarted; i < end; ++i)
+    if (MayStart(batchFiles[i])) return i;
+  return kNoFile;
+}
+
+bool ReceiveWhole(int channel, void* data, size_t size) {
   char* bytes = static_cast<char*>(data);
   while (size > 0) {
-    const ssize_t count = read(descriptor, bytes, size);
+    const ssize_t count = workerCalls.receive(channel, bytes, size, 0);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return false;
     bytes += count;
@@ -82,9 +138,10 @@ bool ReadWhole(int descriptor, void* data, size_t size) {
   return true;
 }
 
-bool WriteWhole(int descriptor, const std::string& bytes) {
+bool SendWhole(int channel, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
-    const ssize_t count = write(descriptor, bytes.data() + done, bytes.size() - done);
+    const ssize_t count =
+        workerCalls.send(channel, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return false;
     done += count;
@@ -92,204 +149,283 @@ bool WriteWhole(int descriptor, const std::string& bytes) {
   return true;
 }
 
-// Takes what was printed into the memory file behind descriptor and
-// empties it for the next file.
-bool TakePrinted(int descriptor, std::string& bytes) {
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0) return false;
-  bytes.resize(status.st_size);
-  if (pread(descriptor, bytes.data(), bytes.size(), 0) != status.st_size) return false;
-  return ftruncate(descriptor, 0) == 0 && lseek(descriptor, 0, SEEK_SET) == 0;
-}
-
-bool ConvertAndSendReport(int channel, size_t file) {
-  Report report{};
-  report.written = ConvertAndReportFile(inputFiles[file]);
-  if (fflush(stdout) != 0 || ferror(stdout) != 0 || fflush(stderr) != 0) return false;
-  std::string printed[kStreamCount];
-  if (!TakePrinted(STDOUT_FILENO, printed[kOutput]) ||
-      !TakePrinted(STDERR_FILENO, printed[kError]))
+// Closes every descriptor above the standard ones but the channel, which
+// moves to kWorkerChannel; one call where the system has it, else one
+// call per descriptor up to the highest this process's parent opened.
+bool KeepOnlyChannel(int channel) {
+  if (channel != kWorkerChannel && workerCalls.duplicate(channel, kWorkerChannel) < 0)
     return false;
-  report.printedSize[kOutput] = printed[kOutput].size();
-  report.printedSize[kError] = printed[kError].size();
-  const std::string message = std::string(reinterpret_cast<const char*>(&report),
-                                          sizeof report) +
-                              printed[kOutput] + printed[kError];
-  return WriteWhole(channel, message);
+  if (workerCalls.closeRange(kWorkerChannel + 1, ~0U, 0) == 0) return true;
+  for (int descriptor = kWorkerChannel + 1; descriptor <= highestChannel; ++descriptor)
+    close(descriptor);
+  return true;
 }
 
-// In the new process: standard output and error go into memory files, so
-// that what each file printed can be told apart and sent back with it.
-// The ends of the other workers' sockets are closed, so that each worker
-// sees its end of input when this process closes or loses its end.
-[[noreturn]] void RunWorker(const int (&ends)[2], const int (&memoryFiles)[kStreamCount],
-                            const sigset_t& previousMask) {
+// In the new process: it dies with this process's parent, converts each
+// file it is handed and sends back the outcome, until its channel closes.
+[[noreturn]] void RunWorker(int channel, pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
   InstallSignalHandlers();
-  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-  close(ends[0]);
-  for (const Worker& other : workers)
-    if (other.channel >= 0) close(other.channel);
-  if (dup2(memoryFiles[kOutput], STDOUT_FILENO) < 0 ||
-      dup2(memoryFiles[kError], STDERR_FILENO) < 0)
-    _exit(1);
-  // The error of a console pipe that lost its reader came with the copy of
-  // this process's standard output; the memory file has none.
-  clearerr(stdout);
+  sigprocmask(SIG_SETMASK, &startMask, nullptr);
+  if (!KeepOnlyChannel(channel)) _exit(1);
   uint64_t file = 0;
-  while (ReadWhole(ends[1], &file, sizeof file)) {
-    if (!ConvertAndSendReport(ends[1], file)) _exit(1);
+  while (ReceiveWhole(kWorkerChannel, &file, sizeof file)) {
+    if (file >= inputFiles.size()) _exit(1);
+    if (!SendWhole(kWorkerChannel, OutcomeMessage(ConvertInputFile(inputFiles[file]))))
+      _exit(1);
   }
   _exit(0);
 }
 
 bool StartWorker(Worker& worker) {
   int ends[2] = {-1, -1};
-  int memoryFiles[kStreamCount] = {-1, -1};
-  bool made = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0;
-  for (int& memoryFile : memoryFiles) {
-    if (made) memoryFile = memfd_create("nek2travix-console", MFD_CLOEXEC);
-    made = made && memoryFile >= 0;
-  }
-  pid_t id = -1;
-  if (made) {
-    fflush(stdout);
-    const sigset_t stopSignals = EndingSignals();
-    sigset_t previousMask;
-    sigprocmask(SIG_BLOCK, &stopSignals, &previousMask);
-    id = fork();
-    if (id == 0) RunWorker(ends, memoryFiles, previousMask);
-    if (id > 0) worker.id = id;
-    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-  }
-  for (const int descriptor : {ends[1], memoryFiles[kOutput], memoryFiles[kError]})
-    if (descriptor >= 0) close(descriptor);
-  if (id > 0) {
-    worker.channel = ends[0];
-  } else if (ends[0] >= 0) {
+  if (workerCalls.socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    return false;
+  highestChannel = std::max({highestChannel, ends[0], ends[1]});
+  fflush(stdout);
+  const pid_t parent = getpid();
+  const pid_t pid = workerCalls.fork();
+  if (pid == 0) RunWorker(ends[1], parent);
+  close(ends[1]);
+  if (pid < 0) {
     close(ends[0]);
+    return false;
   }
-  return id > 0;
+  worker.pid = pid;
+  worker.channel = ends[0];
+  return true;
 }
 
-// The worker has closed its end or is told to stop: it has ended or is
-// ending. A file it was converting has failed.
-void EndWorker(Worker& worker) {
+// Closes the channel of a worker that has ended or is ending and reaps it.
+// Unless the run is ending by a signal, a file it was converting has
+// failed, and says how.
+void ReapWorker(Worker& worker) {
   close(worker.channel);
-  const sigset_t stopSignals = EndingSignals();
-  sigset_t previousMask;
-  sigprocmask(SIG_BLOCK, &stopSignals, &previousMask);
   int status = 0;
-  while (waitpid(worker.id, &status, 0) < 0 && errno == EINTR) {
-  }
-  worker.id = 0;
-  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-  if (worker.file != kNoFile) {
-    FileOutcome& outcome = outcomes[worker.file];
-    outcome.ended = true;
-    outcome.printed[kError] +=
-        "nek2travix: the conversion of " + NameBytes(inputFiles[worker.file]) +
-        (WIFSIGNALED(status) ? " ended by signal " + std::to_string(WTERMSIG(status)) +
-                                   " (" + strsignal(WTERMSIG(status)) + ")\n"
-                             : " ended without a result\n");
+  pid_t reaped = -1;
+  do {
+    reaped = workerCalls.waitpid(worker.pid, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  if (worker.fileIndex != kNoFile && !endingBySignal) {
+    BatchFile& file = batchFiles[worker.fileIndex];
+    file.ended = true;
+    file.outcome.standardError +=
+        "nek2travix: the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
+        (reaped > 0 && WIFSIGNALED(status)
+             ? " ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                   strsignal(WTERMSIG(status)) + ")\n"
+             : " ended without a result\n");
   }
   worker = Worker();
 }
 
-// A whole report at the start of worker.received is the outcome of its
-// file; the worker is then free for the next one.
-void TakeInReport(Worker& worker) {
-  Report report{};
-  if (worker.file == kNoFile || worker.received.size() < sizeof report) return;
-  std::memcpy(&report, worker.received.data(), sizeof report);
-  const size_t outputSize = report.printedSize[kOutput];
-  const size_t size = sizeof report + outputSize + report.printedSize[kError];
-  if (worker.received.size() < size) return;
-  FileOutcome& outcome = outcomes[worker.file];
-  outcome.printed[kOutput] = worker.received.substr(sizeof report, outputSize);
-  outcome.printed[kError] = worker.received.substr(sizeof report + outputSize,
-                                                   size - sizeof report - outputSize);
-  outcome.written = report.written != 0;
-  outcome.ended = true;
-  worker.received.erase(0, size);
-  worker.file = kNoFile;
+// A worker that cannot be used any more: killed and reaped; the file it
+// was handed, if any, is handed out again.
+void DropWorker(Worker& worker) {
+  kill(worker.pid, SIGKILL);
+  if (worker.fileIndex != kNoFile) {
+    batchFiles[worker.fileIndex].started = false;
+    firstUnstarted = std::min(firstUnstarted, worker.fileIndex);
+    worker.fileIndex = kNoFile;
+  }
+  ReapWorker(worker);
+  workersUsable = false;
 }
 
-void ReceiveFromWorker(Worker& worker) {
+bool HandOut(Worker& worker, size_t file) {
+  const uint64_t index = file;
+  if (workerCalls.send(worker.channel, &index, sizeof index, MSG_NOSIGNAL) !=
+      sizeof index)
+    return false;
+  worker.fileIndex = file;
+  batchFiles[file].started = true;
+  return true;
+}
+
+// Hands the next files to the idle workers, starting workers in free
+// slots.
+void HandOutFiles() {
+  for (Worker& worker : workers) {
+    if (!workersUsable) return;
+    if (worker.fileIndex != kNoFile) continue;
+    const size_t file = NextFileToStart();
+    if (file == kNoFile) return;
+    if (worker.pid == 0 && !StartWorker(worker)) {
+      workersUsable = false;
+      return;
+    }
+    if (!HandOut(worker, file)) DropWorker(worker);
+  }
+}
+
+bool AnyWorkerRunning() {
+  return std::any_of(workers.begin(), workers.end(),
+                     [](const Worker& worker) { return worker.pid != 0; });
+}
+
+bool AnyFileRunning() {
+  return std::any_of(workers.begin(), workers.end(),
+                     [](const Worker& worker) { return worker.fileIndex != kNoFile; });
+}
+
+void ReadFromWorker(Worker& worker) {
   char buffer[64 * 1024];
-  const ssize_t count = read(worker.channel, buffer, sizeof buffer);
+  const ssize_t count = workerCalls.receive(worker.channel, buffer, sizeof buffer, 0);
   if (count < 0 && errno == EINTR) return;
   if (count <= 0) {
-    EndWorker(worker);
+    ReapWorker(worker);
     return;
   }
   worker.received.append(buffer, count);
-  TakeInReport(worker);
+  if (worker.fileIndex == kNoFile) return;
+  BatchFile& file = batchFiles[worker.fileIndex];
+  if (!TakeOutcomeMessage(worker.received, file.outcome)) return;
+  file.ended = true;
+  worker.fileIndex = kNoFile;
 }
 
-// Waits until a worker has sent something or ended, and takes it in.
-void TakeInReports() {
+// Waits, with the ending signals let through, until a worker has sent
+// something or ended, or timeout has passed, and takes in what came. False
+// when the waiting itself failed.
+bool WaitForWorkers(const timespec* timeout) {
   std::vector<pollfd> descriptors;
   std::vector<Worker*> owners;
   for (Worker& worker : workers) {
-    if (worker.id == 0) continue;
+    if (worker.pid == 0) continue;
     descriptors.push_back({worker.channel, POLLIN, 0});
     owners.push_back(&worker);
   }
-  if (descriptors.empty() || poll(descriptors.data(), descriptors.size(), -1) < 0)
-    return;
+  if (descriptors.empty()) return true;
+  if (workerCalls.ppoll(descriptors.data(), descriptors.size(), timeout, &waitMask) < 0)
+    return errno == EINTR;
   for (size_t i = 0; i < descriptors.size(); ++i)
-    if (descriptors[i].revents != 0) ReceiveFromWorker(*owners[i]);
-}
-
-// Hands the next file to every idle worker, starting workers in free
-// slots. A worker that cannot be sent its file is ending; its end is
-// taken in from its socket.
-void HandOutFiles(size_t& nextToStart) {
-  for (Worker& worker : workers) {
-    if (nextToStart == outcomes.size()) return;
-    if (worker.id == 0 && !StartWorker(worker)) continue;
-    if (worker.file != kNoFile) continue;
-    const uint64_t file = nextToStart;
-    if (send(worker.channel, &file, sizeof file, MSG_NOSIGNAL) != sizeof file) continue;
-    worker.file = nextToStart++;
-  }
-}
-
-bool NoWorkerRunning() {
-  return std::none_of(workers.begin(), workers.end(),
-                      [](const Worker& worker) { return worker.id != 0; });
-}
-
-// When no worker can be started, the next file is converted here; every
-// file before it has then been printed.
-void ConvertInThisProcess(size_t file) {
-  outcomes[file].written = ConvertAndReportFile(inputFiles[file]);
-  outcomes[file].ended = true;
+    if (descriptors[i].revents != 0) ReadFromWorker(*owners[i]);
+  return true;
 }
 
 // Prints the files that have ended, in order, up to the first that has
-// not; nextToPrint moves past them. False when one of them failed.
-bool PrintEndedFiles(size_t& nextToPrint) {
-  bool allWritten = true;
-  for (; nextToPrint < outcomes.size() && outcomes[nextToPrint].ended; ++nextToPrint) {
-    FileOutcome& outcome = outcomes[nextToPrint];
-    fwrite(outcome.printed[kError].data(), 1, outcome.printed[kError].size(), stderr);
-    fwrite(outcome.printed[kOutput].data(), 1, outcome.printed[kOutput].size(), stdout);
-    if (!outcome.written) allWritten = false;
-    outcome = FileOutcome();
+// not, or, with skipUnended, every one that has.
+void PrintEndedFiles(bool skipUnended) {
+  for (; nextToPrint < batchFiles.size(); ++nextToPrint) {
+    BatchFile& file = batchFiles[nextToPrint];
+    if (!file.ended) {
+      if (skipUnended) continue;
+      return;
+    }
+    PrintOutcome(file.outcome);
+    if (!file.outcome.written) allWritten = false;
+    file.outcome = FileOutcome();
   }
-  return allWritten;
+}
+
+// The workers were sent the signal; they are given a moment to end, which
+// a second ending signal cuts short.
+void GiveWorkersTimeToEnd() {
+  const auto deadline = std::chrono::steady_clock::now() + kGraceAfterSignal;
+  while (AnyWorkerRunning() && recordedSignalCount < 2) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= decltype(left)::zero()) return;
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left);
+    const timespec timeout = {static_cast<time_t>(nanoseconds.count() / 1000000000),
+                              static_cast<long>(nanoseconds.count() % 1000000000)};
+    if (!WaitForWorkers(&timeout)) return;
+  }
+}
+
+// Each worker removes its own temporary file as it dies of the signal; one
+// that does not end in time, stopped in a debugger say, is killed.
+[[noreturn]] void EndRunBySignal() {
+  const int signalNumber = recordedSignal;
+  endingBySignal = true;
+  for (const Worker& worker : workers) {
+    if (worker.pid == 0) continue;
+    kill(worker.pid, signalNumber);
+    kill(worker.pid, SIGCONT);
+  }
+  GiveWorkersTimeToEnd();
+  for (Worker& worker : workers) {
+    if (worker.pid == 0) continue;
+    kill(worker.pid, SIGKILL);
+    ReapWorker(worker);
+  }
+  PrintEndedFiles(true);
+  fflush(stdout);
+  ClearProgressLine();
+  DieBySignal(signalNumber);
+}
+
+// When no worker can take it, a file is converted here, with the handlers
+// of a run without workers.
+void ConvertInThisProcess(size_t file) {
+  InstallSignalHandlers();
+  sigprocmask(SIG_SETMASK, &startMask, nullptr);
+  batchFiles[file].started = true;
+  batchFiles[file].outcome = ConvertInputFile(inputFiles[file]);
+  batchFiles[file].ended = true;
+  const sigset_t endingSignals = EndingSignals();
+  sigprocmask(SIG_BLOCK, &endingSignals, nullptr);
+  RecordEndingSignals();
 }
 
 void StopWorkers() {
   for (Worker& worker : workers) {
-    if (worker.id == 0) continue;
+    if (worker.pid == 0) continue;
     shutdown(worker.channel, SHUT_WR);
-    EndWorker(worker);
+    ReapWorker(worker);
   }
 }
 
+void StartBatch(size_t jobs) {
+  workers.assign(jobs, Worker());
+  batchFiles.assign(inputFiles.size(), BatchFile());
+  firstUnstarted = 0;
+  nextToPrint = 0;
+  allWritten = true;
+  workersUsable = true;
+  endingBySignal = false;
+  FindFollowedFiles();
+  const sigset_t endingSignals = EndingSignals();
+  sigprocmask(SIG_BLOCK, &endingSignals, &startMask);
+  waitMask = startMask;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+    if (sigismember(&endingSignals, signalNumber) == 1) sigdelset(&waitMask, signalNumber);
+  RecordEndingSignals();
+}
+
+void EndBatch() {
+  StopWorkers();
+  InstallSignalHandlers();
+  sigprocmask(SIG_SETMASK, &startMask, nullptr);
+  workers.clear();
+  batchFiles.clear();
+}
+
 }  // namespace
+
+std::string OutcomeMessage(const FileOutcome& outcome) {
+  const OutcomeHeader header = {
+      (outcome.written ? kWritten : uint64_t{0}) |
+          (outcome.outOfMemory ? kOutOfMemory : uint64_t{0}),
+      outcome.standardOutput.size(), outcome.standardError.size()};
+  std::string message(reinterpret_cast<const char*>(&header), sizeof header);
+  return message + outcome.standardOutput + outcome.standardError;
+}
+
+bool TakeOutcomeMessage(std::string& received, FileOutcome& outcome) {
+  OutcomeHeader header{};
+  if (received.size() < sizeof header) return false;
+  std::memcpy(&header, received.data(), sizeof header);
+  const size_t available = received.size() - sizeof header;
+  if (header.outputSize > available || header.errorSize > available - header.outputSize)
+    return false;
+  outcome.standardOutput = received.substr(sizeof header, header.outputSize);
+  outcome.standardError = received.substr(sizeof header + header.outputSize, header.errorSize);
+  outcome.written = (header.flags & kWritten) != 0;
+  outcome.outOfMemory = (header.flags & kOutOfMemory) != 0;
+  received.erase(0, sizeof header + header.outputSize + header.errorSize);
+  return true;
+}
 
 size_t JobsToRun(size_t fileCount) {
   size_t jobs = jobCount;
@@ -303,19 +439,23 @@ size_t JobsToRun(size_t fileCount) {
 
 bool ConvertInputFilesInJobs(size_t jobs) {
   RecordInputIdentities();
-  workers.assign(jobs, Worker());
-  outcomes.assign(inputFiles.size(), FileOutcome());
-  HandleEndingSignals(EndWorkersAndDie);
-  size_t nextToStart = 0;
-  size_t nextToPrint = 0;
-  bool allWritten = true;
-  while (nextToPrint < outcomes.size()) {
-    HandOutFiles(nextToStart);
-    if (nextToStart < outcomes.size() && NoWorkerRunning())
-      ConvertInThisProcess(nextToStart++);
-    TakeInReports();
-    if (!PrintEndedFiles(nextToPrint)) allWritten = false;
+  StartBatch(jobs);
+  while (nextToPrint < batchFiles.size()) {
+    if (recordedSignal != 0) EndRunBySignal();
+    HandOutFiles();
+    if (!AnyFileRunning()) {
+      const size_t file = NextFileToStart();
+      if (file != kNoFile) ConvertInThisProcess(file);
+    } else if (!WaitForWorkers(nullptr)) {
+      WriteStandardError("nek2travix: the workers could not be waited for (" +
+                         wxString(strerror(errno)) +
+                         "); the files left are converted one after another\n");
+      for (Worker& worker : workers)
+        if (worker.pid != 0) DropWorker(worker);
+    }
+    PrintEndedFiles(false);
   }
-  StopWorkers();
-  return allWritten;
+  const bool written = allWritten;
+  EndBatch();
+  return written;
 }

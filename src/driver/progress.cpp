@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -23,6 +24,9 @@ Clock::time_point fileStart;
 std::string fileLabel;
 // The text on the terminal now; empty when no line is shown.
 std::string shownText;
+volatile sig_atomic_t lineShown = 0;
+
+constexpr char kClearLine[] = "\r\033[K";
 
 bool ConvertingForMoreThanASecond() {
   return fileConverting && Clock::now() - fileStart > std::chrono::seconds(1);
@@ -42,6 +46,7 @@ void ShowText(const std::string& text) {
   const std::string line = "\r" + FittedToTerminal(text) + "\033[K";
   fwrite(line.data(), 1, line.size(), stderr);
   shownText = text;
+  lineShown = 1;
 }
 
 }  // namespace
@@ -76,6 +81,12 @@ void ShowWriting() {
 
 void ClearProgressLine() {
   if (shownText.empty()) return;
-  fputs("\r\033[K", stderr);
+  fputs(kClearLine, stderr);
   shownText.clear();
+  lineShown = 0;
+}
+
+void ClearProgressLineInHandler() {
+  if (lineShown == 0) return;
+  if (write(STDERR_FILENO, kClearLine, sizeof kClearLine - 1) > 0) lineShown = 0;
 }

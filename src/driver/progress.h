@@ -30,6 +30,9 @@ void ShowWriting();
 // starts at the left; the next showing writes it again.
 void ClearProgressLine();
 
+// The same from a signal handler, with async-signal-safe calls only.
+void ClearProgressLineInHandler();
+
 // A step of the walk over the lines: the clock is read only every so many.
 inline void CountWalkStep(size_t lineNumber, size_t lineCount) {
   constexpr unsigned kStepsPerClockReading = 1024;
