@@ -2,15 +2,19 @@
 // either prints, writes and exits as a run without it would (-q leaving out
 // only the lines of the files that were written), and a signal to a run
 // with workers leaves neither a worker nor a temporary file behind.
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +314,157 @@ TEST(Jobs, WorkerStartedAfterTheConsoleFailedConvertsItsFiles) {
   if (!left.empty() && left[0].rfind(".nek2travix-", 0) == 0) left.erase(left.begin());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
+}
+
+// A closed standard descriptor is taken by no worker's socket: every
+// document a run in one process writes is written, and what stays open
+// shows the same lines.
+TEST(Jobs, ClosedStandardDescriptorsChangeNothingOfWhatIsWritten) {
+  static const char* const kSetups[] = {"exec >&-", "exec 2>&-", "exec <&- >&- 2>&-"};
+  const std::vector<std::string> names = {"a.nek", "b.nek", "c.nek", "d.nek", "e.nek", "f.nek"};
+  for (const char* setup : kSetups) {
+    SCOPED_TRACE(setup);
+    std::vector<ProgramResult> results;
+    std::vector<std::vector<std::string>> trees;
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "2"}}) {
+      TemporaryDirectory work;
+      for (const std::string& name : names) WriteFileBytes(work / name, kNetHeader);
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(), names.begin(), names.end());
+      arguments.push_back("missing.nek");
+      results.push_back(RunConverterAfterShell(work.path(), setup, arguments));
+      trees.push_back(ListDirectory(work.path()));
+    }
+    EXPECT_EQ(trees[0].size(), 2 * names.size());
+    EXPECT_EQ(trees[1], trees[0]);
+    EXPECT_EQ(results[1].exitStatus, results[0].exitStatus);
+    EXPECT_EQ(results[0].exitStatus, 1);
+    EXPECT_EQ(results[1].standardOutput, results[0].standardOutput);
+    EXPECT_EQ(results[1].standardError, results[0].standardError);
+  }
+}
+
+// A file that is the output of an earlier one, whose output is an earlier
+// one, or that was named before, waits for that file, as in one process.
+TEST(Jobs, FileTiedByNameToAnEarlierOneWaitsForIt) {
+  static const std::vector<std::string> kBatches[] = {
+      {"a.nek", "a.nek.tvnek"},
+      {"a.nek.tvnek", "a.nek"},
+      {"a.nek", "b.nek", "a.nek", "a.nek.tvnek", "c.nek"},
+  };
+  for (const std::vector<std::string>& batch : kBatches) {
+    SCOPED_TRACE(batch[0] + " " + batch[1]);
+    std::vector<ProgramResult> results;
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "3"}}) {
+      TemporaryDirectory work;
+      // Long enough to be converting still when the next file starts.
+      for (const char* name : {"a.nek", "b.nek", "c.nek"})
+        WriteFileBytes(work / name, ManyPlacesNet(3000));
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(), batch.begin(), batch.end());
+      results.push_back(RunConverterProgram(work.path(), arguments));
+    }
+    EXPECT_EQ(results[1].exitStatus, results[0].exitStatus);
+    EXPECT_EQ(results[1].standardOutput, results[0].standardOutput);
+    EXPECT_EQ(results[1].standardError, results[0].standardError);
+  }
+}
+
+std::vector<std::string> LargeNetsAfterSmallOnes(const TemporaryDirectory& work) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    names.push_back(NumberedNetName(i, 1));
+    WriteFileBytes(work / names.back(), kNetHeader);
+  }
+  for (const std::string& name : kLargeNets) {
+    WriteFileBytes(work / name, LargeNet());
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Ended by a signal, the run prints the lines of every file that had
+// ended, in order, and of no other.
+TEST(Jobs, EndingSignalPrintsTheLinesOfEveryFileThatHadEnded) {
+  TemporaryDirectory work;
+  const std::vector<std::string> names = LargeNetsAfterSmallOnes(work);
+  std::vector<std::string> arguments = {"-j", "4"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+  const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
+  ASSERT_TRUE(WaitWhileRunning(*run, smallOnesWritten));
+  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
+  const ProgramResult result = run->Finish();
+
+  EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
+  std::string lines;
+  for (const std::string& name : names)
+    if (FileExists(work / (name + ".tvnek"))) lines += "'" + name + "' -> '" + name + ".tvnek'\n";
+  EXPECT_NE(lines, "");
+  EXPECT_EQ(result.standardOutput, lines);
+  EXPECT_FALSE(HoldsTemporaryFile(work.path()));
+}
+
+// A worker that cannot act on the signal, held by a tracer as a debugger
+// holds it, is killed after a moment: the run still ends by the signal.
+TEST(Jobs, WorkerHeldByATracerDoesNotHoldUpTheEnd) {
+  TemporaryDirectory work;
+  std::vector<std::string> arguments = {"-j", "2"};
+  for (const std::string& name : kLargeNets) {
+    WriteFileBytes(work / name, LargeNet());
+    arguments.push_back(name);
+  }
+  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  const std::vector<pid_t> workers = ChildrenOf(run->pid());
+  ASSERT_FALSE(workers.empty());
+  const pid_t held = workers[0];
+  ASSERT_EQ(ptrace(PTRACE_SEIZE, held, nullptr, nullptr), 0) << strerror(errno);
+  ASSERT_EQ(ptrace(PTRACE_INTERRUPT, held, nullptr, nullptr), 0) << strerror(errno);
+  int status = 0;
+  ASSERT_EQ(waitpid(held, &status, __WALL), held);
+  ASSERT_TRUE(WIFSTOPPED(status));
+
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
+  // Each stop of the held worker is left as it is, until it is killed;
+  // its parent can reap it only once its tracer has seen it end.
+  do {
+    ASSERT_EQ(waitpid(held, &status, __WALL), held);
+  } while (WIFSTOPPED(status));
+  const ProgramResult result = run->Finish();
+  const auto took = std::chrono::steady_clock::now() - signalled;
+
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
+  EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+// Killed itself, the run takes its workers with it.
+TEST(Jobs, WorkersDieWithTheRun) {
+  TemporaryDirectory work;
+  std::vector<std::string> arguments = {"-j", "4"};
+  for (const std::string& name : kLargeNets) {
+    WriteFileBytes(work / name, LargeNet());
+    arguments.push_back(name);
+  }
+  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  const std::vector<pid_t> workers = ChildrenOf(run->pid());
+  ASSERT_EQ(workers.size(), 4u);
+  ASSERT_EQ(kill(run->pid(), SIGKILL), 0);
+  EXPECT_EQ(run->Finish().exitStatus, 128 + SIGKILL);
+  const auto gone = [](pid_t pid) {
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(')');
+    return end == std::string::npos || stat.compare(end + 2, 1, "Z") == 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < deadline &&
+         !std::all_of(workers.begin(), workers.end(), gone))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (const pid_t worker : workers) EXPECT_TRUE(gone(worker)) << worker;
 }
 
 }  // namespace

@@ -22,6 +22,18 @@ mode_t creationMask = 022;
 char temporaryPath[PATH_MAX];
 volatile sig_atomic_t temporaryPathSet = 0;
 
+// The signal mask from before an output was renamed into place, while the
+// signals are held.
+sigset_t maskBeforeRename;
+bool signalsHeld = false;
+
+void HoldSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &maskBeforeRename);
+  signalsHeld = true;
+}
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -112,11 +124,14 @@ bool CommitOutput(PendingOutput& output) {
     RecordFailure(output, errno);
   if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);
   output.stream = nullptr;
-  if (!output.failed &&
-      outputCalls.rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0)
-    RecordFailure(output, errno);
+  if (!output.failed) {
+    HoldSignals();
+    if (outputCalls.rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0)
+      RecordFailure(output, errno);
+  }
   if (output.failed) {
     RemoveTemporaryFile(output);
+    ReleaseHeldSignals();
     return false;
   }
   temporaryPathSet = 0;
@@ -127,6 +142,12 @@ void AbandonOutput(PendingOutput& output) {
   if (output.stream != nullptr) outputCalls.close(output.stream);
   output.stream = nullptr;
   if (!output.tempPath.empty()) RemoveTemporaryFile(output);
+}
+
+void ReleaseHeldSignals() {
+  if (!signalsHeld) return;
+  signalsHeld = false;
+  sigprocmask(SIG_SETMASK, &maskBeforeRename, nullptr);
 }
 
 void RemovePendingTemporaryFile() {

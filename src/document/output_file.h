@@ -52,8 +52,13 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
 
 // Closes the temporary file, gives it the mode the output should have and
 // renames it over the output name. On any failure the temporary file is
-// removed and false is returned, with the reason in output.error.
+// removed and false is returned, with the reason in output.error. From the
+// rename on, signals are held until ReleaseHeldSignals, so that a process
+// told to end still reports the output it has put in place.
 bool CommitOutput(PendingOutput& output);
+
+// Lets through the signals held since an output was put in place.
+void ReleaseHeldSignals();
 
 // Closes and removes the temporary file without touching the output.
 void AbandonOutput(PendingOutput& output);

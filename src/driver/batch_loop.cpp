@@ -66,6 +66,7 @@ bool ConvertInputFiles() {
   for (size_t i = 0; i < inputFiles.size(); ++i) {
     const FileOutcome outcome = ConvertInputFile(inputFiles[i]);
     PrintOutcome(outcome);
+    ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;
   }
   return allWritten;

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/output_file.h"
 #include "driver/command_line.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
@@ -150,15 +151,16 @@ bool SendWhole(int channel, const std::string& bytes) {
 }
 
 // Closes every descriptor above the standard ones but the channel, which
-// moves to kWorkerChannel; one call where the system has it, else one
-// call per descriptor up to the highest this process's parent opened.
-bool KeepOnlyChannel(int channel) {
-  if (channel != kWorkerChannel && workerCalls.duplicate(channel, kWorkerChannel) < 0)
-    return false;
-  if (workerCalls.closeRange(kWorkerChannel + 1, ~0U, 0) == 0) return true;
-  for (int descriptor = kWorkerChannel + 1; descriptor <= highestChannel; ++descriptor)
-    close(descriptor);
-  return true;
+// moves to kWorkerChannel: one call where the system lets it, else one
+// call for each descriptor up to the highest channel this process's parent
+// had opened.
+void KeepOnlyChannel(int& channel) {
+  if (channel != kWorkerChannel && workerCalls.duplicate(channel, kWorkerChannel) >= 0)
+    channel = kWorkerChannel;
+  if (channel == kWorkerChannel && workerCalls.closeRange(kWorkerChannel + 1, ~0U, 0) == 0)
+    return;
+  for (int descriptor = kWorkerChannel; descriptor <= highestChannel; ++descriptor)
+    if (descriptor != channel) close(descriptor);
 }
 
 // In the new process: it dies with this process's parent, converts each
@@ -168,12 +170,12 @@ bool KeepOnlyChannel(int channel) {
   if (getppid() != parent) _exit(1);
   InstallSignalHandlers();
   sigprocmask(SIG_SETMASK, &startMask, nullptr);
-  if (!KeepOnlyChannel(channel)) _exit(1);
+  KeepOnlyChannel(channel);
   uint64_t file = 0;
-  while (ReceiveWhole(kWorkerChannel, &file, sizeof file)) {
+  while (ReceiveWhole(channel, &file, sizeof file)) {
     if (file >= inputFiles.size()) _exit(1);
-    if (!SendWhole(kWorkerChannel, OutcomeMessage(ConvertInputFile(inputFiles[file]))))
-      _exit(1);
+    if (!SendWhole(channel, OutcomeMessage(ConvertInputFile(inputFiles[file])))) _exit(1);
+    ReleaseHeldSignals();
   }
   _exit(0);
 }
@@ -197,22 +199,17 @@ bool StartWorker(Worker& worker) {
   return true;
 }
 
-// Closes the channel of a worker that has ended or is ending and reaps it.
-// Unless the run is ending by a signal, a file it was converting has
-// failed, and says how.
-void ReapWorker(Worker& worker) {
+// Closes the channel of a worker that has ended and frees its slot; reaped
+// tells whether status holds how it ended. Unless the run is ending by a
+// signal, a file it was converting has failed, and says how.
+void ForgetWorker(Worker& worker, bool reaped, int status) {
   close(worker.channel);
-  int status = 0;
-  pid_t reaped = -1;
-  do {
-    reaped = workerCalls.waitpid(worker.pid, &status, 0);
-  } while (reaped < 0 && errno == EINTR);
   if (worker.fileIndex != kNoFile && !endingBySignal) {
     BatchFile& file = batchFiles[worker.fileIndex];
     file.ended = true;
     file.outcome.standardError +=
         "nek2travix: the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
-        (reaped > 0 && WIFSIGNALED(status)
+        (reaped && WIFSIGNALED(status)
              ? " ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
                    strsignal(WTERMSIG(status)) + ")\n"
              : " ended without a result\n");
@@ -220,17 +217,48 @@ void ReapWorker(Worker& worker) {
   worker = Worker();
 }
 
-// A worker that cannot be used any more: killed and reaped; the file it
-// was handed, if any, is handed out again.
+// Waits for a worker that has ended or is ending.
+void ReapWorker(Worker& worker) {
+  int status = 0;
+  pid_t reaped = -1;
+  do {
+    reaped = workerCalls.waitpid(worker.pid, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  ForgetWorker(worker, reaped > 0, status);
+}
+
+// Waits at most for grace for a worker told to end; true once it has.
+bool ReapedInTime(Worker& worker, std::chrono::steady_clock::duration grace) {
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    int status = 0;
+    const pid_t reaped = workerCalls.waitpid(worker.pid, &status, WNOHANG);
+    if (reaped == worker.pid) {
+      ForgetWorker(worker, true, status);
+      return true;
+    }
+    if ((reaped < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+      return false;
+    const timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// A worker that cannot be used any more is told to end, so that it removes
+// its temporary file, and killed when it does not in time; the file it was
+// handed, if any, is handed out again, and no more workers are started.
 void DropWorker(Worker& worker) {
-  kill(worker.pid, SIGKILL);
   if (worker.fileIndex != kNoFile) {
     batchFiles[worker.fileIndex].started = false;
     firstUnstarted = std::min(firstUnstarted, worker.fileIndex);
     worker.fileIndex = kNoFile;
   }
-  ReapWorker(worker);
   workersUsable = false;
+  kill(worker.pid, SIGTERM);
+  kill(worker.pid, SIGCONT);
+  if (ReapedInTime(worker, kGraceAfterSignal)) return;
+  kill(worker.pid, SIGKILL);
+  ReapWorker(worker);
 }
 
 bool HandOut(Worker& worker, size_t file) {
@@ -269,11 +297,17 @@ bool AnyFileRunning() {
                      [](const Worker& worker) { return worker.fileIndex != kNoFile; });
 }
 
+// A worker that closed its channel has ended; one whose channel cannot be
+// read is dropped.
 void ReadFromWorker(Worker& worker) {
   char buffer[64 * 1024];
   const ssize_t count = workerCalls.receive(worker.channel, buffer, sizeof buffer, 0);
   if (count < 0 && errno == EINTR) return;
-  if (count <= 0) {
+  if (count < 0) {
+    DropWorker(worker);
+    return;
+  }
+  if (count == 0) {
     ReapWorker(worker);
     return;
   }
@@ -365,6 +399,7 @@ void ConvertInThisProcess(size_t file) {
   batchFiles[file].ended = true;
   const sigset_t endingSignals = EndingSignals();
   sigprocmask(SIG_BLOCK, &endingSignals, nullptr);
+  ReleaseHeldSignals();
   RecordEndingSignals();
 }
 
