@@ -1,6 +1,7 @@
 // What the machine leaves this process: the processors it may run on and
 // the memory it may still take, each bounded by the control groups it
-// belongs to and by those above them.
+// belongs to and by those above them, and the memory that the conversion
+// of a file is expected to take at its peak.
 #ifndef NEK2TRAVIX_DRIVER_MACHINE_RESOURCES_H_
 #define NEK2TRAVIX_DRIVER_MACHINE_RESOURCES_H_
 
@@ -29,5 +30,9 @@ size_t UsableProcessors();
 // process that has a limit, that limit less its usage (0 when the usage
 // is above it). False when none of these could be read.
 bool AvailableMemory(uint64_t& bytes);
+
+// The peak resident memory that converting an input file of inputBytes
+// may take.
+uint64_t EstimatedPeakMemory(uint64_t inputBytes);
 
 #endif  // NEK2TRAVIX_DRIVER_MACHINE_RESOURCES_H_

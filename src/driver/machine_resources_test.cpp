@@ -299,4 +299,22 @@ TEST(MachineResourceFiles, DefaultReaderReadsWholeFilesAndFailsOnOthers) {
   EXPECT_FALSE(resourceCalls.readText(work.path().c_str(), text));
 }
 
+// An input too large for its estimate to be held, as an input of more than
+// a hundredth of the largest number is at well over 100 bytes a byte, is
+// estimated at the largest number instead of wrapping round.
+TEST(MachineResourceFiles, EstimateGrowsWithTheInputUpToTheLargestNumber) {
+  static const uint64_t kHeldSizes[] = {0, 1, 1 << 20, uint64_t{1} << 40, UINT64_MAX / 1000};
+  static const uint64_t kTooLargeSizes[] = {UINT64_MAX / 100, UINT64_MAX / 2, UINT64_MAX};
+  uint64_t previous = 0;
+  for (const uint64_t size : kHeldSizes) {
+    SCOPED_TRACE(size);
+    const uint64_t estimate = EstimatedPeakMemory(size);
+    EXPECT_GT(estimate, size);
+    EXPECT_GT(estimate, previous);
+    EXPECT_LT(estimate, UINT64_MAX);
+    previous = estimate;
+  }
+  for (const uint64_t size : kTooLargeSizes) EXPECT_EQ(EstimatedPeakMemory(size), UINT64_MAX);
+}
+
 }  // namespace
