@@ -28,7 +28,8 @@ size_t UsableProcessors();
 // The memory this process may still take: the least of MemAvailable in
 // /proc/meminfo and, for each memory control group at and above the
 // process that has a limit, that limit less its usage (0 when the usage
-// is above it). False when none of these could be read.
+// is above it). False when neither MemAvailable nor any group's limit and
+// usage could be read; a group without a limit gives no figure.
 bool AvailableMemory(uint64_t& bytes);
 
 // The peak resident memory that converting an input file of inputBytes
