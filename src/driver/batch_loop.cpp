@@ -14,6 +14,7 @@
 #include "driver/console.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
+#include "driver/machine_resources.h"
 #include "driver/parallel_jobs.h"
 #include "driver/progress.h"
 #include "driver/signals.h"
@@ -64,7 +65,13 @@ bool ConvertInputFiles() {
   EnableProgressOnTerminal();
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
-    const FileOutcome outcome = ConvertInputFile(inputFiles[i]);
+    uint64_t available = 0;
+    const std::string warning =
+        AvailableMemory(available)
+            ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(inputFiles[i]), available)
+            : std::string();
+    FileOutcome outcome = ConvertInputFile(inputFiles[i]);
+    outcome.standardError.insert(0, warning);
     PrintOutcome(outcome);
     ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;

@@ -12,6 +12,7 @@
 #include "driver/console.h"
 #include "driver/conversion_run.h"
 #include "driver/file_names.h"
+#include "driver/machine_resources.h"
 #include "driver/progress.h"
 #include "readers/sentinel_lines.h"
 
@@ -84,4 +85,18 @@ FileOutcome ConvertInputFile(const wxString& name) {
   EndFileProgress();
   EndGatheringOutcome();
   return outcome;
+}
+
+uint64_t EstimatedMemoryOfInput(const wxString& name) {
+  struct stat file;
+  const bool regular = stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
+  return EstimatedPeakMemory(regular ? file.st_size : 0);
+}
+
+std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available) {
+  if (estimate <= available) return std::string();
+  constexpr uint64_t kMebibyte = uint64_t{1} << 20;
+  return "nek2travix: " + NameBytes(name) + ": may need " +
+         std::to_string((estimate + kMebibyte - 1) / kMebibyte) + " MiB of memory, " +
+         std::to_string(available / kMebibyte) + " MiB are available\n";
 }

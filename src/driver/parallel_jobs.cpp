@@ -1,6 +1,5 @@
 #include "driver/parallel_jobs.h"
 
-#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include "driver/command_line.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
+#include "driver/machine_resources.h"
 #include "driver/progress.h"
 #include "driver/signals.h"
 
@@ -51,6 +51,11 @@ struct BatchFile {
   FileOutcome outcome;
   bool started = false;
   bool ended = false;
+  // The peak memory its conversion may take.
+  uint64_t memoryEstimate = 0;
+  // Said before its outcome when the estimate exceeded all the memory
+  // there was as it started.
+  std::string memoryWarning;
   // Earlier files that must have ended before this one starts.
   size_t follows[3] = {kNoFile, kNoFile, kNoFile};
 };
@@ -83,6 +88,21 @@ sigset_t startMask;
 sigset_t waitMask;
 // The highest descriptor of a channel this process has opened.
 int highestChannel = -1;
+// The memory there was when last measured, unless it could not be, and
+// the estimates of the files running since.
+bool memoryKnown = false;
+uint64_t memoryMeasured = 0;
+uint64_t memoryOfRunningFiles = 0;
+
+void MeasureMemory() { memoryKnown = AvailableMemory(memoryMeasured); }
+
+// A file fits when its estimate is no more than the memory measured less
+// the estimates of the files running; with none running, every file fits.
+bool FitsIntoMemory(const BatchFile& file) {
+  if (!memoryKnown || memoryOfRunningFiles == 0) return true;
+  return memoryOfRunningFiles <= memoryMeasured &&
+         file.memoryEstimate <= memoryMeasured - memoryOfRunningFiles;
+}
 
 // Each file waits for the last earlier file of the same name, of the name
 // it is the output of, and of the name of its own output.
@@ -111,7 +131,34 @@ bool MayStart(const BatchFile& file) {
   if (file.started) return false;
   for (const size_t earlier : file.follows)
     if (earlier != kNoFile && !batchFiles[earlier].ended) return false;
-  return true;
+  return FitsIntoMemory(file);
+}
+
+void MarkStarted(size_t index) {
+  BatchFile& file = batchFiles[index];
+  file.started = true;
+  memoryOfRunningFiles += file.memoryEstimate;
+  if (memoryKnown)
+    file.memoryWarning = MemoryWarning(inputFiles[index], file.memoryEstimate, memoryMeasured);
+}
+
+// The outcome arrives after the warning, which comes first; the memory is
+// measured again for the files still to start.
+void MarkEnded(size_t index) {
+  BatchFile& file = batchFiles[index];
+  file.ended = true;
+  file.outcome.standardError.insert(0, file.memoryWarning);
+  memoryOfRunningFiles -= file.memoryEstimate;
+  MeasureMemory();
+}
+
+// A file handed out again is no longer running.
+void MarkUnstarted(size_t index) {
+  BatchFile& file = batchFiles[index];
+  file.started = false;
+  file.memoryWarning.clear();
+  memoryOfRunningFiles -= file.memoryEstimate;
+  firstUnstarted = std::min(firstUnstarted, index);
 }
 
 // The first file in input order that may start; kNoFile when none may.
@@ -206,7 +253,7 @@ void ForgetWorker(Worker& worker, bool reaped, int status) {
   close(worker.channel);
   if (worker.fileIndex != kNoFile && !endingBySignal) {
     BatchFile& file = batchFiles[worker.fileIndex];
-    file.ended = true;
+    MarkEnded(worker.fileIndex);
     file.outcome.standardError +=
         "nek2travix: the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
         (reaped && WIFSIGNALED(status)
@@ -249,8 +296,7 @@ bool ReapedInTime(Worker& worker, std::chrono::steady_clock::duration grace) {
 // handed, if any, is handed out again, and no more workers are started.
 void DropWorker(Worker& worker) {
   if (worker.fileIndex != kNoFile) {
-    batchFiles[worker.fileIndex].started = false;
-    firstUnstarted = std::min(firstUnstarted, worker.fileIndex);
+    MarkUnstarted(worker.fileIndex);
     worker.fileIndex = kNoFile;
   }
   workersUsable = false;
@@ -267,7 +313,7 @@ bool HandOut(Worker& worker, size_t file) {
       sizeof index)
     return false;
   worker.fileIndex = file;
-  batchFiles[file].started = true;
+  MarkStarted(file);
   return true;
 }
 
@@ -313,9 +359,8 @@ void ReadFromWorker(Worker& worker) {
   }
   worker.received.append(buffer, count);
   if (worker.fileIndex == kNoFile) return;
-  BatchFile& file = batchFiles[worker.fileIndex];
-  if (!TakeOutcomeMessage(worker.received, file.outcome)) return;
-  file.ended = true;
+  if (!TakeOutcomeMessage(worker.received, batchFiles[worker.fileIndex].outcome)) return;
+  MarkEnded(worker.fileIndex);
   worker.fileIndex = kNoFile;
 }
 
@@ -394,9 +439,9 @@ void GiveWorkersTimeToEnd() {
 void ConvertInThisProcess(size_t file) {
   InstallSignalHandlers();
   sigprocmask(SIG_SETMASK, &startMask, nullptr);
-  batchFiles[file].started = true;
+  MarkStarted(file);
   batchFiles[file].outcome = ConvertInputFile(inputFiles[file]);
-  batchFiles[file].ended = true;
+  MarkEnded(file);
   const sigset_t endingSignals = EndingSignals();
   sigprocmask(SIG_BLOCK, &endingSignals, nullptr);
   ReleaseHeldSignals();
@@ -420,6 +465,10 @@ void StartBatch(size_t jobs) {
   workersUsable = true;
   endingBySignal = false;
   FindFollowedFiles();
+  for (size_t i = 0; i < batchFiles.size(); ++i)
+    batchFiles[i].memoryEstimate = EstimatedMemoryOfInput(inputFiles[i]);
+  memoryOfRunningFiles = 0;
+  MeasureMemory();
   const sigset_t endingSignals = EndingSignals();
   sigprocmask(SIG_BLOCK, &endingSignals, &startMask);
   waitMask = startMask;
@@ -463,12 +512,7 @@ bool TakeOutcomeMessage(std::string& received, FileOutcome& outcome) {
 }
 
 size_t JobsToRun(size_t fileCount) {
-  size_t jobs = jobCount;
-  // As nproc counts them: the processors this process may run on.
-  cpu_set_t processors;
-  if (jobs == 0 && sched_getaffinity(0, sizeof processors, &processors) == 0)
-    jobs = CPU_COUNT(&processors);
-  if (jobs == 0) jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  const size_t jobs = jobCount == 0 ? UsableProcessors() : jobCount;
   return std::min(jobs, fileCount);
 }
 

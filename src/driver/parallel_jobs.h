@@ -33,7 +33,7 @@ struct WorkerCalls {
 extern WorkerCalls workerCalls;
 
 // The number of workers for fileCount files: jobCount, 0 taken for the
-// processors this process may run on, and no more than there are files.
+// processors this process may use, and no more than there are files.
 size_t JobsToRun(size_t fileCount);
 
 // Converts every name of inputFiles with up to jobs workers at a time;
@@ -41,8 +41,12 @@ size_t JobsToRun(size_t fileCount);
 // earlier file, or whose output is an earlier file, or that was named
 // before, starts only after that earlier file has ended. When no worker
 // can be started or handed a file, the files left are converted in this
-// process. An ending signal stops every worker and prints the outcome of
-// every file that had ended before the process dies of it.
+// process. A file starts only when its estimated peak memory fits into
+// what was there when memory was last measured (at the start and as each
+// file ends) less the estimates of the files running; one held back lets
+// later files start, and a file always starts when none is running. An
+// ending signal stops every worker and prints the outcome of every file
+// that had ended before the process dies of it.
 bool ConvertInputFilesInJobs(size_t jobs);
 
 // The message a worker sends for one file, and its reading: false while

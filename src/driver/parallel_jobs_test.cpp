@@ -10,14 +10,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "document/xml_engine.h"
+#include "driver/batch_loop.h"
 #include "driver/command_line.h"
 #include "driver/file_names.h"
+#include "driver/machine_resources.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -88,19 +91,27 @@ struct JobsRun {
   std::string standardError;
 };
 
-JobsRun ConvertInJobs(const TemporaryDirectory& work, size_t jobs) {
+// Converts the files of names in work with jobs workers, or in this
+// process when jobs is 1.
+JobsRun ConvertInJobs(const TemporaryDirectory& work, size_t jobs,
+                      const std::vector<std::string>& names) {
   inputFiles.clear();
-  for (int i = 0; i < kFiles; ++i)
-    inputFiles.Add(NameFromBytes((work / NumberedNetName(i, 1)).c_str()));
+  for (const std::string& name : names) inputFiles.Add(NameFromBytes((work / name).c_str()));
   JobsRun run;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  run.allWritten = ConvertInputFilesInJobs(jobs);
+  run.allWritten = jobs == 1 ? ConvertInputFiles() : ConvertInputFilesInJobs(jobs);
   fflush(stdout);
   run.standardOutput = ::testing::internal::GetCapturedStdout();
   run.standardError = ::testing::internal::GetCapturedStderr();
   inputFiles.clear();
   return run;
+}
+
+JobsRun ConvertInJobs(const TemporaryDirectory& work, size_t jobs) {
+  std::vector<std::string> names;
+  for (int i = 0; i < kFiles; ++i) names.push_back(NumberedNetName(i, 1));
+  return ConvertInJobs(work, jobs, names);
 }
 
 // Workers whose reaping failed are reaped here.
@@ -135,6 +146,106 @@ TEST(ParallelJobs, EveryFailingCallLeavesTheBatchAsOneProcessConvertsIt) {
       EXPECT_TRUE(FileExists(work / (NumberedNetName(i, 1) + ".tvnek"))) << i;
     EXPECT_FALSE(HoldsTemporaryFile(work.path()));
   }
+}
+
+// Memory as a fake /proc/meminfo gives it, without control groups; the
+// files handed to workers in order, and how many ran at most at once, as
+// the parent's sends of file indices and the workers' sends of outcomes
+// count them.
+class MemoryPlanning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+    savedResources_ = resourceCalls;
+    savedWorkers_ = workerCalls;
+    resourceCalls.readText = [](const char* path, std::string& text) {
+      if (std::string(path) != "/proc/meminfo") return false;
+      text = "MemAvailable: " + std::to_string(availableKilobytes) + " kB\n";
+      return true;
+    };
+    workerCalls.send = CountingSend;
+    new (&Counts()) SendCounts();
+  }
+  void TearDown() override {
+    resourceCalls = savedResources_;
+    workerCalls = savedWorkers_;
+  }
+
+  struct SendCounts {
+    std::atomic<int> running{0};
+    std::atomic<int> mostRunning{0};
+    std::atomic<int> handedOut{0};
+    std::atomic<uint64_t> order[16];
+  };
+  static SendCounts& Counts() {
+    static SendCounts* const counts = static_cast<SendCounts*>(
+        mmap(nullptr, sizeof(SendCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+             -1, 0));
+    return *counts;
+  }
+
+  static uint64_t availableKilobytes;
+
+ private:
+  static ssize_t CountingSend(int socket, const void* bytes, size_t size, int flags) {
+    SendCounts& counts = Counts();
+    if (size == sizeof(uint64_t)) {
+      const int slot = counts.handedOut++;
+      if (slot < 16) counts.order[slot] = *static_cast<const uint64_t*>(bytes);
+      const int running = ++counts.running;
+      if (running > counts.mostRunning) counts.mostRunning = running;
+    } else {
+      --counts.running;
+    }
+    return send(socket, bytes, size, flags);
+  }
+
+  ResourceCalls savedResources_{};
+  WorkerCalls savedWorkers_{};
+};
+
+uint64_t MemoryPlanning::availableKilobytes = 0;
+
+// With room for one small file beside another but not for the large one,
+// the large file waits while the small one after it starts; the lines stay
+// in the order of the files.
+TEST_F(MemoryPlanning, FileHeldBackLetsLaterFilesStart) {
+  availableKilobytes = 100 * 1024;
+  TemporaryDirectory work;
+  const std::vector<std::string> names = {"a.nek", "large.nek", "b.nek", "c.nek"};
+  for (const std::string& name : names) WriteFileBytes(work / name, kNetHeader);
+  // Its estimate, 240 bytes for each byte and 24 MiB, is about 96 MiB.
+  WriteFileBytes(work / "large.nek", kNetHeader + std::string(300 * 1000, '\n'));
+  const JobsRun run = ConvertInJobs(work, 2, names);
+  const JobsRun alone = ConvertInJobs(work, 1, names);
+
+  EXPECT_EQ(Counts().order[0].load(), 0u);
+  EXPECT_EQ(Counts().order[1].load(), 2u);
+  EXPECT_TRUE(run.allWritten);
+  EXPECT_EQ(run.standardOutput, alone.standardOutput);
+  EXPECT_EQ(run.standardError, "");
+}
+
+// A file whose estimate is more than all the memory there is still runs,
+// alone, with a line before its outcome, in one process too.
+TEST_F(MemoryPlanning, FileLargerThanAllTheMemoryRunsAloneWithAWarning) {
+  availableKilobytes = 10 * 1024;
+  TemporaryDirectory work;
+  std::string warnings;
+  for (int i = 0; i < kFiles; ++i) {
+    WriteFileBytes(work / NumberedNetName(i, 1), kNetHeader);
+    warnings += "nek2travix: " + work / NumberedNetName(i, 1) +
+                ": may need 25 MiB of memory, 10 MiB are available\n";
+  }
+  const JobsRun run = ConvertInJobs(work, 3);
+  const JobsRun alone = ConvertInJobs(work, 1);
+
+  EXPECT_EQ(Counts().mostRunning.load(), 1);
+  EXPECT_EQ(Counts().handedOut.load(), kFiles);
+  EXPECT_EQ(alone.standardError, warnings);
+  EXPECT_EQ(run.standardError, alone.standardError);
+  EXPECT_EQ(run.standardOutput, alone.standardOutput);
+  EXPECT_TRUE(run.allWritten);
 }
 
 TEST(ParallelJobs, OutcomeMessageIsTakenOnlyOnceWhole) {
