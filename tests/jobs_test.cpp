@@ -122,6 +122,28 @@ TEST(Jobs, StandardErrorAndOutputInOneLogComeInTheOrderOfOneProcess) {
   ExpectSameRun(ConvertMixedTree({"-j", "4"}, "exec 2>&1"), alone);
 }
 
+// Workers keep nothing of a file's text in files of their own, which the
+// size limit would bind too: every document fails as in one process.
+TEST(Jobs, FileSizeLimitFailsTheSameFilesWithWorkers) {
+  std::vector<ProgramResult> results;
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "2"}}) {
+    TemporaryDirectory work;
+    std::vector<std::string> arguments = options;
+    for (const char* name : {"a.nek", "b.nek", "c.nek"}) {
+      WriteFileBytes(work / name, ManyPlacesNet(20));
+      arguments.push_back(name);
+    }
+    // The limit binds the captured console too; its lines stay below it.
+    results.push_back(RunConverterAfterShell(work.path(), "ulimit -f 1", arguments));
+  }
+  EXPECT_EQ(results[0].exitStatus, 1);
+  EXPECT_NE(results[0].standardError.find("c.nek.tvnek: File too large"), std::string::npos)
+      << results[0].standardError;
+  EXPECT_EQ(results[1].exitStatus, results[0].exitStatus);
+  EXPECT_EQ(results[1].standardOutput, results[0].standardOutput);
+  EXPECT_EQ(results[1].standardError, results[0].standardError);
+}
+
 // When no worker process can be started, the run converts the files
 // itself, one after another.
 TEST(Jobs, RunWithoutWorkersConvertsTheFilesItself) {
