@@ -1,7 +1,10 @@
 #!/bin/sh
 # Converts every net of tests/cases and examples, the benchmark nets and the
 # tiny batch with two binaries, under LC_ALL=C and C.UTF-8, and compares
-# console output, exit status and written documents byte for byte.
+# console output, exit status and written documents byte for byte. Then
+# NEW converts the nets of each directory (the copies of tests/cases and
+# examples with the benchmark nets, and the tiny batch) in one call, once
+# without -j and once with -j 4, and the two calls are compared the same way.
 #   bench/compare_outputs.sh OLD_BINARY NEW_BINARY [SIZES]
 # SIZES defaults to "1000 10000 100000".
 set -eu
@@ -23,6 +26,8 @@ python3 bench/generate_net.py --nodes 10 --batch 20 "$work/nets/tiny"
 
 differ=0
 compared=0
+jobs_differ=0
+jobs_compared=0
 for locale in C C.UTF-8; do
   for side in old new; do
     rm -rf "$work/$side"
@@ -45,6 +50,33 @@ for locale in C C.UTF-8; do
       cmp -s "$work/old/$name.tvnek" "$work/new/$name.tvnek" || { echo "DIFFERENT document: $name ($locale)"; differ=1; }
     fi
   done
+
+  # One call over the nets of a directory, without -j in serial/ and with
+  # -j 4 in jobs/.
+  for side in serial jobs; do
+    rm -rf "$work/$side"
+    cp -r "$work/nets" "$work/$side"
+  done
+  for dir in "" tiny; do
+    for side in serial jobs; do
+      if [ $side = jobs ]; then set -- -j 4; else set --; fi
+      status=0
+      (cd "$work/$side/$dir" &&
+        LC_ALL=$locale "$new" "$@" *.nek >"$work/$side.out" 2>"$work/$side.err") || status=$?
+      echo $status >"$work/$side.status"
+    done
+    jobs_compared=$((jobs_compared + 1))
+    for part in out err status; do
+      cmp -s "$work/serial.$part" "$work/jobs.$part" || { echo "DIFFERENT -j 4 $part: nets${dir:+/$dir}/*.nek ($locale)"; jobs_differ=1; }
+    done
+  done
+  # Every document, and any other file left behind, in both trees.
+  (cd "$work/serial" && find . -type f) >"$work/serial.files"
+  (cd "$work/jobs" && find . -type f) >"$work/jobs.files"
+  for file in $(sort -u "$work/serial.files" "$work/jobs.files"); do
+    cmp -s "$work/serial/$file" "$work/jobs/$file" || { echo "DIFFERENT -j 4 document: ${file#./} ($locale)"; jobs_differ=1; }
+  done
 done
 if [ $differ -eq 0 ]; then echo "all $compared conversions identical (console, status, documents)"; fi
-exit $differ
+if [ $jobs_differ -eq 0 ]; then echo "all $jobs_compared -j 4 runs identical to serial"; fi
+if [ $differ -ne 0 ] || [ $jobs_differ -ne 0 ]; then exit 1; fi
