@@ -188,7 +188,7 @@ TEST(FailureReports, SignalDuringAWriteRemovesTheTemporaryFileAndEndsTheRun) {
     WriteFileBytes(work / "z.nek", kNetHeader);
     const std::unique_ptr<ProgramProcess> process =
         StartConverter(work.path(), {"big.nek", "z.nek"});
-    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *process));
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *process));
     ASSERT_EQ(kill(process->pid(), signalNumber), 0);
 
     const ProgramResult result = process->Finish();

@@ -188,7 +188,7 @@ TEST(Jobs, SignalEndsEveryWorkerAndLeavesNoTemporaryFile) {
     arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
     const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
     const pid_t group = run->pid();
-    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
     ASSERT_EQ(kill(run->pid(), signalNumber), 0);
     EXPECT_EQ(run->Finish().exitStatus, 128 + signalNumber);
     errno = 0;
@@ -210,7 +210,7 @@ TEST(Jobs, SignalIgnoredFromTheStartStaysIgnored) {
     arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
     const std::unique_ptr<ProgramProcess> run =
         StartConverterAfterShell(work.path(), "trap '' HUP", arguments);
-    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
     ASSERT_EQ(kill(-run->pid(), SIGHUP), 0);
     const ProgramResult result = run->Finish();
     EXPECT_EQ(result.exitStatus, 0);
@@ -219,24 +219,6 @@ TEST(Jobs, SignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_EQ(result.standardOutput, lines);
     EXPECT_EQ(result.standardError, "");
   }
-}
-
-// The processes whose parent is parent, from /proc.
-std::vector<pid_t> ChildrenOf(pid_t parent) {
-  std::vector<pid_t> children;
-  for (const std::string& name : ListDirectory("/proc")) {
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // The command, in parentheses, may hold blanks; the state and the
-    // parent's id follow the last ')'.
-    const std::string stat = ReadFileBytes("/proc/" + name + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos) continue;
-    std::istringstream fields(stat.substr(end + 1));
-    std::string state;
-    pid_t parentId = 0;
-    if (fields >> state >> parentId && parentId == parent) children.push_back(std::stoi(name));
-  }
-  return children;
 }
 
 // Converts the files first, which must be quick, and then the large nets
@@ -256,7 +238,7 @@ ProgramResult RunKillingAWorker(const TemporaryDirectory& work,
       return FileExists(work / (name + ".tvnek"));
     });
   };
-  if (!WaitWhileRunning(*run, firstWritten) || !WaitForTemporaryFile(work.path(), *run)) {
+  if (!WaitWhileRunning(*run, firstWritten) || !WaitForDocumentBeingWritten(work.path(), *run)) {
     ADD_FAILURE() << "no large net's document was begun";
     return run->Finish();
   }
@@ -393,7 +375,7 @@ TEST(Jobs, EndingSignalPrintsTheLinesOfEveryFileThatHadEnded) {
   const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
   const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
   ASSERT_TRUE(WaitWhileRunning(*run, smallOnesWritten));
-  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
   ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
   const ProgramResult result = run->Finish();
 
@@ -416,7 +398,7 @@ TEST(Jobs, WorkerHeldByATracerDoesNotHoldUpTheEnd) {
     arguments.push_back(name);
   }
   const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
   const std::vector<pid_t> workers = ChildrenOf(run->pid());
   ASSERT_FALSE(workers.empty());
   const pid_t held = workers[0];
@@ -450,7 +432,7 @@ TEST(Jobs, WorkersDieWithTheRun) {
     arguments.push_back(name);
   }
   const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
   const std::vector<pid_t> workers = ChildrenOf(run->pid());
   ASSERT_EQ(workers.size(), 4u);
   ASSERT_EQ(kill(run->pid(), SIGKILL), 0);
