@@ -290,12 +290,9 @@ TEST(Jobs, WorkerStartedAfterTheConsoleFailedConvertsItsFiles) {
     if (errors[0].find(" " + name + " ended") == std::string::npos)
       expected.push_back(name + ".tvnek");
   }
-  // A worker killed while it writes leaves its temporary file, as a run in
-  // one process killed so does.
-  std::vector<std::string> left = ListDirectory(work.path());
-  if (!left.empty() && left[0].rfind(".nek2travix-", 0) == 0) left.erase(left.begin());
+  // The document the worker was writing when it was killed had no name.
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(left, expected);
+  EXPECT_EQ(ListDirectory(work.path()), expected);
 }
 
 // A closed standard descriptor is taken by no worker's socket: every
