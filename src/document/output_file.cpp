@@ -22,6 +22,7 @@ OutputCalls outputCalls = {OpenWithMode, mkstemp, fdopen,  fwrite, fflush,
                            fchmod,       linkat,  fclose, rename};
 
 void (*outputBlockHook)() = nullptr;
+void (*namedTemporaryFileHook)(const std::string& path) = nullptr;
 
 namespace {
 
@@ -192,6 +193,7 @@ bool BeginNamedOutput(const std::string& finalPath, PendingOutput& output) {
     return false;
   }
   output.tempPath = pattern;
+  if (namedTemporaryFileHook != nullptr) namedTemporaryFileHook(pattern);
   return OpenStream(output, descriptor);
 }
 

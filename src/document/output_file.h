@@ -49,6 +49,10 @@ struct PendingOutput {
 // that the driver can show how a long write goes.
 extern void (*outputBlockHook)();
 
+// Called, when set, with the path of each named temporary file once it is
+// made, before anything is written into it.
+extern void (*namedTemporaryFileHook)(const std::string& path);
+
 // Reads the process's file creation mask; call once before any output.
 void CaptureCreationMask();
 
