@@ -18,8 +18,8 @@ int OpenWithMode(const char* path, int flags, mode_t mode) { return open(path, f
 
 }  // namespace
 
-OutputCalls outputCalls = {OpenWithMode, mkstemp, fdopen,  fwrite, fflush,
-                           fchmod,       linkat,  fclose, rename};
+OutputCalls outputCalls = {OpenWithMode, mkstemp, fdopen, fwrite, fflush,
+                           fchown,       fchmod,  linkat, fclose, rename};
 
 void (*outputBlockHook)() = nullptr;
 void (*namedTemporaryFileHook)(const std::string& path) = nullptr;
@@ -55,15 +55,6 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-// A replaced output keeps its mode, as truncating it in place would;
-// a new one gets the mode a plain creation would give it.
-mode_t ModeForOutput(const std::string& finalPath) {
-  struct stat existing;
-  if (stat(finalPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    return existing.st_mode & 07777;
-  return 0666 & ~creationMask;
 }
 
 // Remembers the first failure of an output and the system's reason for it.
@@ -156,6 +147,22 @@ bool OpenStream(PendingOutput& output, int descriptor) {
   return false;
 }
 
+// A replaced output keeps its mode, as truncating it in place would, and
+// its owner and group where the process may set them; a new one gets the
+// mode a plain creation would give it. The owner goes first, since a
+// change of owner may clear the set-user-ID and set-group-ID bits.
+void TakeOverOwnerAndMode(PendingOutput& output) {
+  const int descriptor = fileno(output.stream);
+  struct stat existing;
+  if (stat(output.finalPath.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+    if (outputCalls.setMode(descriptor, 0666 & ~creationMask) != 0) RecordFailure(output, errno);
+    return;
+  }
+  if (outputCalls.setOwner(descriptor, existing.st_uid, existing.st_gid) != 0 && errno != EPERM)
+    RecordFailure(output, errno);
+  if (outputCalls.setMode(descriptor, existing.st_mode & 07777) != 0) RecordFailure(output, errno);
+}
+
 // Renames the closed file over the output, with signals held from here on.
 void PutInPlace(PendingOutput& output) {
   HoldSignals();
@@ -206,8 +213,7 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
 
 bool CommitOutput(PendingOutput& output) {
   if (outputCalls.flush(output.stream) != 0) RecordFailure(output, errno);
-  if (outputCalls.setMode(fileno(output.stream), ModeForOutput(output.finalPath)) != 0)
-    RecordFailure(output, errno);
+  TakeOverOwnerAndMode(output);
   if (!output.failed && output.tempPath.empty() && !LinkUnnamedFile(output))
     output.needsNamedFile = true;
   if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);

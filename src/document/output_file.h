@@ -22,6 +22,7 @@ struct OutputCalls {
   FILE* (*openStream)(int descriptor, const char* mode);
   size_t (*write)(const void* bytes, size_t size, size_t count, FILE* stream);
   int (*flush)(FILE* stream);
+  int (*setOwner)(int descriptor, uid_t owner, gid_t group);
   int (*setMode)(int descriptor, mode_t mode);
   int (*link)(int fromDirectory, const char* from, int toDirectory, const char* to,
               int flags);
@@ -67,13 +68,13 @@ bool BeginNamedOutput(const std::string& finalPath, PendingOutput& output);
 // Appends bytes to the output; a failure is remembered in output.failed.
 void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
 
-// Gives the file the mode the output should have, names a file without a
-// name, closes it and renames it over the output name. On any failure the
-// temporary file is removed and false is returned, with the reason in
-// output.error, or, when only the name could not be given, with
-// output.needsNamedFile set. From the naming or the rename on, signals are
-// held until ReleaseHeldSignals, so that a named file is put in place or
-// removed before a signal is taken, and a process told to end still
+// Gives the file the owner, group and mode the output should have, names a
+// file without a name, closes it and renames it over the output name. On
+// any failure the temporary file is removed and false is returned, with
+// the reason in output.error, or, when only the name could not be given,
+// with output.needsNamedFile set. From the naming or the rename on, signals
+// are held until ReleaseHeldSignals, so that a named file is put in place
+// or removed before a signal is taken, and a process told to end still
 // reports the output it has put in place.
 bool CommitOutput(PendingOutput& output);
 

@@ -48,6 +48,9 @@ size_t Write(const void* bytes, size_t size, size_t count, FILE* stream) {
   return FailsNow() ? 0 : fwrite(bytes, size, count, stream);
 }
 int Flush(FILE* stream) { return FailsNow() ? EOF : fflush(stream); }
+int SetOwner(int descriptor, uid_t owner, gid_t group) {
+  return FailsNow() ? -1 : fchown(descriptor, owner, group);
+}
 int SetMode(int descriptor, mode_t mode) { return FailsNow() ? -1 : fchmod(descriptor, mode); }
 // A failed close has still released the stream.
 int Close(FILE* stream) {
@@ -150,6 +153,7 @@ TEST_F(OutputFileTest, EveryFailingCallGivesItsReasonAndLeavesNothing) {
       // once more after it, and the output before it is closed.
       {"flush of the engine's text", kBoth, [] { outputCalls.flush = Flush; }, 1, EFBIG},
       {"flush before closing", kBoth, [] { outputCalls.flush = Flush; }, 3, EIO},
+      {"owner", kBoth, [] { outputCalls.setOwner = SetOwner; }, 1, EIO},
       {"mode", kBoth, [] { outputCalls.setMode = SetMode; }, 1, EPERM},
       {"close", kBoth, [] { outputCalls.close = Close; }, 1, EDQUOT},
       {"rename", kBoth, [] { outputCalls.rename = Rename; }, 1, EXDEV},
@@ -194,6 +198,19 @@ TEST_F(OutputFileTest, WrittenWhenNoCallFails) {
       EXPECT_EQ(names, std::vector<std::string>{"net.tvnek"});
     }
   }
+}
+
+// A process that may not give the file the earlier output's owner, not
+// running as root, replaces it all the same.
+TEST_F(OutputFileTest, OwnerThatMayNotBeSetIsLeftAsItIs) {
+  outputCalls.setOwner = SetOwner;
+  failingCall = 1;
+  failingError = EPERM;
+  std::string failure;
+  ASSERT_TRUE(WriteDocument(Output(), failure)) << failure;
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
+  EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
 }
 
 TEST_F(OutputFileTest, NamedFileWhereTheSystemMakesNoFileWithoutAName) {
