@@ -1,7 +1,10 @@
 // A batch as a user runs it: the console line of every file, the exit
 // status, what a failed write leaves on disk (an earlier output untouched,
-// no temporary file), the mode of a written file, Latin-1 text carried byte
-// for byte, and file names that are bytes rather than text of the locale.
+// no temporary file), the mode, owner and group of a written file, Latin-1
+// text carried byte for byte, and file names that are bytes rather than
+// text of the locale.
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -302,6 +305,56 @@ TEST(Batch, NewOutputTakesTheUmaskAndReplacedOutputKeepsItsMode) {
     EXPECT_NE(ReadFileBytes(work / "x.nek.tvnek"), "earlier\n");
     EXPECT_EQ(ModeOf(work / "x.nek.tvnek"), row.expected);
   }
+}
+
+struct stat StatusOf(const std::string& path) {
+  struct stat status = {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// The set-user-ID and set-group-ID bits too, which a change of owner may
+// clear.
+TEST(Batch, ReplacedOutputKeepsItsOwnerAndGroupWhenRunAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  const passwd* nobody = getpwnam("nobody");
+  const group* nogroup = getgrnam("nogroup");
+  ASSERT_TRUE(nobody != nullptr && nogroup != nullptr);
+  for (const mode_t mode : {0640, 06755}) {
+    SCOPED_TRACE(::testing::Message() << "earlier mode " << std::oct << mode);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "x.nek", kNetHeader);
+    WriteFileBytes(work / "x.nek.tvnek", "earlier\n");
+    ASSERT_EQ(chown((work / "x.nek.tvnek").c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+    ASSERT_EQ(chmod((work / "x.nek.tvnek").c_str(), mode), 0);
+    const ProgramResult result = RunConverterProgram(work.path(), {"x.nek"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_NE(ReadFileBytes(work / "x.nek.tvnek"), "earlier\n");
+    const struct stat status = StatusOf(work / "x.nek.tvnek");
+    EXPECT_EQ(status.st_uid, nobody->pw_uid);
+    EXPECT_EQ(status.st_gid, nogroup->gr_gid);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+  }
+}
+
+// A plain user replacing another's output in a directory open to all: the
+// new file stays the user's, with the earlier mode.
+TEST(Batch, UnprivilegedRunReplacesAnOutputItMayNotGiveAway) {
+  TemporaryDirectory work;
+  ASSERT_EQ(chmod(work.path().c_str(), 0777), 0);
+  WriteFileBytes(work / "x.nek", kNetHeader);
+  WriteFileBytes(work / "x.nek.tvnek", "earlier\n");
+  ASSERT_EQ(chmod((work / "x.nek.tvnek").c_str(), 0604), 0);
+  const ProgramResult result = RunConverterUnprivileged(work.path(), {"x.nek"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "'x.nek' -> 'x.nek.tvnek'\n");
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_NE(ReadFileBytes(work / "x.nek.tvnek"), "earlier\n");
+  EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"x.nek", "x.nek.tvnek"}));
+  const struct stat status = StatusOf(work / "x.nek.tvnek");
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+  EXPECT_EQ(status.st_uid, geteuid() == 0 ? getpwnam("nobody")->pw_uid : geteuid());
 }
 
 TEST(Batch, EveryLatin1ByteReachesTheFileUnchanged) {

@@ -1,7 +1,7 @@
 // Runs in which something goes wrong, each as a user meets it: a file past
 // the size limit, a FIFO or a missing directory under a pattern, an output
 // that would replace an input, a name that is no file, odd command lines;
-// signals during a write, a console pipe nobody reads, a directory the user
+// signals and SIGKILL during a write, a console pipe nobody reads, a directory the user
 // may not read, a path too long to name, memory running out at start-up.
 // Each checks the console lines, the lines on standard error, the exit
 // status, the files left (never a temporary file) and that an earlier
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -188,7 +189,7 @@ TEST(FailureReports, SignalDuringAWriteRemovesTheTemporaryFileAndEndsTheRun) {
     WriteFileBytes(work / "z.nek", kNetHeader);
     const std::unique_ptr<ProgramProcess> process =
         StartConverter(work.path(), {"big.nek", "z.nek"});
-    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *process));
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *process));
     ASSERT_EQ(kill(process->pid(), signalNumber), 0);
 
     const ProgramResult result = process->Finish();
@@ -199,6 +200,52 @@ TEST(FailureReports, SignalDuringAWriteRemovesTheTemporaryFileAndEndsTheRun) {
     EXPECT_EQ(ListDirectory(work.path()),
               (std::vector<std::string>{"big.nek", "big.nek.tvnek", "z.nek"}));
     EXPECT_EQ(ReadFileBytes(work / "big.nek.tvnek"), kEarlier);
+  }
+}
+
+// Killed with SIGKILL while it writes a document, a run or a worker of it
+// leaves no file: the document has no name until it is complete. The same
+// on the file system of the work directory and on a tmpfs.
+TEST(FailureReports, KillWhileADocumentIsWrittenLeavesNoFileBehind) {
+  static const struct {
+    const char* what;
+    const char* base;
+  } kFileSystems[] = {{"the work directory's file system", nullptr}, {"tmpfs", "/dev/shm"}};
+  const std::string net = PlaceNet(3000);
+  for (const auto& fileSystem : kFileSystems) {
+    for (const bool worker : {false, true}) {
+      SCOPED_TRACE(std::string(fileSystem.what) + (worker ? ", a worker of -j 2" : ", the run"));
+      const std::unique_ptr<TemporaryDirectory> work =
+          fileSystem.base != nullptr ? std::make_unique<TemporaryDirectory>(fileSystem.base)
+                                     : std::make_unique<TemporaryDirectory>();
+      WriteFileBytes(*work / "big.nek", net);
+      WriteFileBytes(*work / "big.nek.tvnek", kEarlier);
+      WriteFileBytes(*work / "z.nek", kNetHeader);
+      std::vector<std::string> arguments = {"big.nek", "z.nek"};
+      if (worker) arguments.insert(arguments.begin(), {"-j", "2"});
+      const std::unique_ptr<ProgramProcess> process = StartConverter(work->path(), arguments);
+      pid_t writer = 0;
+      ASSERT_TRUE(WaitWhileRunning(*process, [&] {
+        return (writer = WriterOfUnnamedFile(process->pid(), work->path())) != 0;
+      }));
+      EXPECT_EQ(writer != process->pid(), worker);
+      ASSERT_EQ(kill(writer, SIGKILL), 0);
+
+      const ProgramResult result = process->Finish();
+      std::vector<std::string> left = {"big.nek", "big.nek.tvnek", "z.nek"};
+      if (worker) {
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardOutput, Converted("z.nek"));
+        EXPECT_EQ(result.standardError,
+                  "nek2travix: the conversion of big.nek ended by signal 9 (Killed)\n");
+        left.push_back("z.nek.tvnek");
+      } else {
+        EXPECT_EQ(result.exitStatus, 128 + SIGKILL);
+        EXPECT_EQ(result.standardOutput, "");
+      }
+      EXPECT_EQ(ListDirectory(work->path()), left);
+      EXPECT_EQ(ReadFileBytes(*work / "big.nek.tvnek"), kEarlier);
+    }
   }
 }
 

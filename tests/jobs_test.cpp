@@ -210,7 +210,7 @@ TEST(Jobs, SignalEndsEveryWorkerAndLeavesNoTemporaryFile) {
     arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
     const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
     const pid_t group = run->pid();
-    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
     ASSERT_EQ(kill(run->pid(), signalNumber), 0);
     EXPECT_EQ(run->Finish().exitStatus, 128 + signalNumber);
     errno = 0;
@@ -232,7 +232,7 @@ TEST(Jobs, SignalIgnoredFromTheStartStaysIgnored) {
     arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
     const std::unique_ptr<ProgramProcess> run =
         StartConverterAfterShell(work.path(), "trap '' HUP", arguments);
-    ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
     ASSERT_EQ(kill(-run->pid(), SIGHUP), 0);
     const ProgramResult result = run->Finish();
     EXPECT_EQ(result.exitStatus, 0);
@@ -241,24 +241,6 @@ TEST(Jobs, SignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_EQ(result.standardOutput, lines);
     EXPECT_EQ(result.standardError, "");
   }
-}
-
-// The processes whose parent is parent, from /proc.
-std::vector<pid_t> ChildrenOf(pid_t parent) {
-  std::vector<pid_t> children;
-  for (const std::string& name : ListDirectory("/proc")) {
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // The command, in parentheses, may hold blanks; the state and the
-    // parent's id follow the last ')'.
-    const std::string stat = ReadFileBytes("/proc/" + name + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos) continue;
-    std::istringstream fields(stat.substr(end + 1));
-    std::string state;
-    pid_t parentId = 0;
-    if (fields >> state >> parentId && parentId == parent) children.push_back(std::stoi(name));
-  }
-  return children;
 }
 
 // Converts the files first, which must be quick, and then the large nets
@@ -278,7 +260,7 @@ ProgramResult RunKillingAWorker(const TemporaryDirectory& work,
       return FileExists(work / (name + ".tvnek"));
     });
   };
-  if (!WaitWhileRunning(*run, firstWritten) || !WaitForTemporaryFile(work.path(), *run)) {
+  if (!WaitWhileRunning(*run, firstWritten) || !WaitForDocumentBeingWritten(work.path(), *run)) {
     ADD_FAILURE() << "no large net's document was begun";
     return run->Finish();
   }
@@ -330,12 +312,9 @@ TEST(Jobs, WorkerStartedAfterTheConsoleFailedConvertsItsFiles) {
     if (errors[0].find(" " + name + " ended") == std::string::npos)
       expected.push_back(name + ".tvnek");
   }
-  // A worker killed while it writes leaves its temporary file, as a run in
-  // one process killed so does.
-  std::vector<std::string> left = ListDirectory(work.path());
-  if (!left.empty() && left[0].rfind(".nek2travix-", 0) == 0) left.erase(left.begin());
+  // The document the worker was writing when it was killed had no name.
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(left, expected);
+  EXPECT_EQ(ListDirectory(work.path()), expected);
 }
 
 // A closed standard descriptor is taken by no worker's socket: every
@@ -415,7 +394,7 @@ TEST(Jobs, EndingSignalPrintsTheLinesOfEveryFileThatHadEnded) {
   const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
   const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
   ASSERT_TRUE(WaitWhileRunning(*run, smallOnesWritten));
-  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
   ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
   const ProgramResult result = run->Finish();
 
@@ -438,7 +417,7 @@ TEST(Jobs, WorkerHeldByATracerDoesNotHoldUpTheEnd) {
     arguments.push_back(name);
   }
   const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
   const std::vector<pid_t> workers = ChildrenOf(run->pid());
   ASSERT_FALSE(workers.empty());
   const pid_t held = workers[0];
@@ -472,7 +451,7 @@ TEST(Jobs, WorkersDieWithTheRun) {
     arguments.push_back(name);
   }
   const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-  ASSERT_TRUE(WaitForTemporaryFile(work.path(), *run));
+  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
   const std::vector<pid_t> workers = ChildrenOf(run->pid());
   ASSERT_EQ(workers.size(), 4u);
   ASSERT_EQ(kill(run->pid(), SIGKILL), 0);

@@ -92,6 +92,19 @@ bool SerialiseInto(PendingOutput& output) {
   }
 }
 
+// Serialises netDocument into output and puts it in place. False with the
+// reason in failure, or with output.needsNamedFile set and failure empty.
+bool WriteInto(PendingOutput& output, std::string& failure) {
+  if (!SerialiseInto(output) && !output.failed) {
+    AbandonOutput(output);
+    failure = "the XML engine could not serialise the document";
+    return false;
+  }
+  if (CommitOutput(output)) return true;
+  if (!output.needsNamedFile) failure = strerror(output.error);
+  return false;
+}
+
 }  // namespace
 
 bool WriteDocument(const std::string& outputPath, std::string& failure) {
@@ -105,16 +118,15 @@ bool WriteDocument(const std::string& outputPath, std::string& failure) {
     failure = strerror(output.error);
     return false;
   }
-  if (!SerialiseInto(output) && !output.failed) {
-    AbandonOutput(output);
-    failure = "the XML engine could not serialise the document";
-    return false;
-  }
-  if (!CommitOutput(output)) {
+  if (WriteInto(output, failure)) return true;
+  // The complete file could not be given a name: the document goes into a
+  // named file instead.
+  if (!output.needsNamedFile) return false;
+  if (!BeginNamedOutput(outputPath, output)) {
     failure = strerror(output.error);
     return false;
   }
-  return true;
+  return WriteInto(output, failure);
 }
 
 void EndNetDocument() {

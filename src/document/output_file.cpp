@@ -1,19 +1,34 @@
 #include "document/output_file.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-OutputCalls outputCalls = {mkstemp, fdopen, fwrite, fflush, fchmod, fclose, rename};
+namespace {
+
+int OpenWithMode(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
+
+}  // namespace
+
+OutputCalls outputCalls = {OpenWithMode, mkstemp, fdopen, fwrite, fflush,
+                           fchown,       fchmod,  linkat, fclose, rename};
 
 void (*outputBlockHook)() = nullptr;
+void (*namedTemporaryFileHook)(const std::string& path) = nullptr;
 
 namespace {
+
+// How often a complete file without a name is given another temporary
+// name when the one it was to take is taken.
+constexpr int kNameTries = 100;
 
 mode_t creationMask = 022;
 
@@ -22,15 +37,16 @@ mode_t creationMask = 022;
 char temporaryPath[PATH_MAX];
 volatile sig_atomic_t temporaryPathSet = 0;
 
-// The signal mask from before an output was renamed into place, while the
-// signals are held.
-sigset_t maskBeforeRename;
+// The signal mask from before an output was named or renamed into place,
+// while the signals are held.
+sigset_t maskBeforeHold;
 bool signalsHeld = false;
 
 void HoldSignals() {
+  if (signalsHeld) return;
   sigset_t all;
   sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &maskBeforeRename);
+  sigprocmask(SIG_BLOCK, &all, &maskBeforeHold);
   signalsHeld = true;
 }
 
@@ -41,20 +57,58 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// A replaced output keeps its mode, as truncating it in place would;
-// a new one gets the mode a plain creation would give it.
-mode_t ModeForOutput(const std::string& finalPath) {
-  struct stat existing;
-  if (stat(finalPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    return existing.st_mode & 07777;
-  return 0666 & ~creationMask;
-}
-
 // Remembers the first failure of an output and the system's reason for it.
 void RecordFailure(PendingOutput& output, int error) {
   if (output.failed) return;
   output.failed = true;
   output.error = error;
+}
+
+// The errors of an open for a file without a name that say that the system
+// or the file system makes none.
+bool MakesNoUnnamedFile(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// Six letters or digits for a temporary name, others at each call and in
+// each process.
+std::string RandomLetters() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr uint64_t kLetterCount = sizeof kLetters - 1;
+  static uint64_t drawn = 0;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  // The clock, the process and the count of names drawn, mixed so that
+  // each of their bits bears on every letter.
+  uint64_t value = static_cast<uint64_t>(now.tv_sec) * 1000000000u +
+                   static_cast<uint64_t>(now.tv_nsec);
+  value ^= static_cast<uint64_t>(getpid()) << 40;
+  value += ++drawn * 0x9E3779B97F4A7C15u;
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+  value ^= value >> 31;
+  std::string letters;
+  for (int i = 0; i < 6; ++i, value /= kLetterCount) letters += kLetters[value % kLetterCount];
+  return letters;
+}
+
+// Gives the complete file without a name a temporary name beside the
+// output, another while the one drawn is taken. Signals are held from here
+// on. False when no name could be given.
+bool LinkUnnamedFile(PendingOutput& output) {
+  HoldSignals();
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(fileno(output.stream));
+  const std::string prefix = DirectoryOf(output.finalPath) + "/.nek2travix-";
+  for (int tried = 0; tried < kNameTries; ++tried) {
+    const std::string name = prefix + RandomLetters();
+    if (outputCalls.link(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+      output.tempPath = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 // No signal is taken between the creation of the temporary file and the
@@ -84,6 +138,38 @@ void RemoveTemporaryFile(PendingOutput& output) {
   temporaryPathSet = 0;
 }
 
+bool OpenStream(PendingOutput& output, int descriptor) {
+  output.stream = outputCalls.openStream(descriptor, "w");
+  if (output.stream != nullptr) return true;
+  RecordFailure(output, errno);
+  close(descriptor);
+  if (!output.tempPath.empty()) RemoveTemporaryFile(output);
+  return false;
+}
+
+// A replaced output keeps its mode, as truncating it in place would, and
+// its owner and group where the process may set them; a new one gets the
+// mode a plain creation would give it. The owner goes first, since a
+// change of owner may clear the set-user-ID and set-group-ID bits.
+void TakeOverOwnerAndMode(PendingOutput& output) {
+  const int descriptor = fileno(output.stream);
+  struct stat existing;
+  if (stat(output.finalPath.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+    if (outputCalls.setMode(descriptor, 0666 & ~creationMask) != 0) RecordFailure(output, errno);
+    return;
+  }
+  if (outputCalls.setOwner(descriptor, existing.st_uid, existing.st_gid) != 0 && errno != EPERM)
+    RecordFailure(output, errno);
+  if (outputCalls.setMode(descriptor, existing.st_mode & 07777) != 0) RecordFailure(output, errno);
+}
+
+// Renames the closed file over the output, with signals held from here on.
+void PutInPlace(PendingOutput& output) {
+  HoldSignals();
+  if (outputCalls.rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0)
+    RecordFailure(output, errno);
+}
+
 }  // namespace
 
 void CaptureCreationMask() {
@@ -94,6 +180,19 @@ void CaptureCreationMask() {
 bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
   output = PendingOutput();
   output.finalPath = finalPath;
+  const int descriptor = outputCalls.openUnnamed(DirectoryOf(finalPath).c_str(),
+                                                 O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (descriptor < 0 && MakesNoUnnamedFile(errno)) return BeginNamedOutput(finalPath, output);
+  if (descriptor < 0) {
+    RecordFailure(output, errno);
+    return false;
+  }
+  return OpenStream(output, descriptor);
+}
+
+bool BeginNamedOutput(const std::string& finalPath, PendingOutput& output) {
+  output = PendingOutput();
+  output.finalPath = finalPath;
   std::string pattern = DirectoryOf(finalPath) + "/.nek2travix-XXXXXX";
   const int descriptor = MakeTemporaryFile(pattern);
   if (descriptor < 0) {
@@ -101,14 +200,8 @@ bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
     return false;
   }
   output.tempPath = pattern;
-  output.stream = outputCalls.openStream(descriptor, "w");
-  if (output.stream == nullptr) {
-    RecordFailure(output, errno);
-    close(descriptor);
-    RemoveTemporaryFile(output);
-    return false;
-  }
-  return true;
+  if (namedTemporaryFileHook != nullptr) namedTemporaryFileHook(pattern);
+  return OpenStream(output, descriptor);
 }
 
 void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
@@ -120,17 +213,18 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
 
 bool CommitOutput(PendingOutput& output) {
   if (outputCalls.flush(output.stream) != 0) RecordFailure(output, errno);
-  if (outputCalls.setMode(fileno(output.stream), ModeForOutput(output.finalPath)) != 0)
-    RecordFailure(output, errno);
+  TakeOverOwnerAndMode(output);
+  if (!output.failed && output.tempPath.empty() && !LinkUnnamedFile(output))
+    output.needsNamedFile = true;
   if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);
   output.stream = nullptr;
-  if (!output.failed) {
-    HoldSignals();
-    if (outputCalls.rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0)
-      RecordFailure(output, errno);
+  if (output.needsNamedFile) {
+    ReleaseHeldSignals();
+    return false;
   }
+  if (!output.failed) PutInPlace(output);
   if (output.failed) {
-    RemoveTemporaryFile(output);
+    if (!output.tempPath.empty()) RemoveTemporaryFile(output);
     ReleaseHeldSignals();
     return false;
   }
@@ -147,7 +241,7 @@ void AbandonOutput(PendingOutput& output) {
 void ReleaseHeldSignals() {
   if (!signalsHeld) return;
   signalsHeld = false;
-  sigprocmask(SIG_SETMASK, &maskBeforeRename, nullptr);
+  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
 void RemovePendingTemporaryFile() {

@@ -1,7 +1,9 @@
 // Output files that replace an earlier file only when complete: the text
-// goes to a temporary file beside the output, which is renamed over it.
-// The temporary file being written is known to a signal handler, which
-// removes it before the process dies.
+// goes to a file without a name in the output's directory, which is given
+// a temporary name once complete and renamed over the output at once.
+// Where the system or the file system makes no such file, the text goes to
+// a named temporary file beside the output instead, which a signal handler
+// knows and removes before the process dies.
 #ifndef NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 #define NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 
@@ -15,11 +17,15 @@
 // The system calls through which every output file is made, written and
 // put in place; a test replaces one to make it fail.
 struct OutputCalls {
+  int (*openUnnamed)(const char* directory, int flags, mode_t mode);
   int (*makeTemporary)(char* pattern);
   FILE* (*openStream)(int descriptor, const char* mode);
   size_t (*write)(const void* bytes, size_t size, size_t count, FILE* stream);
   int (*flush)(FILE* stream);
+  int (*setOwner)(int descriptor, uid_t owner, gid_t group);
   int (*setMode)(int descriptor, mode_t mode);
+  int (*link)(int fromDirectory, const char* from, int toDirectory, const char* to,
+              int flags);
   int (*close)(FILE* stream);
   int (*rename)(const char* from, const char* to);
 };
@@ -30,41 +36,56 @@ extern OutputCalls outputCalls;
 // is the system's error number of the first call that failed.
 struct PendingOutput {
   std::string finalPath;
+  // The temporary file's name; empty while the file has none.
   std::string tempPath;
   FILE* stream = nullptr;
   bool failed = false;
   int error = 0;
+  // Set when the complete file without a name could not be given one: its
+  // text is to be written again into a named file.
+  bool needsNamedFile = false;
 };
 
 // Called, when set, before each block of output is passed to the file, so
 // that the driver can show how a long write goes.
 extern void (*outputBlockHook)();
 
+// Called, when set, with the path of each named temporary file once it is
+// made, before anything is written into it.
+extern void (*namedTemporaryFileHook)(const std::string& path);
+
 // Reads the process's file creation mask; call once before any output.
 void CaptureCreationMask();
 
-// Creates the temporary file for finalPath. False when it cannot be made,
-// with the reason in output.error.
+// Creates the file for the text of finalPath, without a name where the
+// system makes one, else named. False when it cannot be made, with the
+// reason in output.error.
 bool BeginOutput(const std::string& finalPath, PendingOutput& output);
+
+// The same, always a named temporary file.
+bool BeginNamedOutput(const std::string& finalPath, PendingOutput& output);
 
 // Appends bytes to the output; a failure is remembered in output.failed.
 void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
 
-// Closes the temporary file, gives it the mode the output should have and
-// renames it over the output name. On any failure the temporary file is
-// removed and false is returned, with the reason in output.error. From the
-// rename on, signals are held until ReleaseHeldSignals, so that a process
-// told to end still reports the output it has put in place.
+// Gives the file the owner, group and mode the output should have, names a
+// file without a name, closes it and renames it over the output name. On
+// any failure the temporary file is removed and false is returned, with
+// the reason in output.error, or, when only the name could not be given,
+// with output.needsNamedFile set. From the naming or the rename on, signals
+// are held until ReleaseHeldSignals, so that a named file is put in place
+// or removed before a signal is taken, and a process told to end still
+// reports the output it has put in place.
 bool CommitOutput(PendingOutput& output);
 
 // Lets through the signals held since an output was put in place.
 void ReleaseHeldSignals();
 
-// Closes and removes the temporary file without touching the output.
+// Closes and removes the file being written without touching the output.
 void AbandonOutput(PendingOutput& output);
 
-// Removes the temporary file being written, if there is one. Safe to call
-// from a signal handler.
+// Removes the named temporary file being written, if there is one. Safe to
+// call from a signal handler.
 void RemovePendingTemporaryFile();
 
 // The engine's byte sink, streaming serialised text into a PendingOutput.

@@ -1,10 +1,13 @@
 // The output file under failure: each system call of outputCalls made to
-// fail in turn, and the serialiser throwing, while a document is written.
-// Whatever fails, the reason is the system's, no temporary file is left and
-// an earlier output is byte for byte as it was; running out of memory goes
-// on to the caller.
+// fail in turn, and the serialiser throwing, while a document is written
+// into a file without a name and into a named one. Whatever fails, the
+// reason is the system's, no temporary file is left and an earlier output
+// is byte for byte as it was; running out of memory goes on to the caller.
+// Where no file without a name can be made or named, a named one is
+// written instead.
 #include "document/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -34,6 +37,9 @@ bool FailsNow() {
   return true;
 }
 
+int OpenUnnamed(const char* directory, int flags, mode_t mode) {
+  return FailsNow() ? -1 : open(directory, flags, mode);
+}
 int MakeTemporary(char* pattern) { return FailsNow() ? -1 : mkstemp(pattern); }
 FILE* OpenStream(int descriptor, const char* mode) {
   return FailsNow() ? nullptr : fdopen(descriptor, mode);
@@ -42,6 +48,9 @@ size_t Write(const void* bytes, size_t size, size_t count, FILE* stream) {
   return FailsNow() ? 0 : fwrite(bytes, size, count, stream);
 }
 int Flush(FILE* stream) { return FailsNow() ? EOF : fflush(stream); }
+int SetOwner(int descriptor, uid_t owner, gid_t group) {
+  return FailsNow() ? -1 : fchown(descriptor, owner, group);
+}
 int SetMode(int descriptor, mode_t mode) { return FailsNow() ? -1 : fchmod(descriptor, mode); }
 // A failed close has still released the stream.
 int Close(FILE* stream) {
@@ -49,6 +58,33 @@ int Close(FILE* stream) {
   return FailsNow() ? EOF : closed;
 }
 int Rename(const char* from, const char* to) { return FailsNow() ? -1 : rename(from, to); }
+
+// A system that makes no file without a name, saying so by this error.
+int unnamedFileError = 0;
+int NoUnnamedFile(const char*, int, mode_t) {
+  errno = unnamedFileError;
+  return -1;
+}
+
+// Named temporary files made, counted apart from calls.
+int namedFilesMade = 0;
+int CountedMakeTemporary(char* pattern) {
+  ++namedFilesMade;
+  return mkstemp(pattern);
+}
+
+// The link of a complete file fails linkFailures times with linkError,
+// then links; the names it was given, in order.
+int linkFailures = 0;
+int linkError = 0;
+std::vector<std::string> linkNames;
+int Link(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+  linkNames.push_back(to);
+  if (static_cast<int>(linkNames.size()) > linkFailures)
+    return linkat(fromDirectory, from, toDirectory, to, flags);
+  errno = linkError;
+  return -1;
+}
 
 size_t ThrowOutOfMemory(const void*, size_t, size_t, FILE*) {
   throw xercesc::OutOfMemoryException();
@@ -68,10 +104,17 @@ class OutputFileTest : public DocumentFixture {
   }
   void TearDown() override {
     outputCalls = saved_;
+    outputBlockHook = nullptr;
     DocumentFixture::TearDown();
   }
 
   std::string Output() const { return directory_ / "net.tvnek"; }
+
+  // From here on the system makes no file without a name.
+  static void ForceNamedFile(int error) {
+    unnamedFileError = error;
+    outputCalls.openUnnamed = NoUnnamedFile;
+  }
 
   // The directory holds the earlier output alone, unchanged.
   void ExpectEarlierOutputAlone() {
@@ -83,46 +126,156 @@ class OutputFileTest : public DocumentFixture {
   OutputCalls saved_;
 };
 
+// The files in the directory while the document is written, as the first
+// block reaches the file.
+std::vector<std::string>* namesWhileWritten = nullptr;
+std::string directoryWritten;
+void RecordNamesWhileWritten() {
+  if (namesWhileWritten->empty()) *namesWhileWritten = ListDirectory(directoryWritten);
+}
+
 TEST_F(OutputFileTest, EveryFailingCallGivesItsReasonAndLeavesNothing) {
+  enum Files { kUnnamed = 1, kNamed = 2, kBoth = 3 };
   struct FailureCase {
     const char* what;
+    int files;
     void (*install)();
     int call;
     int error;
   };
   static const FailureCase kCases[] = {
-      {"temporary file", [] { outputCalls.makeTemporary = MakeTemporary; }, 1, EACCES},
-      {"stream", [] { outputCalls.openStream = OpenStream; }, 1, EMFILE},
-      {"first write", [] { outputCalls.write = Write; }, 1, ENOSPC},
+      {"file without a name", kUnnamed, [] { outputCalls.openUnnamed = OpenUnnamed; }, 1,
+       EACCES},
+      {"temporary file", kNamed, [] { outputCalls.makeTemporary = MakeTemporary; }, 1, EACCES},
+      {"stream", kBoth, [] { outputCalls.openStream = OpenStream; }, 1, EMFILE},
+      {"first write", kBoth, [] { outputCalls.write = Write; }, 1, ENOSPC},
       // The engine flushes its sink at the end of the document, the writer
       // once more after it, and the output before it is closed.
-      {"flush of the engine's text", [] { outputCalls.flush = Flush; }, 1, EFBIG},
-      {"flush before closing", [] { outputCalls.flush = Flush; }, 3, EIO},
-      {"mode", [] { outputCalls.setMode = SetMode; }, 1, EPERM},
-      {"close", [] { outputCalls.close = Close; }, 1, EDQUOT},
-      {"rename", [] { outputCalls.rename = Rename; }, 1, EXDEV},
+      {"flush of the engine's text", kBoth, [] { outputCalls.flush = Flush; }, 1, EFBIG},
+      {"flush before closing", kBoth, [] { outputCalls.flush = Flush; }, 3, EIO},
+      {"owner", kBoth, [] { outputCalls.setOwner = SetOwner; }, 1, EIO},
+      {"mode", kBoth, [] { outputCalls.setMode = SetMode; }, 1, EPERM},
+      {"close", kBoth, [] { outputCalls.close = Close; }, 1, EDQUOT},
+      {"rename", kBoth, [] { outputCalls.rename = Rename; }, 1, EXDEV},
   };
   for (const FailureCase& row : kCases) {
-    SCOPED_TRACE(row.what);
-    outputCalls = saved_;
-    row.install();
-    calls = 0;
-    failingCall = row.call;
-    failingError = row.error;
-    std::string failure;
-    EXPECT_FALSE(WriteDocument(Output(), failure));
-    EXPECT_EQ(failure, std::strerror(row.error));
-    EXPECT_GE(calls, row.call) << "the failing call was not reached";
-    ExpectEarlierOutputAlone();
+    for (const int files : {kUnnamed, kNamed}) {
+      if ((row.files & files) == 0) continue;
+      SCOPED_TRACE(std::string(row.what) + (files == kNamed ? ", named file" : ""));
+      outputCalls = saved_;
+      if (files == kNamed) ForceNamedFile(EOPNOTSUPP);
+      row.install();
+      calls = 0;
+      failingCall = row.call;
+      failingError = row.error;
+      std::string failure;
+      EXPECT_FALSE(WriteDocument(Output(), failure));
+      EXPECT_EQ(failure, std::strerror(row.error));
+      EXPECT_GE(calls, row.call) << "the failing call was not reached";
+      ExpectEarlierOutputAlone();
+    }
   }
 }
 
 TEST_F(OutputFileTest, WrittenWhenNoCallFails) {
+  std::vector<std::string> names;
+  namesWhileWritten = &names;
+  directoryWritten = directory_.path();
+  outputBlockHook = RecordNamesWhileWritten;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named file" : "file without a name");
+    if (named) ForceNamedFile(EOPNOTSUPP);
+    names.clear();
+    std::string failure;
+    ASSERT_TRUE(WriteDocument(Output(), failure)) << failure;
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
+    EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
+    if (named) {
+      ASSERT_EQ(names.size(), 2u);
+      EXPECT_EQ(names[0].rfind(".nek2travix-", 0), 0u) << names[0];
+    } else {
+      EXPECT_EQ(names, std::vector<std::string>{"net.tvnek"});
+    }
+  }
+}
+
+// A process that may not give the file the earlier output's owner, not
+// running as root, replaces it all the same.
+TEST_F(OutputFileTest, OwnerThatMayNotBeSetIsLeftAsItIs) {
+  outputCalls.setOwner = SetOwner;
+  failingCall = 1;
+  failingError = EPERM;
   std::string failure;
   ASSERT_TRUE(WriteDocument(Output(), failure)) << failure;
-  EXPECT_EQ(failure, "");
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
   EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
+}
+
+TEST_F(OutputFileTest, NamedFileWhereTheSystemMakesNoFileWithoutAName) {
+  static const int kErrors[] = {EOPNOTSUPP, EISDIR, EINVAL, ENOENT};
+  for (const int error : kErrors) {
+    SCOPED_TRACE(std::strerror(error));
+    ForceNamedFile(error);
+    WriteFileBytes(Output(), kEarlier);
+    for (const bool completed : {false, true}) {
+      PendingOutput output;
+      ASSERT_TRUE(BeginOutput(Output(), output));
+      WriteOutput(output, "new\n", 4);
+      EXPECT_TRUE(HoldsTemporaryFile(directory_.path()));
+      EXPECT_EQ(ListDirectory(directory_.path()).size(), 2u);
+      if (!completed) {
+        AbandonOutput(output);
+        ExpectEarlierOutputAlone();
+        continue;
+      }
+      ASSERT_TRUE(CommitOutput(output));
+      EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
+      EXPECT_EQ(ReadFileBytes(Output()), "new\n");
+    }
+  }
+}
+
+TEST_F(OutputFileTest, CompleteFileThatCannotBeNamedIsWrittenAgainIntoANamedFile) {
+  static const struct {
+    const char* what;
+    int error;
+    int failures;
+    size_t links;
+    bool named;
+  } kCases[] = {
+      {"no /proc", ENOENT, 1, 1, true},
+      {"links refused", EPERM, 1, 1, true},
+      {"the name drawn taken", EEXIST, 1, 2, false},
+      {"every name drawn taken", EEXIST, 1000, 100, true},
+  };
+  const std::string prefix = directory_ / ".nek2travix-";
+  outputCalls.link = Link;
+  outputCalls.makeTemporary = CountedMakeTemporary;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    WriteFileBytes(Output(), kEarlier);
+    linkNames.clear();
+    linkError = row.error;
+    linkFailures = row.failures;
+    namedFilesMade = 0;
+    std::string failure;
+    ASSERT_TRUE(WriteDocument(Output(), failure)) << failure;
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
+    EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(namedFilesMade, row.named ? 1 : 0);
+    EXPECT_EQ(linkNames.size(), row.links);
+    std::vector<std::string> distinct = linkNames;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), linkNames.size()) << "a name was drawn twice";
+    for (const std::string& name : linkNames) {
+      EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+      EXPECT_EQ(name.size(), prefix.size() + 6) << name;
+    }
+  }
 }
 
 TEST_F(OutputFileTest, PathTooLongForTheTemporaryFileIsSaidSo) {
@@ -148,6 +301,7 @@ TEST_F(OutputFileTest, MemoryRunningOutInTheSerialiserGoesOnToTheCaller) {
 }
 
 TEST_F(OutputFileTest, PendingTemporaryFileIsRemovedOnRequestOnlyWhileWritten) {
+  ForceNamedFile(EOPNOTSUPP);
   PendingOutput output;
   ASSERT_TRUE(BeginOutput(Output(), output));
   EXPECT_EQ(ListDirectory(directory_.path()).size(), 2u);

@@ -43,7 +43,10 @@ struct Worker {
   int channel = -1;
   // The index in inputFiles of the file it converts; kNoFile when idle.
   size_t fileIndex = kNoFile;
-  // Bytes of the next outcome received so far.
+  // The named temporary file it said it writes for that file; empty when
+  // it said none.
+  std::string temporaryFile;
+  // Bytes of the next message received so far.
   std::string received;
 };
 
@@ -60,8 +63,12 @@ struct BatchFile {
   size_t follows[3] = {kNoFile, kNoFile, kNoFile};
 };
 
-// What a worker sends for each file before the bytes of its standard
-// output and standard error.
+// The first byte of each message a worker sends: its kind.
+constexpr char kTemporaryFileMessage = 'T';
+constexpr char kOutcomeMessage = 'O';
+
+// What follows the kind of an outcome message, before the bytes of the
+// file's standard output and standard error.
 struct OutcomeHeader {
   uint64_t flags;
   uint64_t outputSize;
@@ -103,6 +110,8 @@ bool FitsIntoMemory(const BatchFile& file) {
   return memoryOfRunningFiles <= memoryMeasured &&
          file.memoryEstimate <= memoryMeasured - memoryOfRunningFiles;
 }
+// In a worker, its end of its channel.
+int workerChannel = -1;
 
 // Each file waits for the last earlier file of the same name, of the name
 // it is the output of, and of the name of its own output.
@@ -210,6 +219,13 @@ void KeepOnlyChannel(int& channel) {
     if (descriptor != channel) close(descriptor);
 }
 
+// Tells the parent the named temporary file this worker is about to write.
+// Should the message not go, the parent is gone or going; the worker
+// removes the file itself on every end but a kill.
+void TellTemporaryFile(const std::string& path) {
+  SendWhole(workerChannel, TemporaryFileMessage(path));
+}
+
 // In the new process: it dies with this process's parent, converts each
 // file it is handed and sends back the outcome, until its channel closes.
 [[noreturn]] void RunWorker(int channel, pid_t parent) {
@@ -218,6 +234,8 @@ void KeepOnlyChannel(int& channel) {
   InstallSignalHandlers();
   sigprocmask(SIG_SETMASK, &startMask, nullptr);
   KeepOnlyChannel(channel);
+  workerChannel = channel;
+  namedTemporaryFileHook = TellTemporaryFile;
   uint64_t file = 0;
   while (ReceiveWhole(channel, &file, sizeof file)) {
     if (file >= inputFiles.size()) _exit(1);
@@ -246,11 +264,13 @@ bool StartWorker(Worker& worker) {
   return true;
 }
 
-// Closes the channel of a worker that has ended and frees its slot; reaped
-// tells whether status holds how it ended. Unless the run is ending by a
-// signal, a file it was converting has failed, and says how.
+// Closes the channel of a worker that has ended, removes the named
+// temporary file it may have left and frees its slot; reaped tells whether
+// status holds how it ended. Unless the run is ending by a signal, a file
+// it was converting has failed, and says how.
 void ForgetWorker(Worker& worker, bool reaped, int status) {
   close(worker.channel);
+  if (!worker.temporaryFile.empty()) unlink(worker.temporaryFile.c_str());
   if (worker.fileIndex != kNoFile && !endingBySignal) {
     BatchFile& file = batchFiles[worker.fileIndex];
     MarkEnded(worker.fileIndex);
@@ -343,6 +363,22 @@ bool AnyFileRunning() {
                      [](const Worker& worker) { return worker.fileIndex != kNoFile; });
 }
 
+// Takes in the whole messages received from a worker for the file it
+// converts.
+void TakeMessages(Worker& worker) {
+  WorkerMessage message;
+  while (worker.fileIndex != kNoFile && TakeWorkerMessage(worker.received, message)) {
+    if (message.kind == WorkerMessage::Kind::kTemporaryFile) {
+      worker.temporaryFile = message.temporaryFile;
+      continue;
+    }
+    batchFiles[worker.fileIndex].outcome = std::move(message.outcome);
+    MarkEnded(worker.fileIndex);
+    worker.fileIndex = kNoFile;
+    worker.temporaryFile.clear();
+  }
+}
+
 // A worker that closed its channel has ended; one whose channel cannot be
 // read is dropped.
 void ReadFromWorker(Worker& worker) {
@@ -358,10 +394,7 @@ void ReadFromWorker(Worker& worker) {
     return;
   }
   worker.received.append(buffer, count);
-  if (worker.fileIndex == kNoFile) return;
-  if (!TakeOutcomeMessage(worker.received, batchFiles[worker.fileIndex].outcome)) return;
-  MarkEnded(worker.fileIndex);
-  worker.fileIndex = kNoFile;
+  TakeMessages(worker);
 }
 
 // Waits, with the ending signals let through, until a worker has sent
@@ -477,6 +510,37 @@ void StartBatch(size_t jobs) {
   RecordEndingSignals();
 }
 
+// The messages past their kind byte.
+bool TakeTemporaryFile(std::string& received, WorkerMessage& message) {
+  uint64_t size = 0;
+  if (received.size() < 1 + sizeof size) return false;
+  std::memcpy(&size, received.data() + 1, sizeof size);
+  const size_t start = 1 + sizeof size;
+  if (size > received.size() - start) return false;
+  message.kind = WorkerMessage::Kind::kTemporaryFile;
+  message.temporaryFile = received.substr(start, size);
+  received.erase(0, start + size);
+  return true;
+}
+
+bool TakeOutcome(std::string& received, WorkerMessage& message) {
+  OutcomeHeader header{};
+  if (received.size() < 1 + sizeof header) return false;
+  std::memcpy(&header, received.data() + 1, sizeof header);
+  const size_t start = 1 + sizeof header;
+  const size_t available = received.size() - start;
+  if (header.outputSize > available || header.errorSize > available - header.outputSize)
+    return false;
+  FileOutcome& outcome = message.outcome;
+  message.kind = WorkerMessage::Kind::kOutcome;
+  outcome.standardOutput = received.substr(start, header.outputSize);
+  outcome.standardError = received.substr(start + header.outputSize, header.errorSize);
+  outcome.written = (header.flags & kWritten) != 0;
+  outcome.outOfMemory = (header.flags & kOutOfMemory) != 0;
+  received.erase(0, start + header.outputSize + header.errorSize);
+  return true;
+}
+
 void EndBatch() {
   StopWorkers();
   InstallSignalHandlers();
@@ -487,28 +551,26 @@ void EndBatch() {
 
 }  // namespace
 
+std::string TemporaryFileMessage(const std::string& path) {
+  const uint64_t size = path.size();
+  return kTemporaryFileMessage + std::string(reinterpret_cast<const char*>(&size), sizeof size) +
+         path;
+}
+
 std::string OutcomeMessage(const FileOutcome& outcome) {
   const OutcomeHeader header = {
       (outcome.written ? kWritten : uint64_t{0}) |
           (outcome.outOfMemory ? kOutOfMemory : uint64_t{0}),
       outcome.standardOutput.size(), outcome.standardError.size()};
-  std::string message(reinterpret_cast<const char*>(&header), sizeof header);
-  return message + outcome.standardOutput + outcome.standardError;
+  return kOutcomeMessage +
+         std::string(reinterpret_cast<const char*>(&header), sizeof header) +
+         outcome.standardOutput + outcome.standardError;
 }
 
-bool TakeOutcomeMessage(std::string& received, FileOutcome& outcome) {
-  OutcomeHeader header{};
-  if (received.size() < sizeof header) return false;
-  std::memcpy(&header, received.data(), sizeof header);
-  const size_t available = received.size() - sizeof header;
-  if (header.outputSize > available || header.errorSize > available - header.outputSize)
-    return false;
-  outcome.standardOutput = received.substr(sizeof header, header.outputSize);
-  outcome.standardError = received.substr(sizeof header + header.outputSize, header.errorSize);
-  outcome.written = (header.flags & kWritten) != 0;
-  outcome.outOfMemory = (header.flags & kOutOfMemory) != 0;
-  received.erase(0, sizeof header + header.outputSize + header.errorSize);
-  return true;
+bool TakeWorkerMessage(std::string& received, WorkerMessage& message) {
+  if (received.empty()) return false;
+  if (received[0] == kTemporaryFileMessage) return TakeTemporaryFile(received, message);
+  return received[0] == kOutcomeMessage && TakeOutcome(received, message);
 }
 
 size_t JobsToRun(size_t fileCount) {

@@ -49,10 +49,21 @@ size_t JobsToRun(size_t fileCount);
 // that had ended before the process dies of it.
 bool ConvertInputFilesInJobs(size_t jobs);
 
-// The message a worker sends for one file, and its reading: false while
-// received does not yet begin with a whole message; a whole one is taken
-// off its front.
+// What a worker sends on its channel for a file: the path of a named
+// temporary file it writes, as it names it from the working directory the
+// two share, ahead of the outcome, so that this process removes the file
+// should the worker die before it could; then the outcome.
+struct WorkerMessage {
+  enum class Kind { kTemporaryFile, kOutcome };
+  Kind kind = Kind::kOutcome;
+  std::string temporaryFile;
+  FileOutcome outcome;
+};
+
+// The bytes of each message, and their reading: false while received does
+// not yet begin with a whole message; a whole one is taken off its front.
+std::string TemporaryFileMessage(const std::string& path);
 std::string OutcomeMessage(const FileOutcome& outcome);
-bool TakeOutcomeMessage(std::string& received, FileOutcome& outcome);
+bool TakeWorkerMessage(std::string& received, WorkerMessage& message);
 
 #endif  // NEK2TRAVIX_DRIVER_PARALLEL_JOBS_H_

@@ -1,21 +1,26 @@
 // The workers' system calls, each made to fail in turn, and a channel that
 // delivers one byte at a time: the batch still prints and writes what a
 // run in one process does, and says on standard error what went wrong
-// when the run had to change how it converts.
+// when the run had to change how it converts. The messages of a worker,
+// and the named temporary file of a worker killed, which the run removes.
 #include "driver/parallel_jobs.h"
 
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "driver/batch_loop.h"
 #include "driver/command_line.h"
@@ -248,36 +253,129 @@ TEST_F(MemoryPlanning, FileLargerThanAllTheMemoryRunsAloneWithAWarning) {
   EXPECT_TRUE(run.allWritten);
 }
 
-TEST(ParallelJobs, OutcomeMessageIsTakenOnlyOnceWhole) {
+void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
+  EXPECT_EQ(taken.kind, sent.kind);
+  if (sent.kind == WorkerMessage::Kind::kTemporaryFile) {
+    EXPECT_EQ(taken.temporaryFile, sent.temporaryFile);
+    return;
+  }
+  EXPECT_EQ(taken.outcome.standardOutput, sent.outcome.standardOutput);
+  EXPECT_EQ(taken.outcome.standardError, sent.outcome.standardError);
+  EXPECT_EQ(taken.outcome.written, sent.outcome.written);
+  EXPECT_EQ(taken.outcome.outOfMemory, sent.outcome.outOfMemory);
+}
+
+TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   static const FileOutcome kOutcomes[] = {
       {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false},
       {"'b.nek'", "Error: something\nb.nek not found\n", false, true},
       {"", "", false, false},
       {std::string("'\0\xff.nek' No V4.3 nek file!\n", 28), "\n", false, false},
   };
-  for (const FileOutcome& sent : kOutcomes) {
-    SCOPED_TRACE(sent.standardOutput);
-    const std::string message = OutcomeMessage(sent);
-    std::string received;
-    FileOutcome taken;
-    size_t whole = 0;
-    while (!TakeOutcomeMessage(received, taken)) {
-      ASSERT_LT(whole, message.size());
-      received += message[whole++];
+  static const std::string kPaths[] = {
+      "./.nek2travix-Ab3dE9",
+      "nets/deep/.nek2travix-0z0z0z",
+      std::string("\0\xff 'T'/.nek2travix-\n", 20),
+  };
+  // As a worker sends them: a file's temporary file, if any, then its
+  // outcome.
+  std::vector<std::pair<std::string, WorkerMessage>> sent;
+  for (size_t i = 0; i < std::size(kOutcomes); ++i) {
+    if (i < std::size(kPaths)) {
+      WorkerMessage message;
+      message.kind = WorkerMessage::Kind::kTemporaryFile;
+      message.temporaryFile = kPaths[i];
+      sent.emplace_back(TemporaryFileMessage(kPaths[i]), message);
     }
-    EXPECT_EQ(whole, message.size());
-    EXPECT_EQ(received, "");
-    // The start of the next message stays for later.
-    received = message + message.substr(0, 5);
-    FileOutcome first;
-    EXPECT_TRUE(TakeOutcomeMessage(received, first));
-    EXPECT_EQ(received, message.substr(0, 5));
-    EXPECT_FALSE(TakeOutcomeMessage(received, first));
-    EXPECT_EQ(taken.standardOutput, sent.standardOutput);
-    EXPECT_EQ(taken.standardError, sent.standardError);
-    EXPECT_EQ(taken.written, sent.written);
-    EXPECT_EQ(taken.outOfMemory, sent.outOfMemory);
+    WorkerMessage message;
+    message.outcome = kOutcomes[i];
+    sent.emplace_back(OutcomeMessage(kOutcomes[i]), message);
   }
+  std::string all;
+  for (const auto& [bytes, message] : sent) {
+    SCOPED_TRACE(message.temporaryFile + message.outcome.standardOutput);
+    std::string received;
+    WorkerMessage taken;
+    size_t whole = 0;
+    while (!TakeWorkerMessage(received, taken)) {
+      ASSERT_LT(whole, bytes.size());
+      received += bytes[whole++];
+    }
+    EXPECT_EQ(whole, bytes.size());
+    EXPECT_EQ(received, "");
+    ExpectSameMessage(taken, message);
+    all += bytes;
+  }
+  // Received at once, with the start of one more: taken one after another,
+  // and the start stays for later.
+  const std::string start = sent[1].first.substr(0, 5);
+  std::string received = all + start;
+  for (const auto& [bytes, message] : sent) {
+    WorkerMessage taken;
+    ASSERT_TRUE(TakeWorkerMessage(received, taken));
+    ExpectSameMessage(taken, message);
+  }
+  EXPECT_EQ(received, start);
+  WorkerMessage none;
+  EXPECT_FALSE(TakeWorkerMessage(received, none));
+}
+
+// Shared with the workers: whether one of them was killed at its first
+// write, and whether its named temporary file was there then.
+struct KilledWorker {
+  std::atomic<bool> killed;
+  std::atomic<bool> temporaryFileThere;
+};
+
+KilledWorker& Killed() {
+  static KilledWorker* const killed = static_cast<KilledWorker*>(
+      mmap(nullptr, sizeof(KilledWorker), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+           -1, 0));
+  return *killed;
+}
+
+pid_t testProcess = 0;
+std::string workDirectory;
+
+// The first write of any worker kills it; this process writes.
+size_t KillWorkerAtFirstWrite(const void* bytes, size_t size, size_t count, FILE* stream) {
+  if (getpid() != testProcess && !Killed().killed.exchange(true)) {
+    Killed().temporaryFileThere = HoldsTemporaryFile(workDirectory);
+    raise(SIGKILL);
+  }
+  return fwrite(bytes, size, count, stream);
+}
+
+TEST(ParallelJobs, NamedTemporaryFileOfAWorkerKilledWhileWritingIsRemoved) {
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  TemporaryDirectory work;
+  for (int i = 0; i < kFiles; ++i) WriteFileBytes(work / NumberedNetName(i, 1), kNetHeader);
+  testProcess = getpid();
+  workDirectory = work.path();
+  Killed().killed = false;
+  Killed().temporaryFileThere = false;
+  const OutputCalls saved = outputCalls;
+  outputCalls.openUnnamed = [](const char*, int, mode_t) {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+  outputCalls.write = KillWorkerAtFirstWrite;
+  const JobsRun run = ConvertInJobs(work, 2);
+  outputCalls = saved;
+
+  ASSERT_TRUE(Killed().killed);
+  EXPECT_TRUE(Killed().temporaryFileThere);
+  EXPECT_FALSE(run.allWritten);
+  EXPECT_FALSE(HoldsTemporaryFile(work.path()));
+  const std::vector<std::string> errors = Lines(run.standardError);
+  ASSERT_EQ(errors.size(), 1u) << run.standardError;
+  EXPECT_EQ(errors[0].rfind("nek2travix: the conversion of " + work.path(), 0), 0u) << errors[0];
+  const std::string ended = " ended by signal 9 (Killed)";
+  EXPECT_EQ(errors[0].substr(errors[0].size() - std::min(errors[0].size(), ended.size())), ended);
+  int written = 0;
+  for (int i = 0; i < kFiles; ++i)
+    if (FileExists(work / (NumberedNetName(i, 1) + ".tvnek"))) ++written;
+  EXPECT_EQ(written, kFiles - 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,9 +138,11 @@ MeasuredRun RunConverterMeasured(const std::string& directory,
   return run;
 }
 
-TemporaryDirectory::TemporaryDirectory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/nek2travix-test-XXXXXX";
+TemporaryDirectory::TemporaryDirectory()
+    : TemporaryDirectory(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") {}
+
+TemporaryDirectory::TemporaryDirectory(const std::string& base) {
+  std::string pattern = base + "/nek2travix-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("cannot make a temporary directory");
   path_ = pattern;
@@ -333,6 +336,56 @@ bool HoldsTemporaryFile(const std::string& directory) {
   return false;
 }
 
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const std::string& name : ListDirectory("/proc")) {
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // The command, in parentheses, may hold blanks; the state and the
+    // parent's id follow the last ')'.
+    const std::string stat = ReadFileBytes("/proc/" + name + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    pid_t parentId = 0;
+    if (fields >> state >> parentId && parentId == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+namespace {
+
+// The system shows an open file without a name as '#' and a number in its
+// directory, deleted.
+bool HoldsUnnamedFile(pid_t process, const std::string& realDirectory) {
+  const std::string descriptors = "/proc/" + std::to_string(process) + "/fd/";
+  const std::string prefix = realDirectory + "/#";
+  const std::string deleted = " (deleted)";
+  for (const std::string& name : ListDirectory(descriptors)) {
+    char target[PATH_MAX];
+    const ssize_t size = readlink((descriptors + name).c_str(), target, sizeof target);
+    if (size <= 0) continue;
+    const std::string path(target, static_cast<size_t>(size));
+    if (path.rfind(prefix, 0) == 0 && path.size() > prefix.size() + deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+pid_t WriterOfUnnamedFile(pid_t process, const std::string& directory) {
+  char* resolved = realpath(directory.c_str(), nullptr);
+  if (resolved == nullptr) return 0;
+  const std::string realDirectory = resolved;
+  free(resolved);
+  if (HoldsUnnamedFile(process, realDirectory)) return process;
+  for (const pid_t child : ChildrenOf(process))
+    if (HoldsUnnamedFile(child, realDirectory)) return child;
+  return 0;
+}
+
 bool WaitWhileRunning(ProgramProcess& process, const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -343,8 +396,10 @@ bool WaitWhileRunning(ProgramProcess& process, const std::function<bool()>& cond
   return false;
 }
 
-bool WaitForTemporaryFile(const std::string& directory, ProgramProcess& process) {
-  return WaitWhileRunning(process, [&directory] { return HoldsTemporaryFile(directory); });
+bool WaitForDocumentBeingWritten(const std::string& directory, ProgramProcess& process) {
+  return WaitWhileRunning(process, [&directory, &process] {
+    return HoldsTemporaryFile(directory) || WriterOfUnnamedFile(process.pid(), directory) != 0;
+  });
 }
 
 std::unique_ptr<ProgramProcess> StartConverter(const std::string& directory,

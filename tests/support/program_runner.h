@@ -32,6 +32,8 @@ struct ProgramResult {
 class TemporaryDirectory {
  public:
   TemporaryDirectory();
+  // The same under base, to put the files on the file system of base.
+  explicit TemporaryDirectory(const std::string& base);
   ~TemporaryDirectory();
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
@@ -93,13 +95,21 @@ std::unique_ptr<ProgramProcess> StartConverterAfterShell(
 // True when directory holds a temporary file of the converter's.
 bool HoldsTemporaryFile(const std::string& directory);
 
+// The processes whose parent is parent, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent);
+
+// Of process and its children, the one that holds open a file without a
+// name in directory, a document not yet named; 0 when none does.
+pid_t WriterOfUnnamedFile(pid_t process, const std::string& directory);
+
 // Waits until condition holds while the run goes on; false when the run
 // ended first or two minutes went by.
 bool WaitWhileRunning(ProgramProcess& process, const std::function<bool()>& condition);
 
-// Waits until the run has begun an output file in directory, in the same
-// way.
-bool WaitForTemporaryFile(const std::string& directory, ProgramProcess& process);
+// Waits in the same way until the run is writing a document in directory:
+// a temporary file there, or a file without a name there that the run or
+// one of its workers holds open.
+bool WaitForDocumentBeingWritten(const std::string& directory, ProgramProcess& process);
 
 // Runs the converter with LC_ALL set to locale (unless it is empty).
 ProgramResult RunConverterProgram(const std::string& directory,
