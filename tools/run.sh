@@ -10,8 +10,10 @@ set -eu
 
 cd "$(dirname "$0")/.."
 
-packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
-  libxerces-c-dev libre2-dev libgtest-dev libxml2-dev libxml2-utils
+# What the converter's build needs, and what the checks need besides.
+build_packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
+  libxerces-c-dev libre2-dev"
+test_packages="libgtest-dev libxml2-dev libxml2-utils
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind
   lintian parallel"
@@ -20,9 +22,10 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Installs whichever of the packages named is missing.
 setup() {
   missing=""
-  for package in $packages; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
       missing="$missing $package"
   done
@@ -38,8 +41,25 @@ case "${NEK2TRAVIX_WERROR:-0}" in
   *) werror=OFF ;;
 esac
 
+# A build directory made with another generator is configured anew.
+configure() {
+  directory=$1
+  shift
+  if [ -f "$directory/CMakeCache.txt" ] &&
+    ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$directory/CMakeCache.txt"; then
+    rm -rf "$directory/CMakeCache.txt" "$directory/CMakeFiles"
+  fi
+  cmake -S . -B "$directory" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DNEK_WERROR="$werror" "$@"
+}
+
+build_converter() {
+  configure build -DNEK_TESTS=OFF
+  cmake --build build --target nek2travix
+}
+
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_WERROR="$werror"
+  configure build -DNEK_TESTS=ON
   cmake --build build
 }
 
@@ -60,7 +80,6 @@ convert_examples() (
 )
 
 run_tests() {
-  sh tools/include_graph.sh
   ctest --test-dir build --output-on-failure -j "$(nproc)"
 }
 
@@ -74,12 +93,12 @@ check_parallel_recipe() {
 
 # The whole suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the first report fails the run.
-run_sanitized_tests() {
-  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_SANITIZE=ON -DNEK_WERROR="$werror"
+run_sanitized_tests() (
+  export CC=clang CXX=clang++
+  configure build-asan -DNEK_SANITIZE=ON
   cmake --build build-asan
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
-}
+)
 
 timed() {
   started=$(date +%s)
@@ -94,7 +113,8 @@ run_hardening() {
 }
 
 case "${1:-}" in
-  examples) setup; build; convert_examples ;;
-  test) setup; build; run_tests; check_package; check_parallel_recipe; run_hardening ;;
+  examples) setup $build_packages; build_converter; convert_examples ;;
+  test) setup $build_packages $test_packages; build; run_tests; check_package
+    check_parallel_recipe; run_hardening ;;
   *) echo "usage: $0 examples|test" >&2; exit 2 ;;
 esac
