@@ -61,11 +61,13 @@ struct BatchFile {
 };
 
 // What a worker sends for each file before the bytes of its standard
-// output and standard error.
+// output, its standard error and the reason of its failure.
 struct OutcomeHeader {
   uint64_t flags;
+  uint64_t failureLine;
   uint64_t outputSize;
   uint64_t errorSize;
+  uint64_t reasonSize;
 };
 constexpr uint64_t kWritten = 1;
 constexpr uint64_t kOutOfMemory = 2;
@@ -491,9 +493,10 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
   const OutcomeHeader header = {
       (outcome.written ? kWritten : uint64_t{0}) |
           (outcome.outOfMemory ? kOutOfMemory : uint64_t{0}),
-      outcome.standardOutput.size(), outcome.standardError.size()};
+      outcome.failureLine, outcome.standardOutput.size(), outcome.standardError.size(),
+      outcome.failureReason.size()};
   std::string message(reinterpret_cast<const char*>(&header), sizeof header);
-  return message + outcome.standardOutput + outcome.standardError;
+  return message + outcome.standardOutput + outcome.standardError + outcome.failureReason;
 }
 
 bool TakeOutcomeMessage(std::string& received, FileOutcome& outcome) {
@@ -501,13 +504,18 @@ bool TakeOutcomeMessage(std::string& received, FileOutcome& outcome) {
   if (received.size() < sizeof header) return false;
   std::memcpy(&header, received.data(), sizeof header);
   const size_t available = received.size() - sizeof header;
-  if (header.outputSize > available || header.errorSize > available - header.outputSize)
+  if (header.outputSize > available || header.errorSize > available - header.outputSize ||
+      header.reasonSize > available - header.outputSize - header.errorSize)
     return false;
+  const size_t errorStart = sizeof header + header.outputSize;
+  const size_t reasonStart = errorStart + header.errorSize;
   outcome.standardOutput = received.substr(sizeof header, header.outputSize);
-  outcome.standardError = received.substr(sizeof header + header.outputSize, header.errorSize);
+  outcome.standardError = received.substr(errorStart, header.errorSize);
+  outcome.failureReason = received.substr(reasonStart, header.reasonSize);
+  outcome.failureLine = header.failureLine;
   outcome.written = (header.flags & kWritten) != 0;
   outcome.outOfMemory = (header.flags & kOutOfMemory) != 0;
-  received.erase(0, sizeof header + header.outputSize + header.errorSize);
+  received.erase(0, reasonStart + header.reasonSize);
   return true;
 }
 

@@ -250,10 +250,13 @@ TEST_F(MemoryPlanning, FileLargerThanAllTheMemoryRunsAloneWithAWarning) {
 
 TEST(ParallelJobs, OutcomeMessageIsTakenOnlyOnceWhole) {
   static const FileOutcome kOutcomes[] = {
-      {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false},
-      {"'b.nek'", "Error: something\nb.nek not found\n", false, true},
-      {"", "", false, false},
-      {std::string("'\0\xff.nek' No V4.3 nek file!\n", 28), "\n", false, false},
+      {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false, 0, ""},
+      {"'b.nek'", "nek2travix: b.nek: out\n", false, true, 0, "out"},
+      {"", "", false, false, 0, ""},
+      {std::string("'\0\xff.nek' No V4.3 nek file!\n", 28), "\n", false, false, 1,
+       "first line"},
+      {"'c.nek' error in line 4294967301.\n", "", false, false, 4294967301u,
+       "arc graphics line does not match"},
   };
   for (const FileOutcome& sent : kOutcomes) {
     SCOPED_TRACE(sent.standardOutput);
@@ -277,6 +280,8 @@ TEST(ParallelJobs, OutcomeMessageIsTakenOnlyOnceWhole) {
     EXPECT_EQ(taken.standardError, sent.standardError);
     EXPECT_EQ(taken.written, sent.written);
     EXPECT_EQ(taken.outOfMemory, sent.outOfMemory);
+    EXPECT_EQ(taken.failureLine, sent.failureLine);
+    EXPECT_EQ(taken.failureReason, sent.failureReason);
   }
 }
 
