@@ -95,7 +95,8 @@ TEST_F(NodeRecordsTest, PlaceDescriptionLines) {
       {"x \"a]]>b\" 0 1 0 [a] 0", "a]]>b", "1", "<none>", "0"},
       {"x \"A\" 0 1 0 [a] 10", "A", "1", "1", "1"},  // searched, not anchored
       {"x \"A\" 0 1 0 [a] 2", nullptr, nullptr, nullptr, nullptr, kUnmatched},
-      {"\"A\" 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},  // nothing before the name
+      // Nothing before the name.
+      {"\"A\" 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
       {"x \"A\" 0 -1 0 [a] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
       {"x \"A\" 0 1 [a] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
       {"x \"A\" 0 1 0 [] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
