@@ -111,6 +111,9 @@ struct InputCase {
   std::function<std::string()> input;
   // What follows the quoted name on the console line.
   std::string outcome;
+  // The reason standard error gives for a file that failed; empty for one
+  // that was written.
+  std::string reason;
   // When set, the document must be byte-identical to the one written for
   // this input under the same name.
   std::function<std::string()> sameDocumentAs;
@@ -130,6 +133,17 @@ struct InputCase {
          << actual.substr(at, 40) << "\" instead of \"" << expected.substr(at, 40) << "\"";
 }
 
+// The line that the reason of a failed file names: the console line's, or
+// the first one for a file without the header.
+std::string FailureLine(const std::string& outcome) {
+  const std::string inLine = " error in line ";
+  if (outcome.rfind(inLine, 0) != 0) return "1";
+  return outcome.substr(inLine.size(), outcome.size() - inLine.size() - 1);
+}
+
+const std::string kEarlierKept =
+    "; the earlier in.nek.tvnek is kept and was not made from this input\n";
+
 std::string ConvertedDocument(const std::string& name, const std::string& input) {
   TemporaryDirectory work;
   WriteFileBytes(work / name, input);
@@ -142,78 +156,85 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
   const std::string written = " -> 'in.nek.tvnek'";
   const auto net = [] { return kNet; };
   const auto header = [] { return kNetHeader; };
+  const std::string kNoHeader = "first line is not a NEK V4.3 header";
   const InputCase kCases[] = {
       {"binary garbage", [] { return Garbage(65536, true); },
-       " No V4.3 nek file!", nullptr, nullptr},
+       " No V4.3 nek file!", kNoHeader, nullptr, nullptr},
       {"binary garbage after the header, no section opened",
-       [] { return kNetHeader + Garbage(65536, false); }, written, header, nullptr},
+       [] { return kNetHeader + Garbage(65536, false); }, written, "", header, nullptr},
       {"a NUL byte in a place name",
        [] { return kNetHeader + "P {1\nx \"a\0b\" 0 1 0 [a] 1\n}\n"s; },
-       " error in line 3.", nullptr, nullptr},
+       " error in line 3.", "control character U+0000 in a place name", nullptr, nullptr},
+      {"a NUL byte in a transition name",
+       [] { return kNetHeader + "T {1\nx \"a\0b\" 0 0 [a] 0 0\n}\n"s; },
+       " error in line 3.", "control character U+0000 in a transition name", nullptr, nullptr},
+      {"a NUL byte in a coarse node name",
+       [] { return kNetHeader + "V {1\nx \"a\0b\" 0 P\n}\n"s; },
+       " error in line 3.", "control character U+0000 in a coarse name", nullptr, nullptr},
       {"a NUL byte in a place comment",
        [] { return PlaceWithComment("\"a\0b\"\n"s); },
-       " error in line 4.", nullptr, nullptr},
+       " error in line 4.", "control character U+0000 in a place comment", nullptr, nullptr},
       {"a NUL byte in the text of a comment section",
        [] { return kNetHeader + "C {\nx N 0 1 2\n    \"a\0b\"\n}\n"s; },
-       " error in line 4.", nullptr, nullptr},
+       " error in line 4.", "control character U+0000 in a comment text", nullptr, nullptr},
       {"a NUL byte in a line between sections",
        [] { return kNetHeader + "a\0b\n"s + kNet.substr(kNetHeader.size()); },
-       written, net, nullptr},
+       written, "", net, nullptr},
       {"a 10 MB line between sections",
        [] { return kNetHeader + std::string(kTenMegabytes, 'x') + "\n"; }, written,
-       header, nullptr},
+       "", header, nullptr},
       {"a 10 MB comment line",
        [] { return PlaceWithComment(std::string(kTenMegabytes, 'c') + "\n"); },
-       written, nullptr, [] { return std::string(kTenMegabytes, 'c'); }},
+       written, "", nullptr, [] { return std::string(kTenMegabytes, 'c'); }},
       {"a comment of a million lines",
        [] { return PlaceWithComment(Repeated("c\n", kMillion)); }, written,
-       nullptr, [] { return Repeated("c\n", kMillion - 1) + "c"; }},
+       "", nullptr, [] { return Repeated("c\n", kMillion - 1) + "c"; }},
       {"a million lines before a failing section",
        [] { return kNetHeader + Repeated("x\n", kMillion - 2) + "P {1\nno description\n}\n"; },
-       " error in line 1000001.", nullptr, nullptr},
+       " error in line 1000001.", "place description line does not match", nullptr, nullptr},
       {"a place description of 1 MB that just fails its pattern",
        [] { return LongLineSection("P {1", "x \"", "a \" b ", "\" 0 1 0 [a] 2", "}\n"); },
-       " error in line 3.", nullptr, nullptr},
+       " error in line 3.", "place description line does not match", nullptr, nullptr},
       {"a place description of 1 MB that matches its pattern",
        [] {
          return LongLineSection("P {1", "x \"", "a \" b ", "\" 0 1 0 [a] 1",
                                 "M 0 I 1 N 0 1 2 3 4 0 0\n}\n");
        },
-       written, nullptr, nullptr},
+       written, "", nullptr, nullptr},
       {"a transition description of 1 MB that just fails its pattern",
        [] { return LongLineSection("T {1", "x \"", "a \" b ", "\" 0 0 [a] 9 0", "}\n"); },
-       " error in line 3.", nullptr, nullptr},
+       " error in line 3.", "transition description line does not match", nullptr, nullptr},
       {"a coarse node description of 1 MB that just fails its pattern",
        [] { return LongLineSection("V {1", "x \"", "a \" 1 ", "\" 1 X", "}\n"); },
-       " error in line 3.", nullptr, nullptr},
+       " error in line 3.", "coarse description line does not match", nullptr, nullptr},
       {"an arc description of 1 MB that just fails its pattern",
        [] { return LongLineSection("A {", "", "x \"a\" 1 [ ", "", "0 0\n}\n"); },
-       " error in line 3.", nullptr, nullptr},
+       " error in line 3.", "arc description line does not match", nullptr, nullptr},
       {"a comment description of 1 MB that just fails its pattern",
        [] { return LongLineSection("C {", "", "M 0 ", "", "}\n"); },
-       " error in line 3.", nullptr, nullptr},
+       " error in line 3.", "comment description line does not match", nullptr, nullptr},
       {"an arc drawing with a run of 1 MB of blanks among its bend points",
        [] {
          return LongLineSection("A {\nx 1 0 [a] 0 0\n0 0", "M 0 I 3 N 0 P 1 I 1 N 0 T 2 I 2 N 0 1 2 0 0 1 1",
                                 " ", "2", "}\n");
        },
-       written, nullptr, nullptr},
+       written, "", nullptr, nullptr},
       {"CR LF line ends", [] { return ReplaceAll(kNet, "\n", "\r\n"); }, written,
+       "", net, nullptr},
+      {"CR line ends", [] { return ReplaceAll(kNet, "\n", "\r"); }, written, "",
        net, nullptr},
-      {"CR line ends", [] { return ReplaceAll(kNet, "\n", "\r"); }, written, net,
-       nullptr},
-      {"mixed line ends", [] { return MixedLineEnds(kNet); }, written, net, nullptr},
+      {"mixed line ends", [] { return MixedLineEnds(kNet); }, written, "", net, nullptr},
       {"no final line end", [] { return kNet.substr(0, kNet.size() - 1); },
-       written, net, nullptr},
+       written, "", net, nullptr},
       {"CR line ends and no final line end",
        [] { return ReplaceAll(kNet.substr(0, kNet.size() - 1), "\n", "\r"); },
-       written, net, nullptr},
+       written, "", net, nullptr},
       {"an empty file", [] { return std::string(); }, " No V4.3 nek file!",
-       nullptr, nullptr},
-      {"only the header", header, written, nullptr, nullptr},
+       kNoHeader, nullptr, nullptr},
+      {"only the header", header, written, "", nullptr, nullptr},
       {"only the header, without its line end",
-       [] { return kNetHeader.substr(0, kNetHeader.size() - 1); }, written, header,
-       nullptr},
+       [] { return kNetHeader.substr(0, kNetHeader.size() - 1); }, written, "",
+       header, nullptr},
   };
   for (const InputCase& row : kCases) {
     SCOPED_TRACE(row.what);
@@ -224,8 +245,12 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
 
     const ProgramResult result = RunConverterProgram(work.path(), {"in.nek"});
     const bool expectWritten = row.outcome == written;
+    ASSERT_EQ(row.reason.empty(), expectWritten);
     EXPECT_EQ(result.standardOutput, "'in.nek'" + row.outcome + "\n");
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError,
+              expectWritten ? ""
+                            : "nek2travix: in.nek:" + FailureLine(row.outcome) + ": " +
+                                  row.reason + kEarlierKept);
     EXPECT_EQ(result.exitStatus, expectWritten ? 0 : 1);
     EXPECT_EQ(ListDirectory(work.path()),
               (std::vector<std::string>{"in.nek", "in.nek.tvnek", "keep.txt"}));
@@ -367,6 +392,9 @@ TEST(BadInput, NetTooLargeForTheMemoryLimitFailsAloneAndTheBatchGoesOn) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardOutput,
             "'a.nek' -> 'a.nek.tvnek'\n'huge.nek' Out of memory!\n'z.nek' -> 'z.nek.tvnek'\n");
+  EXPECT_EQ(result.standardError,
+            "nek2travix: huge.nek: the conversion needs more memory than there is; the earlier "
+            "huge.nek.tvnek is kept and was not made from this input\n");
   EXPECT_EQ(ReadFileBytes(work / "huge.nek.tvnek"), kEarlierOutput);
   // The file after the failed one starts from a fresh registry.
   EXPECT_EQ(ReadFileBytes(work / "z.nek.tvnek"),

@@ -51,8 +51,8 @@ struct BatchCase {
   std::vector<std::string> arguments;
   int exitStatus;
   std::string standardOutput;
-  // A line that standard error must hold whole; empty when nothing may be
-  // written there.
+  // A line that standard error must hold whole, "WORK" standing for the
+  // directory the run is in; empty when nothing may be written there.
   std::string errorLine;
   // The inputs whose documents must be written; no other file may appear.
   std::vector<std::string> written;
@@ -71,13 +71,17 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
       {"a directory's reason", {"dir.nek"}, 1, "",
        "Error: can't open file 'dir.nek' (error 21: Is a directory)", {}},
       {"'?' is no pattern", {"?.nek"}, 1, "", "?.nek not found", {}},
-      {"no header", {"n.nek", "a.nek"}, 1, "'n.nek' No V4.3 nek file!\n" + a, "",
-       {"a.nek"}},
+      {"no header", {"n.nek", "a.nek"}, 1, "'n.nek' No V4.3 nek file!\n" + a,
+       "nek2travix: n.nek:1: first line is not a NEK V4.3 header", {"a.nek"}},
       {"error in line", {"e.nek", "a.nek"}, 1, "'e.nek' error in line 3.\n" + a,
-       "", {"a.nek"}},
+       "nek2travix: e.nek:3: place description line does not match", {"a.nek"}},
+      // A file found by a pattern is named as the pattern found it.
       {"a pattern over every kind", {"*.nek"}, 1,
-       a + b + "'e.nek' error in line 3.\n'n.nek' No V4.3 nek file!\n", "",
+       a + b + "'e.nek' error in line 3.\n'n.nek' No V4.3 nek file!\n",
+       "nek2travix: WORK/e.nek:3: place description line does not match",
        {"a.nek", "b.nek"}},
+      {"a file named with its directory", {"./e.nek"}, 1, "'e.nek' error in line 3.\n",
+       "nek2travix: ./e.nek:3: place description line does not match", {}},
       {"a pattern matching nothing", {"*.zz"}, 0, "",
        "nek2travix: no file matches '*.zz'", {}},
       {"a pattern matching nothing and a file", {"*.zz", "b.nek"}, 0, b,
@@ -103,8 +107,11 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
     if (row.errorLine.empty()) {
       EXPECT_EQ(result.standardError, "");
     } else {
+      std::string errorLine = row.errorLine;
+      const size_t workAt = errorLine.find("WORK");
+      if (workAt != std::string::npos) errorLine.replace(workAt, 4, work.path());
       const std::vector<std::string> lines = Lines(result.standardError);
-      EXPECT_NE(std::find(lines.begin(), lines.end(), row.errorLine), lines.end())
+      EXPECT_NE(std::find(lines.begin(), lines.end(), errorLine), lines.end())
           << result.standardError;
     }
     if (row.exitStatus == 2) {
@@ -232,10 +239,14 @@ TEST(Batch, FailedConversionKeepsTheEarlierOutput) {
     const char* what;
     std::string input;
     std::string line;
+    std::string reason;
   } kCases[] = {
-      {"no header", "not a net\n", "'x.nek' No V4.3 nek file!\n"},
-      {"empty file", "", "'x.nek' No V4.3 nek file!\n"},
-      {"error in line", kBadLine, "'x.nek' error in line 3.\n"},
+      {"no header", "not a net\n", "'x.nek' No V4.3 nek file!\n",
+       "nek2travix: x.nek:1: first line is not a NEK V4.3 header"},
+      {"empty file", "", "'x.nek' No V4.3 nek file!\n",
+       "nek2travix: x.nek:1: first line is not a NEK V4.3 header"},
+      {"error in line", kBadLine, "'x.nek' error in line 3.\n",
+       "nek2travix: x.nek:3: place description line does not match"},
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.what);
@@ -246,9 +257,40 @@ TEST(Batch, FailedConversionKeepsTheEarlierOutput) {
     const ProgramResult result = RunConverterProgram(work.path(), {"x.nek"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardOutput, row.line);
+    EXPECT_EQ(result.standardError,
+              row.reason + "; the earlier x.nek.tvnek is kept and was not made from this input\n");
     EXPECT_EQ(ReadFileBytes(work / "x.nek.tvnek"), earlier);
     EXPECT_EQ(ListDirectory(work.path()),
               (std::vector<std::string>{"x.nek", "x.nek.tvnek"}));
+  }
+}
+
+// The reason of a failed file says that an earlier document is kept only
+// when there is one: a regular file, or a link to one, of the output name.
+TEST(Batch, ReasonSpeaksOfAnEarlierDocumentOnlyWhenThereIsOne) {
+  static const struct {
+    const char* setup;
+    bool earlierDocument;
+  } kCases[] = {
+      {"true", false},
+      {"echo earlier >x.nek.tvnek", true},
+      {"echo earlier >elsewhere && ln -s elsewhere x.nek.tvnek", true},
+      {"ln -s nowhere x.nek.tvnek", false},
+      {"mkdir x.nek.tvnek", false},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.setup);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "x.nek", kBadLine);
+    const ProgramResult result = RunConverterAfterShell(work.path(), row.setup, {"x.nek"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, "'x.nek' error in line 3.\n");
+    EXPECT_EQ(result.standardError,
+              "nek2travix: x.nek:3: place description line does not match" +
+                  std::string(row.earlierDocument ? "; the earlier x.nek.tvnek is kept and "
+                                                    "was not made from this input"
+                                                  : "") +
+                  "\n");
   }
 }
 

@@ -1,6 +1,7 @@
 // Every case under tests/cases is converted by the built program as a user
 // would run it, under two locales: NAME.nek is the input, NAME.console the
-// expected standard output, and NAME.nek.tvnek the expected document (its
+// expected standard output, NAME.stderr the expected standard error (its
+// absence means none), and NAME.nek.tvnek the expected document (its
 // absence means no document may be written). Setting
 // NEK2TRAVIX_REGENERATE=1 rewrites the expected files from the program's
 // output instead, for review before committing.
@@ -28,10 +29,19 @@ bool Regenerating() {
   return flag != nullptr && std::string(flag) == "1";
 }
 
+// The expected bytes of an optional file: none when it is not there.
+std::string ExpectedIfThere(const std::string& path) {
+  return FileExists(path) ? ReadFileBytes(path) : std::string();
+}
+
 void Regenerate(const std::string& name, const ProgramResult& result,
                 const std::string& written, bool wasWritten) {
   const std::string base = kCases + "/" + name;
   WriteFileBytes(base + ".console", result.standardOutput);
+  if (result.standardError.empty())
+    std::remove((base + ".stderr").c_str());
+  else
+    WriteFileBytes(base + ".stderr", result.standardError);
   if (wasWritten)
     WriteFileBytes(base + ".nek.tvnek", written);
   else
@@ -57,7 +67,7 @@ TEST(EndToEnd, EveryCaseConvertsByteForByte) {
       }
       const bool expectWritten = FileExists(base + ".nek.tvnek");
       EXPECT_EQ(result.standardOutput, ReadFileBytes(base + ".console"));
-      EXPECT_EQ(result.standardError, "");
+      EXPECT_EQ(result.standardError, ExpectedIfThere(base + ".stderr"));
       EXPECT_EQ(result.exitStatus, expectWritten ? 0 : 1);
       ASSERT_EQ(wasWritten, expectWritten);
       if (!expectWritten) continue;

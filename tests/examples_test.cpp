@@ -23,9 +23,10 @@ TEST(Examples, EachNetConvertsOrFailsAsDescribed) {
   static const ExampleCase kCases[] = {
       {"minimal.nek", "'minimal.nek' -> 'minimal.nek.tvnek'\n", "", true, false},
       {"workshop.nek", "'workshop.nek' -> 'workshop.nek.tvnek'\n", "", true, false},
-      {"failures/not_v43.nek", "'not_v43.nek' No V4.3 nek file!\n", "", false, false},
-      {"failures/error_in_line.nek", "'error_in_line.nek' error in line 14.\n", "", false,
-       false},
+      {"failures/not_v43.nek", "'not_v43.nek' No V4.3 nek file!\n",
+       "nek2travix: not_v43.nek:1: first line is not a NEK V4.3 header\n", false, false},
+      {"failures/error_in_line.nek", "'error_in_line.nek' error in line 14.\n",
+       "nek2travix: error_in_line.nek:14: arc graphics line does not match\n", false, false},
       {"failures/unwritable.nek",
        "'unwritable.nek' Unable to write 'unwritable.nek.tvnek'!\n",
        "nek2travix: unwritable.nek.tvnek: Is a directory\n", false, true},

@@ -124,7 +124,10 @@ TEST(FailureReports, EachFailureIsSaidAndNothingIsLeftBehind) {
       {"a pattern that matches nothing", "", {"*.zz", "a.nek"}, 0, Converted("a.nek"),
        {"nek2travix: no file matches '*.zz'"}, {"a.nek.tvnek"}, {}},
       {"a pattern that matches nothing keeps a failure", "", {"*.zz", "notes.txt"}, 1,
-       "'notes.txt' No V4.3 nek file!\n", {"nek2travix: no file matches '*.zz'"}, {}, {}},
+       "'notes.txt' No V4.3 nek file!\n",
+       {"nek2travix: no file matches '*.zz'",
+        "nek2travix: notes.txt:1: first line is not a NEK V4.3 header"},
+       {}, {}},
       {"a tree deeper than the descriptors allow", "mkdir -p " + deep +
        " && cp a.nek " + deep + "x.nek && ulimit -n 12", {"d/*.nek"}, 0, Converted("x.nek"),
        {}, deepTree, {}},
@@ -448,7 +451,8 @@ StartOutcome ClassifyStart(const ProgramResult& result) {
        error == "Failed to initialize the wxWindows library, aborting.\n"))
     return StartOutcome::kFailedWithOneLine;
   if (result.exitStatus == 1 && result.standardOutput == "'a.nek' Out of memory!\n" &&
-      error.empty())
+      error.rfind("nek2travix: a.nek: the conversion needs more memory than there is", 0) == 0 &&
+      oneLine)
     return StartOutcome::kFailedWithOneLine;
   if ((result.exitStatus == 127 && (error.find("error while loading shared libraries") !=
                                         std::string::npos ||

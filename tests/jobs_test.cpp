@@ -101,7 +101,12 @@ TEST(Jobs, TheMixedTreeHoldsSuccessesAndEveryKindOfFailure) {
         "'error_in_line.nek' error in line 14.\n",
         "'unwritable.nek' Unable to write 'unwritable.nek.tvnek'!\n"})
     EXPECT_NE(run.result.standardOutput.find(line), std::string::npos) << line;
-  for (const char* line : {"missing.nek not found\n", "tree/examples not found\n"})
+  for (const char* line :
+       {"missing.nek not found\n", "tree/examples not found\n",
+        "nek2travix: tree/failures/not_v43.nek:1: first line is not a NEK V4.3 header\n",
+        "nek2travix: tree/failures/error_in_line.nek:14: arc graphics line does not match\n",
+        "nek2travix: tree/cases/again/unclosed_arc.nek:9: arc section opened in line 6 not "
+        "closed before the end of the file\n"})
     EXPECT_NE(run.result.standardError.find(line), std::string::npos) << line;
   EXPECT_EQ(run.files.count("tree/examples/workshop.nek.tvnek"), 1u);
 }
@@ -119,6 +124,10 @@ TEST(Jobs, WorkersPrintWriteAndExitAsOneProcessDoes) {
 TEST(Jobs, StandardErrorAndOutputInOneLogComeInTheOrderOfOneProcess) {
   const TreeRun alone = ConvertMixedTree({}, "exec 2>&1");
   EXPECT_NE(alone.result.standardOutput.find("missing.nek not found\n"), std::string::npos);
+  EXPECT_NE(alone.result.standardOutput.find(
+                "nek2travix: tree/failures/error_in_line.nek:14: arc graphics line does not "
+                "match\n'error_in_line.nek' error in line 14.\n"),
+            std::string::npos);
   ExpectSameRun(ConvertMixedTree({"-j", "4"}, "exec 2>&1"), alone);
 }
 

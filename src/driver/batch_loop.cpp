@@ -58,6 +58,14 @@ int RunWithLibrary(int argc, char** argv) {
   return ExitStatusOfRun(request, allConverted, consoleWritten);
 }
 
+// The libraries' state may be half made, and their destructors at exit
+// would trip over it.
+[[noreturn]] void EndAfterFailure(const char* what) {
+  fprintf(stderr, "nek2travix: %s\n", what);
+  fflush(stdout);
+  _exit(kExitFileFailed);
+}
+
 }  // namespace
 
 bool ConvertInputFiles() {
@@ -92,10 +100,10 @@ int RunConverter(int argc, char** argv) {
   try {
     return RunWithLibrary(argc, argv);
   } catch (const std::bad_alloc&) {
-    // The libraries' state may be half made, and their destructors at exit
-    // would trip over it.
-    fputs("nek2travix: out of memory\n", stderr);
-    fflush(stdout);
-    _exit(kExitFileFailed);
+    EndAfterFailure("out of memory");
+  } catch (const std::exception& failure) {
+    // The library's text conversions give a null string when memory runs
+    // out, which the standard strings refuse with an exception of their own.
+    EndAfterFailure(failure.what());
   }
 }

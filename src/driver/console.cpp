@@ -74,6 +74,12 @@ void EndConsoleLineOutOfMemory() {
   if (gatheredOutcome != nullptr) gatheredOutcome->outOfMemory = true;
 }
 
+void RecordFailure(size_t line, const std::string& reason) {
+  if (gatheredOutcome == nullptr) return;
+  gatheredOutcome->failureLine = line;
+  gatheredOutcome->failureReason = reason;
+}
+
 void PrintOutcome(const FileOutcome& outcome) {
   ClearProgressLine();
   fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);

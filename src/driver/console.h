@@ -5,6 +5,7 @@
 #ifndef NEK2TRAVIX_DRIVER_CONSOLE_H_
 #define NEK2TRAVIX_DRIVER_CONSOLE_H_
 
+#include <cstddef>
 #include <string>
 
 #include <wx/string.h>
@@ -14,12 +15,16 @@ extern bool quietConsole;
 
 // What one file printed and whether its document was written. The console
 // line of a file that ran out of memory ends with a fixed text, so that
-// saying it takes no memory.
+// saying it takes no memory. A file whose content failed it has the line
+// of the failure (from 1; 0 when it is in no line) and its reason, as its
+// line on standard error gives them.
 struct FileOutcome {
   std::string standardOutput;
   std::string standardError;
   bool written = false;
   bool outOfMemory = false;
+  size_t failureLine = 0;
+  std::string failureReason;
 };
 
 // From here on, what a file prints goes into outcome, until
@@ -33,6 +38,10 @@ void AddToConsoleLine(const wxString& text);
 
 // Ends the console line of the file being converted with " Out of memory!".
 void EndConsoleLineOutOfMemory();
+
+// Records in the outcome of the file being converted where and why its
+// content failed it.
+void RecordFailure(size_t line, const std::string& reason);
 
 // Prints an outcome: its standard error, then its console line unless the
 // run is quiet and the file was written.

@@ -1,6 +1,9 @@
 #include "driver/conversion_run.h"
 
+#include <sys/stat.h>
+
 #include <new>
+#include <string>
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
@@ -16,6 +19,7 @@
 #include "readers/coarse_section.h"
 #include "readers/comment_section.h"
 #include "readers/place_transition_sections.h"
+#include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
 
 const LinePattern headerPattern("# NEK V4.3 petri net");
@@ -64,6 +68,26 @@ bool WalkSections(wxTextFile& inputText) {
   return false;
 }
 
+// A failed conversion leaves an earlier document as it was; said so that
+// it is not taken for this input's.
+wxString EarlierDocumentNote(const wxString& inputName) {
+  const wxString outputName = inputName + ".tvnek";
+  struct stat output;
+  if (stat(NameBytes(outputName).c_str(), &output) != 0 || !S_ISREG(output.st_mode))
+    return wxString();
+  return "; the earlier " + outputName + " is kept and was not made from this input";
+}
+
+// Standard error says where the file failed, with the line when the
+// failure is in one (line 0 for none), and which rule it broke.
+bool ReportFailure(const wxString& inputName, size_t line, const std::string& reason) {
+  const wxString where = line == 0 ? wxString() : wxString::Format("%zu:", line);
+  WriteStandardError("nek2travix: " + inputName + ":" + where + " " +
+                     NameFromBytes(reason.c_str()) + EarlierDocumentNote(inputName) + "\n");
+  RecordFailure(line, reason);
+  return false;
+}
+
 // The console line says that the file was not written, standard error why.
 bool ReportUnwritten(const wxString& outputName, const std::string& reason) {
   AddToConsoleLine(" Unable to write '" + BaseName(outputName) + "'!\n");
@@ -76,7 +100,7 @@ bool WriteNetDocument(const wxString& inputName) {
   if (!CreateWriter()) {
     AddToConsoleLine(" Unable to create DOM writer!\n");
     errorFlag = true;
-    return false;
+    return ReportFailure(inputName, 0, "the XML engine has no serializer");
   }
   const wxString outputName = inputName + ".tvnek";
   const std::string outputPath = NameBytes(outputName);
@@ -91,9 +115,9 @@ bool WriteNetDocument(const wxString& inputName) {
 bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
   StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
   if (WalkSections(inputText)) return WriteNetDocument(inputName);
-  AddToConsoleLine(
-      wxString::Format(" error in line %zu.\n", inputText.GetCurrentLine()));
-  return false;
+  const size_t line = inputText.GetCurrentLine();
+  AddToConsoleLine(wxString::Format(" error in line %zu.\n", line));
+  return ReportFailure(inputName, line, failureReason);
 }
 
 }  // namespace
@@ -101,20 +125,26 @@ bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
 bool ConversionRun(wxTextFile& inputText) {
   const wxString inputName = inputText.GetName();
   AddToConsoleLine("'" + BaseName(inputName) + "'");
+  ClearReadFailure();
   if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0)) {
     AddToConsoleLine(" No V4.3 nek file!\n");
-    return false;
+    return ReportFailure(inputName, 1, "first line is not a NEK V4.3 header");
   }
   bool written = false;
+  bool outOfMemory = false;
   // The document of a huge net can take more memory than there is; that
-  // file fails alone and the batch goes on.
+  // file fails alone and the batch goes on. Its reason is said once the
+  // document has given its memory back.
   try {
     written = BuildAndWriteDocument(inputText, inputName);
   } catch (const xercesc::OutOfMemoryException&) {
-    EndConsoleLineOutOfMemory();
+    outOfMemory = true;
   } catch (const std::bad_alloc&) {
-    EndConsoleLineOutOfMemory();
+    outOfMemory = true;
   }
+  if (outOfMemory) EndConsoleLineOutOfMemory();
   EndNetDocument();
+  if (outOfMemory)
+    return ReportFailure(inputName, 0, "the conversion needs more memory than there is");
   return written;
 }

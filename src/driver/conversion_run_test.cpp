@@ -1,6 +1,7 @@
 // The conversion of one opened file when the engine runs out of memory
 // while it writes the document: the console line says so, as it does when
-// the document itself takes too much, and nothing is left on disk.
+// the document itself takes too much, standard error gives the reason, and
+// nothing is left on disk.
 #include "driver/conversion_run.h"
 
 #include <string>
@@ -47,6 +48,12 @@ TEST(ConversionRun, MemoryRunningOutWhileWritingIsReportedAsSuch) {
 
   EXPECT_FALSE(outcome.written);
   EXPECT_EQ(console, "'net.nek' Out of memory!\n");
+  const std::string reason = "the conversion needs more memory than there is";
+  EXPECT_EQ(outcome.standardError,
+            "nek2travix: " + (work / "net.nek") + ": " + reason + "; the earlier " +
+                (work / "net.nek.tvnek") + " is kept and was not made from this input\n");
+  EXPECT_EQ(outcome.failureLine, 0u);
+  EXPECT_EQ(outcome.failureReason, reason);
   EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"net.nek", "net.nek.tvnek"}));
   EXPECT_EQ(ReadFileBytes(work / "net.nek.tvnek"), "earlier\n");
 }

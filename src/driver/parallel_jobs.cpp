@@ -68,11 +68,14 @@ constexpr char kTemporaryFileMessage = 'T';
 constexpr char kOutcomeMessage = 'O';
 
 // What follows the kind of an outcome message, before the bytes of the
-// file's standard output and standard error.
+// file's standard output, its standard error and the reason of its
+// failure.
 struct OutcomeHeader {
   uint64_t flags;
+  uint64_t failureLine;
   uint64_t outputSize;
   uint64_t errorSize;
+  uint64_t reasonSize;
 };
 constexpr uint64_t kWritten = 1;
 constexpr uint64_t kOutOfMemory = 2;
@@ -529,15 +532,20 @@ bool TakeOutcome(std::string& received, WorkerMessage& message) {
   std::memcpy(&header, received.data() + 1, sizeof header);
   const size_t start = 1 + sizeof header;
   const size_t available = received.size() - start;
-  if (header.outputSize > available || header.errorSize > available - header.outputSize)
+  if (header.outputSize > available || header.errorSize > available - header.outputSize ||
+      header.reasonSize > available - header.outputSize - header.errorSize)
     return false;
+  const size_t errorStart = start + header.outputSize;
+  const size_t reasonStart = errorStart + header.errorSize;
   FileOutcome& outcome = message.outcome;
   message.kind = WorkerMessage::Kind::kOutcome;
   outcome.standardOutput = received.substr(start, header.outputSize);
-  outcome.standardError = received.substr(start + header.outputSize, header.errorSize);
+  outcome.standardError = received.substr(errorStart, header.errorSize);
+  outcome.failureReason = received.substr(reasonStart, header.reasonSize);
+  outcome.failureLine = header.failureLine;
   outcome.written = (header.flags & kWritten) != 0;
   outcome.outOfMemory = (header.flags & kOutOfMemory) != 0;
-  received.erase(0, start + header.outputSize + header.errorSize);
+  received.erase(0, reasonStart + header.reasonSize);
   return true;
 }
 
@@ -561,10 +569,11 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
   const OutcomeHeader header = {
       (outcome.written ? kWritten : uint64_t{0}) |
           (outcome.outOfMemory ? kOutOfMemory : uint64_t{0}),
-      outcome.standardOutput.size(), outcome.standardError.size()};
+      outcome.failureLine, outcome.standardOutput.size(), outcome.standardError.size(),
+      outcome.failureReason.size()};
   return kOutcomeMessage +
          std::string(reinterpret_cast<const char*>(&header), sizeof header) +
-         outcome.standardOutput + outcome.standardError;
+         outcome.standardOutput + outcome.standardError + outcome.failureReason;
 }
 
 bool TakeWorkerMessage(std::string& received, WorkerMessage& message) {

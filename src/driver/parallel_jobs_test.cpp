@@ -263,14 +263,19 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
   EXPECT_EQ(taken.outcome.standardError, sent.outcome.standardError);
   EXPECT_EQ(taken.outcome.written, sent.outcome.written);
   EXPECT_EQ(taken.outcome.outOfMemory, sent.outcome.outOfMemory);
+  EXPECT_EQ(taken.outcome.failureLine, sent.outcome.failureLine);
+  EXPECT_EQ(taken.outcome.failureReason, sent.outcome.failureReason);
 }
 
 TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   static const FileOutcome kOutcomes[] = {
-      {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false},
-      {"'b.nek'", "Error: something\nb.nek not found\n", false, true},
-      {"", "", false, false},
-      {std::string("'\0\xff.nek' No V4.3 nek file!\n", 28), "\n", false, false},
+      {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false, 0, ""},
+      {"'b.nek'", "nek2travix: b.nek: out\n", false, true, 0, "out"},
+      {"", "", false, false, 0, ""},
+      {std::string("'\0\xff.nek' No V4.3 nek file!\n", 28), "\n", false, false, 1,
+       "first line"},
+      {"'c.nek' error in line 4294967301.\n", "", false, false, 4294967301u,
+       "arc graphics line does not match"},
   };
   static const std::string kPaths[] = {
       "./.nek2travix-Ab3dE9",

@@ -10,6 +10,8 @@
 #include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/number_text.h"
+#include "readers/read_failure.h"
+#include "readers/sentinel_lines.h"
 
 using namespace xercesc;
 
@@ -109,11 +111,13 @@ Edge AppendEdge(const TextSpan& multiplicity) {
 }  // namespace
 
 bool ReadArcSection(wxTextFile& inputText) {
-  if (netDocument == nullptr || edgeClassElement == nullptr) return false;
+  NoteSectionOpened("arc", inputText.GetCurrentLine());
+  if (netDocument == nullptr || edgeClassElement == nullptr) return FailWithoutDocument();
+  const wxString& descriptionLine = inputText.GetNextLine();
+  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return FailUnclosed();
   TextSpan multiplicity;
-  if (!MatchGroups(arcDescriptionPattern, inputText.GetNextLine(),
-                   &multiplicity, 1))
-    return false;
+  if (!MatchGroups(arcDescriptionPattern, descriptionLine, &multiplicity, 1))
+    return FailUnmatched("description");
   const Edge edge = AppendEdge(multiplicity);
 
   inputText.GetNextLine();

@@ -17,7 +17,7 @@ extern const LinePattern arcDescriptionPattern;
 extern const LinePattern arcGraphicsPattern;
 
 // On success the cursor stands on the closing "}" line; on failure on the
-// line that failed the section.
+// line that failed the section, with the reason in failureReason.
 bool ReadArcSection(wxTextFile& inputText);
 
 // The element id of an end point as decimal text: kind "P", "T" or "V" and

@@ -6,6 +6,7 @@
 #include "document/net_document.h"
 #include "readers/coarse_section.h"
 #include "readers/place_transition_sections.h"
+#include "readers/read_failure.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
@@ -229,39 +230,44 @@ TEST_F(ArcSectionTest, DescriptionLines) {
   }
 }
 
-TEST_F(ArcSectionTest, ResultAndCursorOfEverySectionEnd) {
+TEST_F(ArcSectionTest, ResultCursorAndReasonOfEverySectionEnd) {
+  static const std::string kUnclosed =
+      "arc section opened in line 1 not closed before the end of the file";
+  static const std::string kGraphics = "arc graphics line does not match";
+  static const std::string kDescriptionUnmatched = "arc description line does not match";
   static const struct {
     std::vector<std::string> lines;
     bool result;
     size_t cursor;
     size_t drawings;
+    std::string reason;  // empty for a section read
   } kCases[] = {
-      {{"A {", kDescription, "skip", kDrawing, "}"}, true, 4, 1},
+      {{"A {", kDescription, "skip", kDrawing, "}"}, true, 4, 1, ""},
       // Line k+2 is passed over whatever it holds.
-      {{"A {", kDescription, kDrawing, "}"}, true, 3, 0},
-      {{"A {", kDescription, "}", kDrawing, "}"}, true, 4, 1},
-      {{"A {", kDescription, "}", "P {1", "x \"A\" 0 0 0 [a] 0"}, false, 3, 0},
-      {{"A {", kDescription, "}", "P {\"1\"", "}"}, true, 4, 0},
-      {{"A {", kDescription, "skip", "\"quoted\"", kDrawing, "}"}, true, 5, 1},
-      {{"A {", kDescription, "skip", kDrawing, " }\t"}, true, 4, 1},
-      {{"A {", kDescription, "skip", kDrawing, "} x", "}"}, false, 4, 1},
-      {{"A {", kDescription, "skip", "junk", kDrawing, "}"}, false, 3, 0},
-      {{"A {", kDescription, "skip", "", "}"}, false, 3, 0},
+      {{"A {", kDescription, kDrawing, "}"}, true, 3, 0, ""},
+      {{"A {", kDescription, "}", kDrawing, "}"}, true, 4, 1, ""},
+      {{"A {", kDescription, "}", "P {1", "x \"A\" 0 0 0 [a] 0"}, false, 3, 0, kGraphics},
+      {{"A {", kDescription, "}", "P {\"1\"", "}"}, true, 4, 0, ""},
+      {{"A {", kDescription, "skip", "\"quoted\"", kDrawing, "}"}, true, 5, 1, ""},
+      {{"A {", kDescription, "skip", kDrawing, " }\t"}, true, 4, 1, ""},
+      {{"A {", kDescription, "skip", kDrawing, "} x", "}"}, false, 4, 1, kGraphics},
+      {{"A {", kDescription, "skip", "junk", kDrawing, "}"}, false, 3, 0, kGraphics},
+      {{"A {", kDescription, "skip", "", "}"}, false, 3, 0, kGraphics},
       // Ends right after the count field: group 15 has nothing to take.
       {{"A {", kDescription, "skip",
-        "M 0 I 20 N 0 P 3 I 7 N 0 T 4 I 8 N 0 1 2 0 0 2", "}"}, false, 3, 0},
+        "M 0 I 20 N 0 P 3 I 7 N 0 T 4 I 8 N 0 1 2 0 0 2", "}"}, false, 3, 0, kGraphics},
       {{"A {", kDescription, "skip",
-        "M 4 I 20 N 0 P 3 I 7 N 0 T 4 I 8 N 0 1 2 0 0 2 1 2", "}"}, false, 3, 0},
+        "M 4 I 20 N 0 P 3 I 7 N 0 T 4 I 8 N 0 1 2 0 0 2 1 2", "}"}, false, 3, 0, kGraphics},
       {{"A {", kDescription, "skip",
-        "M 0 I 20 N 0 X 3 I 7 N 0 T 4 I 8 N 0 1 2 0 0 2 1 2", "}"}, false, 3, 0},
-      {{"A {"}, false, 1, 0},
-      {{"A {", "bad"}, false, 1, 0},
+        "M 0 I 20 N 0 X 3 I 7 N 0 T 4 I 8 N 0 1 2 0 0 2 1 2", "}"}, false, 3, 0, kGraphics},
+      {{"A {"}, false, 1, 0, kUnclosed},
+      {{"A {", "bad"}, false, 1, 0, kDescriptionUnmatched},
       // Not closed: the first sentinel line tested fails the section; one
       // in the place of the line after the description is passed over.
-      {{"A {", kDescription}, false, 3, 0},
-      {{"A {", kDescription, "skip"}, false, 3, 0},
-      {{"A {", kDescription, "skip", kDrawing}, false, 4, 1},
-      {{"A {", kDescription, "skip", "\"quoted\""}, false, 4, 0},
+      {{"A {", kDescription}, false, 3, 0, kUnclosed},
+      {{"A {", kDescription, "skip"}, false, 3, 0, kUnclosed},
+      {{"A {", kDescription, "skip", kDrawing}, false, 4, 1, kUnclosed},
+      {{"A {", kDescription, "skip", "\"quoted\""}, false, 4, 0, kUnclosed},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.lines));
@@ -269,6 +275,7 @@ TEST_F(ArcSectionTest, ResultAndCursorOfEverySectionEnd) {
     EXPECT_EQ(ReadSection(c.lines), c.result);
     EXPECT_EQ(lines_.GetCurrentLine(), c.cursor);
     EXPECT_EQ(DrawingsOfFirstNode(edgeClassElement), c.drawings);
+    EXPECT_EQ(failureReason, c.reason);
   }
 }
 

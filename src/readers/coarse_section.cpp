@@ -8,6 +8,8 @@
 #include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/number_text.h"
+#include "readers/read_failure.h"
+#include "readers/sentinel_lines.h"
 
 using namespace xercesc;
 
@@ -52,11 +54,16 @@ void AppendDrawing(const CoarseNode& node, const TextSpan* groups) {
 }  // namespace
 
 bool ReadCoarseSection(wxTextFile& inputText, const wxString& argument) {
-  if (netDocument == nullptr) return false;
+  NoteSectionOpened("coarse", inputText.GetCurrentLine());
+  if (netDocument == nullptr) return FailWithoutDocument();
   const int32_t id = GetCoarseId(TextToInt(argument));
+  const wxString& descriptionLine = inputText.GetNextLine();
+  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return FailUnclosed();
   TextSpan description[3];
-  if (!MatchDescription(coarsePattern, inputText.GetNextLine(), description, 3))
-    return false;
+  if (!MatchGroups(coarsePattern, descriptionLine, description, 3))
+    return FailUnmatched("description");
+  if (HoldsNonXmlCharacter(description[0]))
+    return FailOnControlCharacter(description[0], "name");
   const CoarseNode node = AppendCoarseNode(description, id);
 
   TextSpan groups[6];

@@ -15,7 +15,7 @@ extern const LinePattern coarseGraphicsPattern;
 
 // argument is the text after the opening brace, without leading white
 // space. On success the cursor stands on the closing "}" line; on failure
-// on the line that failed the section.
+// on the line that failed the section, with the reason in failureReason.
 bool ReadCoarseSection(wxTextFile& inputText, const wxString& argument);
 
 #endif  // NEK2TRAVIX_READERS_COARSE_SECTION_H_

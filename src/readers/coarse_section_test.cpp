@@ -5,6 +5,7 @@
 
 #include "document/net_document.h"
 #include "document/node_registry.h"
+#include "readers/read_failure.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
@@ -92,28 +93,34 @@ TEST_F(CoarseSectionTest, EveryDrawingAddsAGraphicAndANameLabel) {
             "</graphics></node> T:");
 }
 
-TEST_F(CoarseSectionTest, ResultAndCursorOfEverySectionEnd) {
+TEST_F(CoarseSectionTest, ResultCursorAndReasonOfEverySectionEnd) {
+  static const std::string kUnclosed =
+      "coarse section opened in line 1 not closed before the end of the file";
+  static const std::string kGraphics = "coarse graphics line does not match";
   static const struct {
     std::vector<std::string> lines;
     bool result;
     size_t cursor;
     size_t drawings;
+    std::string reason;  // empty for a section read
   } kCases[] = {
-      {{"V {4", kDescription, "}"}, true, 2, 0},
-      {{"V {4", kDescription, "M 0 I 1 N 0 1 2 3 4", " }\t"}, true, 3, 1},
-      {{"V {4", kDescription, "M 1 I 1 N 0 1 2 3 4", "}"}, false, 2, 0},
-      {{"V {4", kDescription, "M 2 I 1 N 0 1 2 3 4", "}"}, false, 2, 0},
-      {{"V {4", kDescription, "M 1 I 1 N 0 1 2 3 4 \"x\"", "}"}, true, 3, 0},
-      {{"V {4", kDescription, "M 0 I 1 N 0 1 2 3", "}"}, false, 2, 0},
-      {{"V {4", kDescription, "say \"hello\"", "}"}, true, 3, 0},
-      {{"V {4", kDescription, "} x", "}"}, false, 2, 0},
-      {{"V {4", kDescription, "", "}"}, false, 2, 0},
-      {{"V {4", kDescription, "junk \x01 \"q\"", "}"}, true, 3, 0},
-      {{"V {4"}, false, 1, 0},
-      {{"V {4", "x \"Sub\" 0 X"}, false, 1, 0},
-      {{"V {4", kDescription}, false, 2, 0},
-      {{"V {4", kDescription, "M 0 I 1 N 0 1 2 3 4"}, false, 3, 1},
-      {{"V {4", kDescription, "\"only quoted lines\""}, false, 3, 0},
+      {{"V {4", kDescription, "}"}, true, 2, 0, ""},
+      {{"V {4", kDescription, "M 0 I 1 N 0 1 2 3 4", " }\t"}, true, 3, 1, ""},
+      {{"V {4", kDescription, "M 1 I 1 N 0 1 2 3 4", "}"}, false, 2, 0, kGraphics},
+      {{"V {4", kDescription, "M 2 I 1 N 0 1 2 3 4", "}"}, false, 2, 0, kGraphics},
+      {{"V {4", kDescription, "M 1 I 1 N 0 1 2 3 4 \"x\"", "}"}, true, 3, 0, ""},
+      {{"V {4", kDescription, "M 0 I 1 N 0 1 2 3", "}"}, false, 2, 0, kGraphics},
+      {{"V {4", kDescription, "say \"hello\"", "}"}, true, 3, 0, ""},
+      {{"V {4", kDescription, "} x", "}"}, false, 2, 0, kGraphics},
+      {{"V {4", kDescription, "", "}"}, false, 2, 0, kGraphics},
+      {{"V {4", kDescription, "junk \x01 \"q\"", "}"}, true, 3, 0, ""},
+      {{"V {4"}, false, 1, 0, kUnclosed},
+      {{"V {4", "x \"Sub\" 0 X"}, false, 1, 0, "coarse description line does not match"},
+      {{"V {4", "x \"S\x0c\x01\" 0 T", "}"}, false, 1, 0,
+       "control character U+000C in a coarse name"},
+      {{"V {4", kDescription}, false, 2, 0, kUnclosed},
+      {{"V {4", kDescription, "M 0 I 1 N 0 1 2 3 4"}, false, 3, 1, kUnclosed},
+      {{"V {4", kDescription, "\"only quoted lines\""}, false, 3, 0, kUnclosed},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.lines));
@@ -121,6 +128,7 @@ TEST_F(CoarseSectionTest, ResultAndCursorOfEverySectionEnd) {
     EXPECT_EQ(ReadSection(c.lines), c.result);
     EXPECT_EQ(lines_.GetCurrentLine(), c.cursor);
     EXPECT_EQ(DrawingsOfFirstNode(coarsePlaceClassElement), c.drawings);
+    EXPECT_EQ(failureReason, c.reason);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "readers/line_pattern.h"
 #include "readers/line_text.h"
 #include "readers/number_text.h"
+#include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
 
 using namespace xercesc;
@@ -26,9 +27,8 @@ void CleanTextLine(wxString& line) {
 bool ReadCommentText(wxTextFile& inputText, wxString& commentText) {
   wxString line = inputText.GetNextLine();
   while (line != L"}") {
-    if (IsSentinelLine(inputText, inputText.GetCurrentLine()) ||
-        HoldsNonXmlCharacter(line))
-      return false;
+    if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return FailUnclosed();
+    if (HoldsNonXmlCharacter(line)) return FailOnControlCharacter(line, "text");
     CleanTextLine(line);
     commentText += L"\n\r";
     commentText += line;
@@ -40,10 +40,13 @@ bool ReadCommentText(wxTextFile& inputText, wxString& commentText) {
 }  // namespace
 
 bool ReadCommentSection(wxTextFile& inputText) {
-  if (netDocument == nullptr) return false;
+  NoteSectionOpened("comment", inputText.GetCurrentLine());
+  if (netDocument == nullptr) return FailWithoutDocument();
+  const wxString& descriptionLine = inputText.GetNextLine();
+  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return FailUnclosed();
   TextSpan groups[3];
-  if (!MatchGroups(commentPattern, inputText.GetNextLine(), groups, 3))
-    return false;
+  if (!MatchGroups(commentPattern, descriptionLine, groups, 3))
+    return FailUnmatched("description");
   const XmlText commentId(DrawCommentId());
   const XmlText net(NetNumberText(groups[0]));
 

@@ -11,7 +11,7 @@
 extern const LinePattern commentPattern;
 
 // On success the cursor stands on the closing "}" line; on failure on the
-// line that failed the section.
+// line that failed the section, with the reason in failureReason.
 bool ReadCommentSection(wxTextFile& inputText);
 
 #endif  // NEK2TRAVIX_READERS_COMMENT_SECTION_H_

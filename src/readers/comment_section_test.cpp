@@ -5,6 +5,7 @@
 
 #include "document/net_document.h"
 #include "document/node_registry.h"
+#include "readers/read_failure.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
@@ -122,30 +123,38 @@ TEST_F(CommentSectionTest, TextLinesAreCleanedAndJoined) {
   }
 }
 
-TEST_F(CommentSectionTest, ResultAndCursorOfEverySectionEnd) {
+TEST_F(CommentSectionTest, ResultCursorAndReasonOfEverySectionEnd) {
+  static const std::string kUnclosed =
+      "comment section opened in line 1 not closed before the end of the file";
+  static const std::string kUnmatched = "comment description line does not match";
   static const struct {
     std::vector<std::string> lines;
     bool result;
     size_t cursor;
     int drawnIds;
+    std::string reason;  // empty for a section read
   } kCases[] = {
-      {{"C {", kDescription, "}"}, true, 2, 1},
-      {{"C {", "x N 0 -120 45", "}"}, false, 1, 0},
-      {{"C {", "x N 0 120 -45", "}"}, false, 1, 0},
-      {{"C {", "N 0 120 45", "}"}, false, 1, 0},
-      {{"C {", "x N 0 120", "}"}, false, 1, 0},
-      {{"C {", "x n 0 120 45", "}"}, false, 1, 0},
-      {{"C {", "x N 0  120 45", "}"}, false, 1, 0},
-      {{"C {"}, false, 1, 0},
+      {{"C {", kDescription, "}"}, true, 2, 1, ""},
+      {{"C {", "x N 0 -120 45", "}"}, false, 1, 0, kUnmatched},
+      {{"C {", "x N 0 120 -45", "}"}, false, 1, 0, kUnmatched},
+      {{"C {", "N 0 120 45", "}"}, false, 1, 0, kUnmatched},
+      {{"C {", "x N 0 120", "}"}, false, 1, 0, kUnmatched},
+      {{"C {", "x n 0 120 45", "}"}, false, 1, 0, kUnmatched},
+      {{"C {", "x N 0  120 45", "}"}, false, 1, 0, kUnmatched},
+      {{"C {"}, false, 1, 0, kUnclosed},
       // Not closed: the first sentinel line fails the section.
-      {{"C {", kDescription}, false, 2, 1},
-      {{"C {", kDescription, "text", "more text"}, false, 4, 1},
-      {{"C {", kDescription, "text", "} "}, false, 4, 1},
-      {{"C {", kDescription, "ok", "bad \x01 text", "}"}, false, 3, 1},
-      {{"C {", kDescription, "\x0b", "}"}, false, 2, 1},
-      {{"C {", kDescription, "form \x0c feed", "}"}, false, 2, 1},
-      {{"C {", kDescription, "\x1f", "}"}, false, 2, 1},
-      {{"C {", kDescription, "\x7f \t", "}"}, true, 3, 1},
+      {{"C {", kDescription}, false, 2, 1, kUnclosed},
+      {{"C {", kDescription, "text", "more text"}, false, 4, 1, kUnclosed},
+      {{"C {", kDescription, "text", "} "}, false, 4, 1, kUnclosed},
+      {{"C {", kDescription, "ok", "bad \x01 text", "}"}, false, 3, 1,
+       "control character U+0001 in a comment text"},
+      {{"C {", kDescription, "\x0b", "}"}, false, 2, 1,
+       "control character U+000B in a comment text"},
+      {{"C {", kDescription, "form \x0c feed", "}"}, false, 2, 1,
+       "control character U+000C in a comment text"},
+      {{"C {", kDescription, "\x1f", "}"}, false, 2, 1,
+       "control character U+001F in a comment text"},
+      {{"C {", kDescription, "\x7f \t", "}"}, true, 3, 1, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.lines));
@@ -153,6 +162,7 @@ TEST_F(CommentSectionTest, ResultAndCursorOfEverySectionEnd) {
     EXPECT_EQ(ReadSection(c.lines), c.result);
     EXPECT_EQ(lines_.GetCurrentLine(), c.cursor);
     EXPECT_EQ(GetPlaceId(1), 2 + c.drawnIds);
+    EXPECT_EQ(failureReason, c.reason);
     if (c.drawnIds == 0) {
       EXPECT_EQ(commentClassElement->getFirstChild(), nullptr);
     }

@@ -8,11 +8,14 @@
 #include <wx/textfile.h>
 
 #include "readers/line_text.h"
+#include "readers/read_failure.h"
+#include "readers/sentinel_lines.h"
 
 // Reads the lines after the cursor up to the one that is "}" once trimmed,
 // and hands each trimmed line to takeDrawing, which tells whether it was a
-// drawing. False on the first line that was not and holds no double quote;
-// the cursor then stands on that line.
+// drawing. False on the first line that was not and holds no double quote,
+// with the reason in failureReason: a sentinel line there means that the
+// section was not closed. The cursor then stands on that line.
 template <typename TakeDrawing>
 bool ReadDrawingLines(wxTextFile& inputText, TakeDrawing takeDrawing) {
   wxString line;
@@ -20,7 +23,9 @@ bool ReadDrawingLines(wxTextFile& inputText, TakeDrawing takeDrawing) {
     line = inputText.GetNextLine();
     TrimWhiteSpace(line);
     if (line == L"}") return true;
-    if (!takeDrawing(line) && !line.Contains(L"\"")) return false;
+    if (takeDrawing(line) || line.Contains(L"\"")) continue;
+    if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return FailUnclosed();
+    return FailUnmatched("graphics");
   }
 }
 

@@ -116,9 +116,3 @@ bool MatchGroups(const LinePattern& pattern, const wxString& line,
   }
   return true;
 }
-
-bool MatchDescription(const LinePattern& pattern, const wxString& line,
-                      TextSpan* groups, size_t count) {
-  return MatchGroups(pattern, line, groups, count) &&
-         !HoldsNonXmlCharacter(groups[0]);
-}

@@ -33,9 +33,4 @@ struct LinePattern {
 bool MatchGroups(const LinePattern& pattern, const wxString& line,
                  TextSpan* groups, size_t count);
 
-// MatchGroups for a description line, whose first group is the node's name:
-// false also when the name holds a character XML cannot carry.
-bool MatchDescription(const LinePattern& pattern, const wxString& line,
-                      TextSpan* groups, size_t count);
-
 #endif  // NEK2TRAVIX_READERS_LINE_PATTERN_H_

@@ -5,6 +5,7 @@
 #include "document/xml_text.h"
 #include "readers/line_pattern.h"
 #include "readers/line_text.h"
+#include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
 
 using namespace xercesc;
@@ -21,11 +22,22 @@ namespace {
 constexpr size_t kPlaceGroups = 3;
 constexpr size_t kTransitionGroups = 2;
 
-// Moves onto the description line. Null when it must not be used at all.
+// Moves onto the description line. Null when it must not be used at all:
+// the file ended before it.
 const wxString* StepOntoDescription(wxTextFile& inputText) {
   const wxString& line = inputText.GetNextLine();
-  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return nullptr;
-  return &line;
+  if (!IsSentinelLine(inputText, inputText.GetCurrentLine())) return &line;
+  FailUnclosed();
+  return nullptr;
+}
+
+bool ReadDescription(NodeKind kind, const wxString& line, TextSpan* groups) {
+  const bool place = kind == NodeKind::kPlace;
+  if (!MatchGroups(place ? placeDescriptionPattern : transitionDescriptionPattern,
+                   line, groups, place ? kPlaceGroups : kTransitionGroups))
+    return FailUnmatched("description");
+  if (HoldsNonXmlCharacter(groups[0])) return FailOnControlCharacter(groups[0], "name");
+  return true;
 }
 
 // A place is a logic node when its flag is 1, a transition when its kind
@@ -65,9 +77,6 @@ NodeRecord* GetNode(NodeKind kind, wxTextFile& inputText, int32_t number) {
   const auto found = nodes.find(id);
   if (found != nodes.end()) return &found->second;
   TextSpan groups[kPlaceGroups];
-  if (!MatchDescription(
-          place ? placeDescriptionPattern : transitionDescriptionPattern,
-          *line, groups, place ? kPlaceGroups : kTransitionGroups))
-    return nullptr;
+  if (!ReadDescription(kind, *line, groups)) return nullptr;
   return &nodes.emplace(id, BuildNode(kind, id, number, groups)).first->second;
 }

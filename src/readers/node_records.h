@@ -20,7 +20,8 @@ enum class NodeKind { kPlace, kTransition };
 // The record of the place or transition with this number, built on its
 // first request from the description line after the cursor. The cursor
 // moves one line on in every case. Null when the description line does not
-// match, holds a character XML cannot carry, or is a sentinel line.
+// match, holds a character XML cannot carry, or is a sentinel line, with
+// the reason, of the section noted as opened, in failureReason.
 NodeRecord* GetNode(NodeKind kind, wxTextFile& inputText, int32_t number);
 
 inline NodeRecord* GetPlaceNode(wxTextFile& inputText, int32_t number) {

@@ -4,6 +4,7 @@
 
 #include "document/net_document.h"
 #include "document/node_registry.h"
+#include "readers/read_failure.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
@@ -75,12 +76,14 @@ TEST_F(NodeRecordsTest, TransitionNodeHasNoMarking) {
 }
 
 TEST_F(NodeRecordsTest, PlaceDescriptionLines) {
+  static const char kUnmatched[] = "place description line does not match";
   static const struct {
     const char* line;
-    const char* name;  // nullptr: the line does not match
+    const char* name;  // nullptr: the line fails, for the reason given
     const char* marking;
     const char* logicAttribute;
     const char* logicValue;
+    const char* reason = "";
   } kCases[] = {
       {"x \"A\" 0 3 0 [a] 0", "A", "3", "<none>", "0"},
       {"x \"A\" 0 3 0 [a] 1", "A", "3", "1", "1"},
@@ -91,22 +94,27 @@ TEST_F(NodeRecordsTest, PlaceDescriptionLines) {
       {"x \"caf\xe9\tbar\" 0 1 0 [a] 0", "caf\xe9\tbar", "1", "<none>", "0"},
       {"x \"a]]>b\" 0 1 0 [a] 0", "a]]>b", "1", "<none>", "0"},
       {"x \"A\" 0 1 0 [a] 10", "A", "1", "1", "1"},  // searched, not anchored
-      {"x \"A\" 0 1 0 [a] 2", nullptr, nullptr, nullptr, nullptr},
-      {"\"A\" 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr},  // nothing before the name
-      {"x \"A\" 0 -1 0 [a] 0", nullptr, nullptr, nullptr, nullptr},
-      {"x \"A\" 0 1 [a] 0", nullptr, nullptr, nullptr, nullptr},
-      {"x \"A\" 0 1 0 [] 0", nullptr, nullptr, nullptr, nullptr},
-      {"x A 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr},
-      {"x \"A\x01\" 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr},  // XML cannot carry U+0001
-      {"x \"A\x1f\" 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr},
-      {"", nullptr, nullptr, nullptr, nullptr},
+      {"x \"A\" 0 1 0 [a] 2", nullptr, nullptr, nullptr, nullptr, kUnmatched},
+      // Nothing before the name.
+      {"\"A\" 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
+      {"x \"A\" 0 -1 0 [a] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
+      {"x \"A\" 0 1 [a] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
+      {"x \"A\" 0 1 0 [] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
+      {"x A 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr, kUnmatched},
+      {"x \"A\x01\" 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr,
+       "control character U+0001 in a place name"},
+      {"x \"A\x1f\" 0 1 0 [a] 0", nullptr, nullptr, nullptr, nullptr,
+       "control character U+001F in a place name"},
+      {"", nullptr, nullptr, nullptr, nullptr, kUnmatched},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
     StartFreshFile();
     LoadLines({"P {1", c.line});
+    NoteSectionOpened("place", 0);
     NodeRecord* record = GetPlaceNode(lines_, 1);
     EXPECT_EQ(lines_.GetCurrentLine(), 1u);
+    EXPECT_EQ(failureReason, c.reason);
     if (c.name == nullptr) {
       EXPECT_EQ(record, nullptr);
       EXPECT_EQ(placeClassElement->getFirstChild(), nullptr);
@@ -122,11 +130,13 @@ TEST_F(NodeRecordsTest, PlaceDescriptionLines) {
 }
 
 TEST_F(NodeRecordsTest, TransitionDescriptionLines) {
+  static const char kUnmatched[] = "transition description line does not match";
   static const struct {
     const char* line;
-    const char* name;  // nullptr: the line does not match
+    const char* name;  // nullptr: the line fails, for the reason given
     const char* logicValue;
     const char* logicAttribute;
+    const char* reason = "";
   } kCases[] = {
       {"x \"T\" 0 0 [a] 0 0", "T", "0", "<none>"},
       {"x \"T\" 0 0 [a] 1 0", "T", "1", "1"},
@@ -136,18 +146,21 @@ TEST_F(NodeRecordsTest, TransitionDescriptionLines) {
       {"x \"T\" 0 0 [a] 5 0", "T", "5", "<none>"},
       {"x \"\" 12 34 [a b] 0 99", "", "0", "<none>"},
       {"x \"T\xff\" 0 0 [a] 0 0", "T\xff", "0", "<none>"},
-      {"x \"T\" 0 0 [a] 6 0", nullptr, nullptr, nullptr},
-      {"x \"T\" 0 0 [a] 1", nullptr, nullptr, nullptr},  // the last number is required
-      {"x \"T\" 0 [a] 1 0", nullptr, nullptr, nullptr},
-      {"\"T\" 0 0 [a] 1 0", nullptr, nullptr, nullptr},
-      {"x \"T\x02\" 0 0 [a] 1 0", nullptr, nullptr, nullptr},
+      {"x \"T\" 0 0 [a] 6 0", nullptr, nullptr, nullptr, kUnmatched},
+      {"x \"T\" 0 0 [a] 1", nullptr, nullptr, nullptr, kUnmatched},  // the last number is required
+      {"x \"T\" 0 [a] 1 0", nullptr, nullptr, nullptr, kUnmatched},
+      {"\"T\" 0 0 [a] 1 0", nullptr, nullptr, nullptr, kUnmatched},
+      {"x \"T\x02\" 0 0 [a] 1 0", nullptr, nullptr, nullptr,
+       "control character U+0002 in a transition name"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
     StartFreshFile();
     LoadLines({"T {1", c.line});
+    NoteSectionOpened("transition", 0);
     NodeRecord* record = GetTransitionNode(lines_, 1);
     EXPECT_EQ(lines_.GetCurrentLine(), 1u);
+    EXPECT_EQ(failureReason, c.reason);
     if (c.name == nullptr) {
       EXPECT_EQ(record, nullptr);
       EXPECT_EQ(transitionClassElement->getFirstChild(), nullptr);

@@ -7,6 +7,7 @@
 #include "readers/line_text.h"
 #include "readers/node_records.h"
 #include "readers/number_text.h"
+#include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
 
 using namespace xercesc;
@@ -24,7 +25,7 @@ namespace {
 // when that line is a sentinel: the section was never closed.
 bool NextSectionLine(wxTextFile& inputText, wxString& line) {
   line = inputText.GetNextLine();
-  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return false;
+  if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return FailUnclosed();
   TrimWhiteSpace(line);
   return true;
 }
@@ -43,7 +44,7 @@ bool ReadComment(wxTextFile& inputText, wxString& line, wxString& comment) {
   if (!NextSectionLine(inputText, line)) return false;
   while (!line.StartsWith(L"M ")) {
     if (!line.empty()) {
-      if (HoldsNonXmlCharacter(line)) return false;
+      if (HoldsNonXmlCharacter(line)) return FailOnControlCharacter(line, "comment");
       CleanCommentLine(line);
       if (!comment.empty()) comment += '\n';
       comment += line;
@@ -75,10 +76,12 @@ void AppendDrawing(NodeKind kind, const NodeRecord& record,
 
 bool ReadNodeSection(NodeKind kind, wxTextFile& inputText,
                      const wxString& argument) {
+  NoteSectionOpened(kind == NodeKind::kPlace ? "place" : "transition",
+                    inputText.GetCurrentLine());
   DOMElement* classElement = kind == NodeKind::kPlace
                                  ? placeClassElement
                                  : transitionClassElement;
-  if (netDocument == nullptr || classElement == nullptr) return false;
+  if (netDocument == nullptr || classElement == nullptr) return FailWithoutDocument();
   const int32_t number = TextToInt(argument);
   NodeRecord* record = GetNode(kind, inputText, number);
   if (record == nullptr) return false;

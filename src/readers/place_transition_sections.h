@@ -15,7 +15,7 @@ extern const LinePattern transitionGraphicsPattern;
 
 // argument is the text after the opening brace, without leading white
 // space. On success the cursor stands on the closing "}" line; on failure
-// on the line that failed the section.
+// on the line that failed the section, with the reason in failureReason.
 bool ReadPlaceSection(wxTextFile& inputText, const wxString& argument);
 bool ReadTransitionSection(wxTextFile& inputText, const wxString& argument);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/net_document.h"
+#include "readers/read_failure.h"
 #include "support/document_fixture.h"
 
 using namespace xercesc;
@@ -312,41 +313,57 @@ TEST_F(PlaceTransitionSectionsTest, LaterSectionOfTheSameNumberAddsToTheNode) {
   }
 }
 
-TEST_F(PlaceTransitionSectionsTest, ResultAndCursorOfEverySectionEnd) {
+TEST_F(PlaceTransitionSectionsTest, ResultCursorAndReasonOfEverySectionEnd) {
+  static const std::string kUnclosedPlace =
+      "place section opened in line 1 not closed before the end of the file";
+  static const std::string kUnclosedTransition =
+      "transition section opened in line 1 not closed before the end of the file";
   static const struct {
     char letter;
     std::vector<std::string> lines;
     bool result;
     size_t cursor;
+    std::string reason;  // empty for a section read
   } kCases[] = {
-      {'P', {"P {1", kPlaceDescription, kPlaceDrawing, "}"}, true, 3},
-      {'P', {"P {1", kPlaceDescription, "}"}, false, 3},  // "}" is comment
-      {'P', {"P {1", kPlaceDescription, "M", "M x", "}"}, true, 4},
-      {'P', {"P {1", kPlaceDescription, "M x", "\t}  "}, true, 3},
-      {'P', {"P {1", kPlaceDescription, "M x", "junk \x01", "}"}, true, 4},
-      {'P', {"P {1", kPlaceDescription, "edge \x0b", "M x", "}"}, true, 4},
-      {'P', {"P {1", "x \"A\" 0 0 0 [a] 2", "M x", "}"}, false, 1},
-      {'P', {"P {1", "x \"A\x01\" 0 0 0 [a] 0", "M x", "}"}, false, 1},
-      {'P', {"P {1", kPlaceDescription, "ok", "a\x01z", "M x", "}"}, false, 3},
-      {'P', {"P {1", kPlaceDescription, "a\x0b" "z", "M x", "}"}, false, 2},
-      {'P', {"P {1", kPlaceDescription, "\x1f", "M x", "}"}, false, 2},
-      {'P', {"P {1"}, false, 1},
-      {'P', {"P {1", kPlaceDescription}, false, 2},
-      {'P', {"P {1", kPlaceDescription, "comment"}, false, 3},
-      {'P', {"P {1", kPlaceDescription, kPlaceDrawing}, false, 3},
-      {'P', {"P {1", kPlaceDescription, kPlaceDrawing, "} x"}, false, 4},
-      {'T', {"T {1", kTransitionDescription, kTransitionDrawing, "}"}, true, 3},
-      {'T', {"T {1", kPlaceDescription, kTransitionDrawing, "}"}, false, 1},
-      {'T', {"T {1", kTransitionDescription, "\x01", "M x", "}"}, false, 2},
-      {'T', {"T {1"}, false, 1},
-      {'T', {"T {1", kTransitionDescription, "comment"}, false, 3},
-      {'T', {"T {1", kTransitionDescription, kTransitionDrawing}, false, 3},
+      {'P', {"P {1", kPlaceDescription, kPlaceDrawing, "}"}, true, 3, ""},
+      {'P', {"P {1", kPlaceDescription, "}"}, false, 3, kUnclosedPlace},  // "}" is comment
+      {'P', {"P {1", kPlaceDescription, "M", "M x", "}"}, true, 4, ""},
+      {'P', {"P {1", kPlaceDescription, "M x", "\t}  "}, true, 3, ""},
+      {'P', {"P {1", kPlaceDescription, "M x", "junk \x01", "}"}, true, 4, ""},
+      {'P', {"P {1", kPlaceDescription, "edge \x0b", "M x", "}"}, true, 4, ""},
+      {'P', {"P {1", "x \"A\" 0 0 0 [a] 2", "M x", "}"}, false, 1,
+       "place description line does not match"},
+      {'P', {"P {1", "x \"A\x01\" 0 0 0 [a] 0", "M x", "}"}, false, 1,
+       "control character U+0001 in a place name"},
+      {'P', {"P {1", kPlaceDescription, "ok", "a\x01z", "M x", "}"}, false, 3,
+       "control character U+0001 in a place comment"},
+      {'P', {"P {1", kPlaceDescription, "a\x0b" "z", "M x", "}"}, false, 2,
+       "control character U+000B in a place comment"},
+      {'P', {"P {1", kPlaceDescription, "\x1f", "M x", "}"}, false, 2,
+       "control character U+001F in a place comment"},
+      {'P', {"P {1"}, false, 1, kUnclosedPlace},
+      {'P', {"P {1", kPlaceDescription}, false, 2, kUnclosedPlace},
+      {'P', {"P {1", kPlaceDescription, "comment"}, false, 3, kUnclosedPlace},
+      {'P', {"P {1", kPlaceDescription, kPlaceDrawing}, false, 3, kUnclosedPlace},
+      {'P', {"P {1", kPlaceDescription, kPlaceDrawing, "} x"}, false, 4, kUnclosedPlace},
+      {'T', {"T {1", kTransitionDescription, kTransitionDrawing, "}"}, true, 3, ""},
+      {'T', {"T {1", kPlaceDescription, kTransitionDrawing, "}"}, false, 1,
+       "transition description line does not match"},
+      {'T', {"T {1", "x \"T\t\x02\" 0 0 [a] 0 0", "M x", "}"}, false, 1,
+       "control character U+0002 in a transition name"},
+      {'T', {"T {1", kTransitionDescription, "\x01", "M x", "}"}, false, 2,
+       "control character U+0001 in a transition comment"},
+      {'T', {"T {1"}, false, 1, kUnclosedTransition},
+      {'T', {"T {1", kTransitionDescription, "comment"}, false, 3, kUnclosedTransition},
+      {'T', {"T {1", kTransitionDescription, kTransitionDrawing}, false, 3,
+       kUnclosedTransition},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.lines));
     StartFreshFile();
     EXPECT_EQ(ReadSection(c.letter, c.lines), c.result);
     EXPECT_EQ(lines_.GetCurrentLine(), c.cursor);
+    EXPECT_EQ(failureReason, c.reason);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "document/node_registry.h"
 #include "document/xml_engine.h"
 #include "driver/file_names.h"
+#include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
 
 using namespace xercesc;
@@ -45,6 +46,7 @@ std::vector<const DOMElement*> NamedAttributes(const DOMElement* node,
 void DocumentFixture::SetUp() {
   ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
   StartNetDocument(u"fixture.nek");
+  ClearReadFailure();
 }
 
 void DocumentFixture::TearDown() {

@@ -1,7 +1,8 @@
-// A fresh document and registry, started and ended by the calls the
-// conversion run and the batch loop make for every file, and an inputText
-// made from given lines, for driving one reader at a time; and the compact
-// text of parts of the document, for comparing what a reader built.
+// A fresh document, registry and reason of a failure, started and ended by
+// the calls the conversion run and the batch loop make for every file, and
+// an inputText made from given lines, for driving one reader at a time; and
+// the compact text of parts of the document, for comparing what a reader
+// built.
 #ifndef NEK2TRAVIX_TESTS_SUPPORT_DOCUMENT_FIXTURE_H_
 #define NEK2TRAVIX_TESTS_SUPPORT_DOCUMENT_FIXTURE_H_
 
