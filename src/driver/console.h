@@ -6,6 +6,7 @@
 #define NEK2TRAVIX_DRIVER_CONSOLE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include <wx/string.h>
@@ -18,6 +19,24 @@ extern bool quietConsole;
 // saying it takes no memory. A file whose content failed it has the line
 // of the failure (from 1; 0 when it is in no line) and its reason, as its
 // line on standard error gives them.
+// What became of a file: its document written, the file failed, or,
+// when the run asks for it, the file found up to date or only checked.
+enum class FileStatus { kWritten, kFailed, kUpToDate, kChecked };
+
+// What a built document holds, for a log of the run.
+struct DocumentCounts {
+  bool built = false;
+  uint64_t places = 0;
+  uint64_t transitions = 0;
+  uint64_t coarsePlaces = 0;
+  uint64_t coarseTransitions = 0;
+  uint64_t arcs = 0;
+  uint64_t comments = 0;
+  uint64_t graphics = 0;
+};
+
+// written counts for the exit status: a file up to date or checked counts
+// as written. outputPath is the document's name, empty when it has none.
 struct FileOutcome {
   std::string standardOutput;
   std::string standardError;
@@ -25,6 +44,12 @@ struct FileOutcome {
   bool outOfMemory = false;
   size_t failureLine = 0;
   std::string failureReason;
+  FileStatus status = FileStatus::kFailed;
+  std::string outputPath;
+  DocumentCounts counts;
+  uint64_t inputBytes = 0;
+  uint64_t outputBytes = 0;
+  double seconds = 0;
 };
 
 // From here on, what a file prints goes into outcome, until

@@ -82,6 +82,7 @@ FileOutcome ConvertInputFile(const wxString& name) {
   GatherOutcome(outcome);
   StartFileProgress(name);
   outcome.written = ConvertFile(name);
+  outcome.status = outcome.written ? FileStatus::kWritten : FileStatus::kFailed;
   EndFileProgress();
   EndGatheringOutcome();
   return outcome;

@@ -67,18 +67,13 @@ struct BatchFile {
 constexpr char kTemporaryFileMessage = 'T';
 constexpr char kOutcomeMessage = 'O';
 
-// What follows the kind of an outcome message, before the bytes of the
-// file's standard output, its standard error and the reason of its
-// failure.
-struct OutcomeHeader {
-  uint64_t flags;
-  uint64_t failureLine;
-  uint64_t outputSize;
-  uint64_t errorSize;
-  uint64_t reasonSize;
-};
+// An outcome message holds, after its kind, the outcome's numbers and
+// then each of its texts, its size first.
+constexpr size_t kOutcomeNumbers = 16;
+constexpr size_t kOutcomeTexts = 4;
 constexpr uint64_t kWritten = 1;
 constexpr uint64_t kOutOfMemory = 2;
+constexpr uint64_t kCountsBuilt = 4;
 
 std::vector<Worker> workers;
 std::vector<BatchFile> batchFiles;
@@ -526,26 +521,78 @@ bool TakeTemporaryFile(std::string& received, WorkerMessage& message) {
   return true;
 }
 
+void AppendNumber(std::string& message, uint64_t number) {
+  message.append(reinterpret_cast<const char*>(&number), sizeof number);
+}
+
+uint64_t NumberAt(const std::string& received, size_t offset) {
+  uint64_t number = 0;
+  std::memcpy(&number, received.data() + offset, sizeof number);
+  return number;
+}
+
+// The numbers and the texts of an outcome, in the order they are sent.
+struct OutcomeFields {
+  uint64_t numbers[kOutcomeNumbers] = {};
+  std::string* texts[kOutcomeTexts] = {};
+};
+
+OutcomeFields FieldsOf(FileOutcome& outcome) {
+  const DocumentCounts& counts = outcome.counts;
+  const uint64_t flags = (outcome.written ? kWritten : uint64_t{0}) |
+                         (outcome.outOfMemory ? kOutOfMemory : uint64_t{0}) |
+                         (counts.built ? kCountsBuilt : uint64_t{0});
+  uint64_t seconds = 0;
+  std::memcpy(&seconds, &outcome.seconds, sizeof seconds);
+  return {{flags, outcome.failureLine, static_cast<uint64_t>(outcome.status), counts.places,
+           counts.transitions, counts.coarsePlaces, counts.coarseTransitions, counts.arcs,
+           counts.comments, counts.graphics, outcome.inputBytes, outcome.outputBytes, seconds},
+          {&outcome.standardOutput, &outcome.standardError, &outcome.failureReason,
+           &outcome.outputPath}};
+}
+
+void SetFields(FileOutcome& outcome, const uint64_t* numbers) {
+  outcome.written = (numbers[0] & kWritten) != 0;
+  outcome.outOfMemory = (numbers[0] & kOutOfMemory) != 0;
+  outcome.failureLine = numbers[1];
+  outcome.status = static_cast<FileStatus>(numbers[2]);
+  DocumentCounts& counts = outcome.counts;
+  counts.built = (numbers[0] & kCountsBuilt) != 0;
+  counts.places = numbers[3];
+  counts.transitions = numbers[4];
+  counts.coarsePlaces = numbers[5];
+  counts.coarseTransitions = numbers[6];
+  counts.arcs = numbers[7];
+  counts.comments = numbers[8];
+  counts.graphics = numbers[9];
+  outcome.inputBytes = numbers[10];
+  outcome.outputBytes = numbers[11];
+  std::memcpy(&outcome.seconds, &numbers[12], sizeof outcome.seconds);
+}
+
 bool TakeOutcome(std::string& received, WorkerMessage& message) {
-  OutcomeHeader header{};
-  if (received.size() < 1 + sizeof header) return false;
-  std::memcpy(&header, received.data() + 1, sizeof header);
-  const size_t start = 1 + sizeof header;
-  const size_t available = received.size() - start;
-  if (header.outputSize > available || header.errorSize > available - header.outputSize ||
-      header.reasonSize > available - header.outputSize - header.errorSize)
-    return false;
-  const size_t errorStart = start + header.outputSize;
-  const size_t reasonStart = errorStart + header.errorSize;
-  FileOutcome& outcome = message.outcome;
+  size_t offset = 1 + kOutcomeNumbers * sizeof(uint64_t);
+  if (received.size() < offset) return false;
+  uint64_t numbers[kOutcomeNumbers];
+  for (size_t i = 0; i < kOutcomeNumbers; ++i)
+    numbers[i] = NumberAt(received, 1 + i * sizeof(uint64_t));
+  size_t starts[kOutcomeTexts];
+  size_t sizes[kOutcomeTexts];
+  for (size_t i = 0; i < kOutcomeTexts; ++i) {
+    if (received.size() - offset < sizeof(uint64_t)) return false;
+    sizes[i] = NumberAt(received, offset);
+    offset += sizeof(uint64_t);
+    if (received.size() - offset < sizes[i]) return false;
+    starts[i] = offset;
+    offset += sizes[i];
+  }
   message.kind = WorkerMessage::Kind::kOutcome;
-  outcome.standardOutput = received.substr(start, header.outputSize);
-  outcome.standardError = received.substr(errorStart, header.errorSize);
-  outcome.failureReason = received.substr(reasonStart, header.reasonSize);
-  outcome.failureLine = header.failureLine;
-  outcome.written = (header.flags & kWritten) != 0;
-  outcome.outOfMemory = (header.flags & kOutOfMemory) != 0;
-  received.erase(0, reasonStart + header.reasonSize);
+  FileOutcome& outcome = message.outcome;
+  SetFields(outcome, numbers);
+  const OutcomeFields fields = FieldsOf(outcome);
+  for (size_t i = 0; i < kOutcomeTexts; ++i)
+    fields.texts[i]->assign(received, starts[i], sizes[i]);
+  received.erase(0, offset);
   return true;
 }
 
@@ -566,14 +613,15 @@ std::string TemporaryFileMessage(const std::string& path) {
 }
 
 std::string OutcomeMessage(const FileOutcome& outcome) {
-  const OutcomeHeader header = {
-      (outcome.written ? kWritten : uint64_t{0}) |
-          (outcome.outOfMemory ? kOutOfMemory : uint64_t{0}),
-      outcome.failureLine, outcome.standardOutput.size(), outcome.standardError.size(),
-      outcome.failureReason.size()};
-  return kOutcomeMessage +
-         std::string(reinterpret_cast<const char*>(&header), sizeof header) +
-         outcome.standardOutput + outcome.standardError + outcome.failureReason;
+  FileOutcome copy = outcome;
+  const OutcomeFields fields = FieldsOf(copy);
+  std::string message(1, kOutcomeMessage);
+  for (const uint64_t number : fields.numbers) AppendNumber(message, number);
+  for (const std::string* text : fields.texts) {
+    AppendNumber(message, text->size());
+    message += *text;
+  }
+  return message;
 }
 
 bool TakeWorkerMessage(std::string& received, WorkerMessage& message) {

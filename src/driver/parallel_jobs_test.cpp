@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -265,17 +266,33 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
   EXPECT_EQ(taken.outcome.outOfMemory, sent.outcome.outOfMemory);
   EXPECT_EQ(taken.outcome.failureLine, sent.outcome.failureLine);
   EXPECT_EQ(taken.outcome.failureReason, sent.outcome.failureReason);
+  EXPECT_EQ(taken.outcome.status, sent.outcome.status);
+  EXPECT_EQ(taken.outcome.outputPath, sent.outcome.outputPath);
+  const DocumentCounts& got = taken.outcome.counts;
+  const DocumentCounts& want = sent.outcome.counts;
+  EXPECT_EQ(got.built, want.built);
+  EXPECT_EQ((std::vector<uint64_t>{got.places, got.transitions, got.coarsePlaces,
+                                   got.coarseTransitions, got.arcs, got.comments, got.graphics}),
+            (std::vector<uint64_t>{want.places, want.transitions, want.coarsePlaces,
+                                   want.coarseTransitions, want.arcs, want.comments,
+                                   want.graphics}));
+  EXPECT_EQ(taken.outcome.inputBytes, sent.outcome.inputBytes);
+  EXPECT_EQ(taken.outcome.outputBytes, sent.outcome.outputBytes);
+  EXPECT_EQ(taken.outcome.seconds, sent.outcome.seconds);
 }
 
 TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   static const FileOutcome kOutcomes[] = {
-      {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false, 0, ""},
-      {"'b.nek'", "nek2travix: b.nek: out\n", false, true, 0, "out"},
-      {"", "", false, false, 0, ""},
+      {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false, 0, "", FileStatus::kWritten,
+       "a.nek.tvnek", {true, 1, 2, 3, 4, 5, 6, 7}, 100, 2000, 0.25},
+      {"'b.nek'", "nek2travix: b.nek: out\n", false, true, 0, "out", FileStatus::kFailed, "",
+       {}, 0, 0, 0},
+      {"", "", true, false, 0, "", FileStatus::kUpToDate, "x/y.tvnek", {}, 1, 1, 1e-9},
       {std::string("'\0\xff.nek' No V4.3 nek file!\n", 28), "\n", false, false, 1,
-       "first line"},
+       "first line", FileStatus::kFailed, std::string("\0\xff.tvnek", 8), {}, 3, 0, 0},
       {"'c.nek' error in line 4294967301.\n", "", false, false, 4294967301u,
-       "arc graphics line does not match"},
+       "arc graphics line does not match", FileStatus::kChecked, "c.nek.tvnek",
+       {true, 0, 0, 0, 0, 0, 0, UINT64_MAX}, UINT64_MAX, 0, 1e300},
   };
   static const std::string kPaths[] = {
       "./.nek2travix-Ab3dE9",
