@@ -68,12 +68,25 @@ bool BuildSkeleton() {
 
 namespace {
 
-// Serialises netDocument into output; false when the engine failed. When
-// memory runs out the output is abandoned and the exception goes on to the
-// caller, which reports it as such.
-bool SerialiseInto(PendingOutput& output) {
+constexpr char kSerialiseFailure[] = "the XML engine could not serialise the document";
+
+// Keeps the count of the bytes it is given, and nothing else.
+class CountingFormatTarget : public XMLFormatTarget {
+ public:
+  void writeChars(const XMLByte* const, const XMLSize_t count, XMLFormatter* const) override {
+    bytes_ += count;
+  }
+  uint64_t bytes() const { return bytes_; }
+
+ private:
+  uint64_t bytes_ = 0;
+};
+
+// Serialises netDocument into target; false when the engine failed. When
+// memory runs out, output, if given, is abandoned and the exception goes
+// on to the caller, which reports it as such.
+bool SerialiseInto(XMLFormatTarget& target, PendingOutput* output) {
   try {
-    OutputFormatTarget target(output);
     std::unique_ptr<DOMLSOutput, ReleaseLsOutput> destination(
         domImplementation->createLSOutput());
     destination->setEncoding(kOutputEncoding);
@@ -82,10 +95,10 @@ bool SerialiseInto(PendingOutput& output) {
     target.flush();
     return serialised;
   } catch (const OutOfMemoryException&) {
-    AbandonOutput(output);
+    if (output != nullptr) AbandonOutput(*output);
     throw;
   } catch (const std::bad_alloc&) {
-    AbandonOutput(output);
+    if (output != nullptr) AbandonOutput(*output);
     throw;
   } catch (...) {
     return false;
@@ -95,9 +108,10 @@ bool SerialiseInto(PendingOutput& output) {
 // Serialises netDocument into output and puts it in place. False with the
 // reason in failure, or with output.needsNamedFile set and failure empty.
 bool WriteInto(PendingOutput& output, std::string& failure) {
-  if (!SerialiseInto(output) && !output.failed) {
+  OutputFormatTarget target(output);
+  if (!SerialiseInto(target, &output) && !output.failed) {
     AbandonOutput(output);
-    failure = "the XML engine could not serialise the document";
+    failure = kSerialiseFailure;
     return false;
   }
   if (CommitOutput(output)) return true;
@@ -105,28 +119,47 @@ bool WriteInto(PendingOutput& output, std::string& failure) {
   return false;
 }
 
+bool HasDocumentAndSerializer(std::string& failure) {
+  failure.clear();
+  if (domWriter != nullptr && netDocument != nullptr) return true;
+  failure = "there is no document or no serializer";
+  return false;
+}
+
 }  // namespace
 
-bool WriteDocument(const std::string& outputPath, std::string& failure) {
-  failure.clear();
-  if (domWriter == nullptr || netDocument == nullptr) {
-    failure = "there is no document or no serializer";
-    return false;
-  }
+bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure) {
+  bytes = 0;
+  if (!HasDocumentAndSerializer(failure)) return false;
   PendingOutput output;
-  if (!BeginOutput(outputPath, output)) {
+  if (!BeginOutput(place, output)) {
     failure = strerror(output.error);
     return false;
   }
-  if (WriteInto(output, failure)) return true;
+  bool written = WriteInto(output, failure);
   // The complete file could not be given a name: the document goes into a
   // named file instead.
-  if (!output.needsNamedFile) return false;
-  if (!BeginNamedOutput(outputPath, output)) {
-    failure = strerror(output.error);
+  if (!written && output.needsNamedFile) {
+    if (!BeginNamedOutput(place, output)) {
+      failure = strerror(output.error);
+      return false;
+    }
+    written = WriteInto(output, failure);
+  }
+  bytes = output.written;
+  return written;
+}
+
+bool CountDocumentBytes(uint64_t& bytes, std::string& failure) {
+  bytes = 0;
+  if (!HasDocumentAndSerializer(failure)) return false;
+  CountingFormatTarget target;
+  if (!SerialiseInto(target, nullptr)) {
+    failure = kSerialiseFailure;
     return false;
   }
-  return WriteInto(output, failure);
+  bytes = target.bytes();
+  return true;
 }
 
 void EndNetDocument() {

@@ -5,9 +5,12 @@
 #ifndef NEK2TRAVIX_DOCUMENT_NET_DOCUMENT_H_
 #define NEK2TRAVIX_DOCUMENT_NET_DOCUMENT_H_
 
+#include <cstdint>
 #include <string>
 
 #include <xercesc/dom/DOM.hpp>
+
+#include "document/output_file.h"
 
 extern xercesc::DOMDocument* netDocument;
 extern xercesc::DOMElement* rootElement;
@@ -27,12 +30,18 @@ void StartNetDocument(const XMLCh* importedName);
 // element handles.
 bool BuildSkeleton();
 
-// Serialises netDocument as ISO-8859-1 into the file named by the bytes of
-// outputPath, replacing an earlier file only once the new one is complete.
-// False when the file could not be written, with the reason in failure;
-// an earlier file is then left as it was. Running out of memory is passed
-// on as the exception, with nothing left on disk.
-bool WriteDocument(const std::string& outputPath, std::string& failure);
+// Serialises netDocument as ISO-8859-1 into the file at place, replacing
+// an earlier file only once the new one is complete; bytes is what was
+// passed to the file. False when the file could not be written, with the
+// reason in failure; an earlier file is then left as it was. Running out
+// of memory is passed on as the exception, with nothing left on disk.
+bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure);
+
+// Serialises netDocument as WriteDocument does, into a sink that keeps
+// nothing but the count of its bytes. False, with the reason in failure,
+// where WriteDocument would fail for its text alone; running out of memory
+// is passed on as the exception.
+bool CountDocumentBytes(uint64_t& bytes, std::string& failure);
 
 // Releases netDocument and clears every handle above. The node registry
 // is left as it is: the batch loop empties it once the file is closed.

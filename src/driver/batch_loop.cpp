@@ -12,6 +12,7 @@
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/document_places.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
@@ -70,6 +71,7 @@ int RunWithLibrary(int argc, char** argv) {
 
 bool ConvertInputFiles() {
   RecordInputIdentities();
+  RecordDocumentOwners();
   EnableProgressOnTerminal();
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
@@ -79,7 +81,7 @@ bool ConvertInputFiles() {
             ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(inputFiles[i]), available)
             : std::string();
     FileOutcome outcome = ConvertInputFile(inputFiles[i]);
-    outcome.standardError.insert(0, warning);
+    if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
     PrintOutcome(outcome);
     ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;

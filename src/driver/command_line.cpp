@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -21,6 +22,12 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, "j", "jobs", "convert up to N files at once",
      wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, "o", "output-dir", "write the documents under DIR",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "u", "update", "convert only files whose document is older",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "check", "convert, but write nothing",
+     wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_MULTIPLE},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
@@ -43,6 +50,16 @@ const char helpText[] =
     "  -j, --jobs=N     convert up to N files at once in worker processes, with\n"
     "                   the lines in the order of the files; 0 means one job per\n"
     "                   processor; 1, the default, converts one after another\n"
+    "  -o, --output-dir=DIR\n"
+    "                   write each document under DIR at the path of its FILE:\n"
+    "                   below the working directory, or else from the root;\n"
+    "                   directories below DIR are made as needed, and a\n"
+    "                   symbolic link on the way there fails the file\n"
+    "  -u, --update     leave a FILE whose document is no older than it as it\n"
+    "                   is, and say '(up to date)'\n"
+    "      --check      convert every FILE, but write no document: say\n"
+    "                   '(checked)' for each that would be written, and each\n"
+    "                   failure that can be known without writing\n"
     "  -h, --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "  --               end the options: every argument after it is a FILE\n"
@@ -78,6 +95,10 @@ const char versionText[] =
 wxArrayString inputFiles;
 
 unsigned long jobCount = 1;
+
+wxString outputDirectory;
+bool updateOnly = false;
+bool checkOnly = false;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -139,6 +160,19 @@ bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
   return true;
 }
 
+bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint) {
+  updateOnly = parser.Found("u");
+  checkOnly = parser.Found("check");
+  outputDirectory.clear();
+  if (!parser.Found("o", &outputDirectory)) return true;
+  if (outputDirectory.empty()) {
+    complaint = "Invalid output directory ''.\n";
+    return false;
+  }
+  PassOverDirectory(NameBytes(outputDirectory));
+  return true;
+}
+
 wxString WrongCommandLineText(const wxString& complaint) {
   wxString lines = complaint;
   if (lines.EndsWith("\n")) lines.RemoveLast();
@@ -177,6 +211,8 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   Request request = ParseArguments(parser, printed);
   if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
     request = Request::kWrong;
+  if (request == Request::kFiles && !ReadOutputOptions(parser, printed))
+    request = Request::kWrong;
   if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
   if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
   if (request == Request::kVersion) WriteStandardOutput(versionText);
@@ -204,8 +240,8 @@ void RecordInputIdentities() {
   }
 }
 
-bool IsInputFile(const std::string& path) {
+bool IsInputFile(int directory, const std::string& name) {
   struct stat file;
-  return lstat(path.c_str(), &file) == 0 &&
+  return fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
          inputIdentities.count({file.st_dev, file.st_ino}) != 0;
 }

@@ -41,6 +41,14 @@ extern wxArrayString inputFiles;
 // per processor, 1 for one file after another in this process.
 extern unsigned long jobCount;
 
+// The values of -o, -u and --check: the directory that the documents go
+// under (empty: each beside its input), whether a file whose document is
+// up to date is passed over, and whether documents are only made and
+// counted, never written.
+extern wxString outputDirectory;
+extern bool updateOnly;
+extern bool checkOnly;
+
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -48,6 +56,11 @@ extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 // parsed command line; false, with the reason in complaint, when the value
 // of -j is no count.
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
+
+// Sets outputDirectory, updateOnly and checkOnly from the parsed command
+// line, and has the patterns pass over the output directory; false, with
+// the reason in complaint, when the directory is the empty name.
+bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint);
 
 // The text for a wrong command line: each line of the complaint after the
 // program's name, the usage lines and where to find help.
@@ -77,8 +90,8 @@ int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 // Fills inputIdentities from inputFiles.
 void RecordInputIdentities();
 
-// True when the file that path names, not following a final link, is one
-// of inputFiles.
-bool IsInputFile(const std::string& path);
+// True when the file that name names in directory (AT_FDCWD: the working
+// directory), not following a final link, is one of inputFiles.
+bool IsInputFile(int directory, const std::string& name);
 
 #endif  // NEK2TRAVIX_DRIVER_COMMAND_LINE_H_

@@ -80,6 +80,12 @@ void RecordFailure(size_t line, const std::string& reason) {
   gatheredOutcome->failureReason = reason;
 }
 
+void RecordDocument(const std::string& path, uint64_t bytes) {
+  if (gatheredOutcome == nullptr) return;
+  gatheredOutcome->outputPath = path;
+  gatheredOutcome->outputBytes = bytes;
+}
+
 void PrintOutcome(const FileOutcome& outcome) {
   ClearProgressLine();
   fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);

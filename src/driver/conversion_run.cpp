@@ -1,7 +1,7 @@
 #include "driver/conversion_run.h"
 
-#include <sys/stat.h>
-
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -9,10 +9,12 @@
 
 #include "document/net_document.h"
 #include "document/node_registry.h"
+#include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "document/xml_text.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/document_places.h"
 #include "driver/file_names.h"
 #include "driver/progress.h"
 #include "readers/arc_section.h"
@@ -71,11 +73,10 @@ bool WalkSections(wxTextFile& inputText) {
 // A failed conversion leaves an earlier document as it was; said so that
 // it is not taken for this input's.
 wxString EarlierDocumentNote(const wxString& inputName) {
-  const wxString outputName = inputName + ".tvnek";
-  struct stat output;
-  if (stat(NameBytes(outputName).c_str(), &output) != 0 || !S_ISREG(output.st_mode))
-    return wxString();
-  return "; the earlier " + outputName + " is kept and was not made from this input";
+  std::string path;
+  if (!EarlierDocumentExists(inputName, path)) return wxString();
+  return "; the earlier " + NameFromBytes(path.c_str()) +
+         " is kept and was not made from this input";
 }
 
 // Standard error says where the file failed, with the line when the
@@ -89,11 +90,66 @@ bool ReportFailure(const wxString& inputName, size_t line, const std::string& re
 }
 
 // The console line says that the file was not written, standard error why.
-bool ReportUnwritten(const wxString& outputName, const std::string& reason) {
+bool ReportUnwritten(const std::string& path, const std::string& reason) {
+  const wxString outputName = NameFromBytes(path.c_str());
   AddToConsoleLine(" Unable to write '" + BaseName(outputName) + "'!\n");
   WriteStandardError("nek2travix: " + outputName + ": " +
                      NameFromBytes(reason.c_str()) + "\n");
   return false;
+}
+
+bool ReportWritten(const std::string& path, const char* note) {
+  AddToConsoleLine(" -> '" + BaseName(NameFromBytes(path.c_str())) + "'" + note + "\n");
+  return true;
+}
+
+const char kReplacesInput[] = "would replace an input file";
+
+// Closes the document's directory however the writing ends, memory
+// running out included.
+class DocumentDirectory {
+ public:
+  explicit DocumentDirectory(OutputPlace& place) : place_(place) {}
+  ~DocumentDirectory() { CloseDocumentDirectory(place_); }
+  DocumentDirectory(const DocumentDirectory&) = delete;
+  DocumentDirectory& operator=(const DocumentDirectory&) = delete;
+
+ private:
+  OutputPlace& place_;
+};
+
+bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
+  OutputPlace place;
+  const DocumentDirectory directory(place);
+  std::string reason;
+  if (OpenDocumentDirectory(inputName, true, place, reason) != DirectoryState::kOpen)
+    return ReportUnwritten(path, reason);
+  if (IsInputFile(place.directory, place.name)) return ReportUnwritten(path, kReplacesInput);
+  uint64_t bytes = 0;
+  const bool written = WriteDocument(place, bytes, reason);
+  RecordDocument(path, bytes);
+  return written ? ReportWritten(path, "") : ReportUnwritten(path, reason);
+}
+
+// Each failure that a real run would meet and that can be known without
+// writing, in the order the run meets them, then the document's bytes.
+bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
+  OutputPlace place;
+  const DocumentDirectory directory(place);
+  std::string reason;
+  const DirectoryState state = OpenDocumentDirectory(inputName, false, place, reason);
+  if (state == DirectoryState::kFailed) return ReportUnwritten(path, reason);
+  const bool there = state == DirectoryState::kOpen;
+  if (there && IsInputFile(place.directory, place.name))
+    return ReportUnwritten(path, kReplacesInput);
+  int error = 0;
+  if (!MayCreateOutputIn(place, error)) return ReportUnwritten(path, std::strerror(error));
+  uint64_t bytes = 0;
+  const bool counted = CountDocumentBytes(bytes, reason);
+  RecordDocument(path, bytes);
+  if (!counted) return ReportUnwritten(path, reason);
+  if (there && !MayReplaceOutput(place, error)) return ReportUnwritten(path, std::strerror(error));
+  return ReportWritten(path, " (checked)");
 }
 
 bool WriteNetDocument(const wxString& inputName) {
@@ -102,14 +158,13 @@ bool WriteNetDocument(const wxString& inputName) {
     errorFlag = true;
     return ReportFailure(inputName, 0, "the XML engine has no serializer");
   }
-  const wxString outputName = inputName + ".tvnek";
-  const std::string outputPath = NameBytes(outputName);
-  if (IsInputFile(outputPath))
-    return ReportUnwritten(outputName, "would replace an input file");
-  std::string failure;
-  if (!WriteDocument(outputPath, failure)) return ReportUnwritten(outputName, failure);
-  AddToConsoleLine(" -> '" + BaseName(outputName) + "'\n");
-  return true;
+  std::string path;
+  std::string reason;
+  const bool named = DocumentPath(inputName, path, reason);
+  RecordDocument(path, 0);
+  if (!named || !MayTakeDocumentPath(inputName, path, reason))
+    return ReportUnwritten(path, reason);
+  return checkOnly ? CheckDocumentPlace(inputName, path) : PutDocumentInPlace(inputName, path);
 }
 
 bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {

@@ -9,8 +9,10 @@
 #include <wx/log.h>
 
 #include "document/node_registry.h"
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/conversion_run.h"
+#include "driver/document_places.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
 #include "driver/progress.h"
@@ -20,17 +22,20 @@ wxTextFile inputText;
 
 namespace {
 
-bool IsRegularFile(const wxString& name) {
+// The size of a regular file; false for any other.
+bool IsRegularFile(const wxString& name, uint64_t& size) {
   struct stat file;
-  return stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
+  if (stat(NameBytes(name).c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  size = file.st_size;
+  return true;
 }
 
 enum class Opening { kRead, kNotFound, kOutOfMemory };
 
 // A pipe cannot be sought, which the library says on the way to reading it
 // all the same; its messages are shown only when the file was not read.
-Opening ReadInput(const wxString& name) {
-  const bool regular = IsRegularFile(name);
+Opening ReadInput(const wxString& name, uint64_t& size) {
+  const bool regular = IsRegularFile(name, size);
   if (!regular) HoldConsoleLog();
   Opening opening = Opening::kNotFound;
   try {
@@ -50,7 +55,7 @@ Opening ReadInput(const wxString& name) {
 // The library takes an empty name for a mistake of the program, and would
 // take the offset of a directory's end for the length of a file; both are
 // reported as a file that cannot be opened.
-Opening OpenInput(const wxString& name) {
+Opening OpenInput(const wxString& name, uint64_t& size) {
   if (name.empty()) {
     wxLogSysError(ENOENT, "can't open file '%s'", name);
     return Opening::kNotFound;
@@ -59,11 +64,12 @@ Opening OpenInput(const wxString& name) {
     wxLogSysError(EISDIR, "can't open file '%s'", name);
     return Opening::kNotFound;
   }
-  return ReadInput(name);
+  return ReadInput(name, size);
 }
 
-bool ConvertFile(const wxString& name) {
-  const Opening opening = OpenInput(name);
+bool ConvertFile(const wxString& name, uint64_t& size) {
+  const Opening opening = OpenInput(name, size);
+  if (opening != Opening::kRead) size = 0;
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
     wxLogMessage("%s not found", name);
@@ -75,14 +81,30 @@ bool ConvertFile(const wxString& name) {
   return written;
 }
 
+// With -u, a file whose document is up to date is passed over, said so
+// and counted as written.
+bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
+  if (!updateOnly || !DocumentUpToDate(name, outcome.outputPath)) return false;
+  AddToConsoleLine("'" + BaseName(name) + "' -> '" +
+                   BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)\n");
+  outcome.written = true;
+  outcome.status = FileStatus::kUpToDate;
+  return true;
+}
+
 }  // namespace
 
 FileOutcome ConvertInputFile(const wxString& name) {
   FileOutcome outcome;
   GatherOutcome(outcome);
+  if (PassOverUpToDate(name, outcome)) {
+    EndGatheringOutcome();
+    return outcome;
+  }
   StartFileProgress(name);
-  outcome.written = ConvertFile(name);
-  outcome.status = outcome.written ? FileStatus::kWritten : FileStatus::kFailed;
+  outcome.written = ConvertFile(name, outcome.inputBytes);
+  const FileStatus done = checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
+  outcome.status = outcome.written ? done : FileStatus::kFailed;
   EndFileProgress();
   EndGatheringOutcome();
   return outcome;

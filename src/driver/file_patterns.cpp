@@ -15,7 +15,13 @@
 #include "driver/console.h"
 #include "driver/file_names.h"
 
+int (*lookUpPassedOverDirectory)(const char* path, struct stat* status) = stat;
+
 namespace {
+
+bool passingOver = false;
+dev_t passedOverDevice = 0;
+ino_t passedOverInode = 0;
 
 // The names in one directory that the walk takes: subdirectories (not
 // links to them) and matching regular files (or links to them), as bytes.
@@ -38,7 +44,8 @@ bool SortEntry(int directory, const char* name, const wxString& pattern,
   if (fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT;
   if (S_ISDIR(entry.st_mode)) {
-    listing.subdirectories.push_back(name);
+    if (!passingOver || entry.st_dev != passedOverDevice || entry.st_ino != passedOverInode)
+      listing.subdirectories.push_back(name);
     return true;
   }
   if (!wxMatchWild(pattern, NameFromBytes(name), false)) return true;
@@ -84,6 +91,14 @@ void ReportUnreadableDirectory(const std::string& path, int error) {
 }
 
 }  // namespace
+
+void PassOverDirectory(const std::string& path) {
+  struct stat directory = {};
+  passingOver = lookUpPassedOverDirectory(path.c_str(), &directory) == 0 &&
+                S_ISDIR(directory.st_mode);
+  passedOverDevice = directory.st_dev;
+  passedOverInode = directory.st_ino;
+}
 
 bool SplitPattern(const wxString& parameter, wxString& directory, wxString& names) {
   const size_t slash = parameter.find_last_of('/');

@@ -17,6 +17,7 @@
 
 #include "document/output_file.h"
 #include "driver/command_line.h"
+#include "driver/document_places.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
@@ -60,7 +61,7 @@ struct BatchFile {
   // there was as it started.
   std::string memoryWarning;
   // Earlier files that must have ended before this one starts.
-  size_t follows[3] = {kNoFile, kNoFile, kNoFile};
+  size_t follows[4] = {kNoFile, kNoFile, kNoFile, kNoFile};
 };
 
 // The first byte of each message a worker sends: its kind.
@@ -111,26 +112,29 @@ bool FitsIntoMemory(const BatchFile& file) {
 // In a worker, its end of its channel.
 int workerChannel = -1;
 
-// Each file waits for the last earlier file of the same name, of the name
-// it is the output of, and of the name of its own output.
+size_t LastIndexOf(const std::unordered_map<std::string, size_t>& last,
+                   const std::string& name) {
+  const auto found = last.find(name);
+  return found == last.end() ? kNoFile : found->second;
+}
+
+// Each file waits for the last earlier file whose name or document path
+// is its name or its document path.
 void FindFollowedFiles() {
-  std::unordered_map<std::string, size_t> lastIndexOfName;
-  const std::string outputSuffix = ".tvnek";
+  std::unordered_map<std::string, size_t> lastOfName;
+  std::unordered_map<std::string, size_t> lastOfDocument;
   for (size_t i = 0; i < batchFiles.size(); ++i) {
     const std::string name = NameBytes(inputFiles[i]);
-    const std::string related[3] = {
-        name,
-        name.size() > outputSuffix.size() &&
-                name.compare(name.size() - outputSuffix.size(), outputSuffix.size(),
-                             outputSuffix) == 0
-            ? name.substr(0, name.size() - outputSuffix.size())
-            : std::string(),
-        name + outputSuffix};
-    for (size_t r = 0; r < 3; ++r) {
-      const auto found = lastIndexOfName.find(related[r]);
-      if (found != lastIndexOfName.end()) batchFiles[i].follows[r] = found->second;
-    }
-    lastIndexOfName[name] = i;
+    std::string document;
+    std::string reason;
+    DocumentPath(inputFiles[i], document, reason);
+    size_t* follows = batchFiles[i].follows;
+    follows[0] = LastIndexOf(lastOfName, name);
+    follows[1] = LastIndexOf(lastOfDocument, name);
+    follows[2] = LastIndexOf(lastOfName, document);
+    follows[3] = LastIndexOf(lastOfDocument, document);
+    lastOfName[name] = i;
+    lastOfDocument[document] = i;
   }
 }
 
@@ -149,12 +153,14 @@ void MarkStarted(size_t index) {
     file.memoryWarning = MemoryWarning(inputFiles[index], file.memoryEstimate, memoryMeasured);
 }
 
-// The outcome arrives after the warning, which comes first; the memory is
-// measured again for the files still to start.
+// The outcome arrives after the warning, which comes first unless the
+// file was not converted, being up to date; the memory is measured again
+// for the files still to start.
 void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
-  file.outcome.standardError.insert(0, file.memoryWarning);
+  if (file.outcome.status != FileStatus::kUpToDate)
+    file.outcome.standardError.insert(0, file.memoryWarning);
   memoryOfRunningFiles -= file.memoryEstimate;
   MeasureMemory();
 }
@@ -637,6 +643,7 @@ size_t JobsToRun(size_t fileCount) {
 
 bool ConvertInputFilesInJobs(size_t jobs) {
   RecordInputIdentities();
+  RecordDocumentOwners();
   StartBatch(jobs);
   while (nextToPrint < batchFiles.size()) {
     if (recordedSignal != 0) EndRunBySignal();
