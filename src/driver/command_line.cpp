@@ -164,8 +164,7 @@ bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint) {
   updateOnly = parser.Found("u");
   checkOnly = parser.Found("check");
   outputDirectory.clear();
-  if (!parser.Found("o", &outputDirectory)) return true;
-  if (outputDirectory.empty()) {
+  if (parser.Found("o", &outputDirectory) && outputDirectory.empty()) {
     complaint = "Invalid output directory ''.\n";
     return false;
   }

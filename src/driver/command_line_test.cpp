@@ -15,6 +15,7 @@
 
 #include "driver/console.h"
 #include "driver/file_names.h"
+#include "driver/file_patterns.h"
 #include "support/pattern_tree.h"
 
 namespace {
@@ -159,6 +160,72 @@ TEST_F(FileArguments, CommandLineAsksForFilesHelpVersionOrIsWrong) {
   }
   quietConsole = false;
   jobCount = 1;
+}
+
+// -o, -u and --check in their forms, and a pattern that passes over the
+// output directory below the directory it walks.
+TEST_F(FileArguments, OutputOptionsAreReadAndThePatternsPassOverTheDirectory) {
+  static const struct {
+    std::vector<std::string> arguments;
+    Request request;
+    std::string outputDirectory;
+    bool update;
+    bool check;
+    std::vector<std::string> files;
+  } kCases[] = {
+      {{"a.nek"}, Request::kFiles, "", false, false, {"a.nek"}},
+      {{"-o", "out", "-u", "--check", "a.nek"}, Request::kFiles, "out", true, true, {"a.nek"}},
+      {{"--output-dir=/srv/o", "--update", "a.nek"}, Request::kFiles, "/srv/o", true, false,
+       {"a.nek"}},
+      {{"-osub/deeper", "sub/*.nek"}, Request::kFiles, "sub/deeper", false, false,
+       {"sub/x.nek"}},
+      {{"-o", "./sub/../sub", "sub/*.nek"}, Request::kFiles, "./sub/../sub", false, false,
+       {"sub/deeper/y.nek", "sub/x.nek"}},
+      {{"-o", "linkdir", "*.nek"}, Request::kFiles, "linkdir", false, false,
+       {"@/.hid/.h.nek", "@/.hid/h.nek", "@/A/m.nek", "@/d.nek/inner.nek",
+        "@/\xc3\xa9t\xc3\xa9/e.nek", "@/.hidden.nek", "@/Z.nek", "@/a.nek", "@/b.nek",
+        "@/bad\xff.nek", "@/caf\xc3\xa9.nek", "@/link.nek"}},
+      {{"-o", "", "a.nek"}, Request::kWrong, "", false, false, {}},
+      {{"-o"}, Request::kWrong, "", false, false, {}},
+  };
+  for (const auto& row : kCases) {
+    std::vector<std::string> arguments = {"nek2travix"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    std::string trace;
+    for (const std::string& argument : arguments) trace += argument + " ";
+    SCOPED_TRACE(trace);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    inputFiles.Clear();
+    bool allRead = true;
+    ::testing::internal::CaptureStderr();
+    const Request request =
+        ReadCommandLine(static_cast<int>(arguments.size()), argv.data(), allRead);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(request, row.request);
+    if (request == Request::kWrong) {
+      EXPECT_EQ(error.rfind(row.arguments.size() == 1
+                                ? "nek2travix: Option 'o' requires a value.\n"
+                                : "nek2travix: Invalid output directory ''.\n",
+                            0),
+                0u)
+          << error;
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(NameBytes(outputDirectory), row.outputDirectory);
+    EXPECT_EQ(updateOnly, row.update);
+    EXPECT_EQ(checkOnly, row.check);
+    std::vector<std::string> expected;
+    for (const std::string& name : row.files)
+      expected.push_back(name[0] == '@' ? cwd_ + name.substr(1) : name);
+    EXPECT_EQ(NamesAsBytes(inputFiles), expected);
+  }
+  PassOverDirectory("");
+  outputDirectory.clear();
+  updateOnly = false;
+  checkOnly = false;
 }
 
 TEST(ExitStatus, UsageWinsThenAnyFailureThenConverted) {

@@ -94,7 +94,7 @@ void ReportUnreadableDirectory(const std::string& path, int error) {
 
 void PassOverDirectory(const std::string& path) {
   struct stat directory = {};
-  passingOver = lookUpPassedOverDirectory(path.c_str(), &directory) == 0 &&
+  passingOver = !path.empty() && lookUpPassedOverDirectory(path.c_str(), &directory) == 0 &&
                 S_ISDIR(directory.st_mode);
   passedOverDevice = directory.st_dev;
   passedOverInode = directory.st_ino;

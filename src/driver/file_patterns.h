@@ -15,7 +15,8 @@
 extern int (*lookUpPassedOverDirectory)(const char* path, struct stat* status);
 
 // From here on the walk passes over the directory that path names, links
-// followed, wherever it meets it; nothing when there is none.
+// followed, wherever it meets it; over none when path is empty or names
+// no directory.
 void PassOverDirectory(const std::string& path);
 
 // The directory a pattern names, the working directory when it names none,

@@ -5,6 +5,9 @@
 // the directory and names a pattern is split into.
 #include "driver/file_patterns.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,50 @@ TEST_F(PatternTree, DirectoryThatCannotBeReadAddsNothingAndFails) {
   EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "a.nek").c_str()), "*", files));
   EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "fifo.nek").c_str()), "*", files));
   EXPECT_TRUE(files.empty());
+}
+
+int FailToLookUp(const char*, struct stat*) {
+  errno = EACCES;
+  return -1;
+}
+
+// The directory passed over is known by what it is, not by how it is
+// named; one that cannot be looked up, or is none, is walked as any other.
+TEST_F(PatternTree, DirectoryPassedOverIsLeftOutHoweverItIsNamed) {
+  const std::string kEte = "\xc3\xa9t\xc3\xa9/e.nek";
+  const std::vector<std::string> kAll = {".hid/h.nek", "A/m.nek", "sub/deeper/y.nek",
+                                         "sub/x.nek",  kEte,      "Z.nek",
+                                         "a.nek",      "b.nek"};
+  const struct {
+    const char* passedOver;  // under the tree, "" for the tree's path itself
+    bool lookUpFails;
+    std::vector<std::string> files;
+  } kCases[] = {
+      {"sub", false, {".hid/h.nek", "A/m.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"./sub/deeper/..", false, {".hid/h.nek", "A/m.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"linkdir", false, {".hid/h.nek", "A/m.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"sub/deeper", false,
+       {".hid/h.nek", "A/m.nek", "sub/x.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"A", false,
+       {".hid/h.nek", "sub/deeper/y.nek", "sub/x.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"", false, kAll},
+      {"nowhere", false, kAll},
+      {"a.nek", false, kAll},
+      {"sub", true, kAll},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(std::string(row.passedOver) + (row.lookUpFails ? ", not looked up" : ""));
+    if (row.lookUpFails) lookUpPassedOverDirectory = FailToLookUp;
+    PassOverDirectory(*row.passedOver == '\0' ? Root() : tree_ / row.passedOver);
+    lookUpPassedOverDirectory = stat;
+    wxArrayString files;
+    EXPECT_TRUE(ExpandPattern(NameFromBytes(Root().c_str()), "?.nek", files));
+    EXPECT_EQ(NamesAsBytes(files), Under(Root(), row.files));
+  }
+  PassOverDirectory("");
+  wxArrayString files;
+  ExpandPattern(NameFromBytes(Root().c_str()), "x.nek", files);
+  EXPECT_EQ(NamesAsBytes(files), Under(Root(), {"sub/x.nek"}));
 }
 
 TEST(SplitPattern, DirectoryBeforeTheLastSlashNamesAfterIt) {
