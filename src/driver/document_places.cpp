@@ -1,6 +1,7 @@
 #include "driver/document_places.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,17 @@ DirectoryState OpenStep(int directory, const std::string& name, bool follow, boo
   return DirectoryState::kFailed;
 }
 
+// A directory still to be made, or the document in it, whose name is
+// longer than a name may be fails as its making or renaming would.
+bool NamesFit(std::vector<std::string>::const_iterator first,
+              std::vector<std::string>::const_iterator end, const std::string& document,
+              std::string& reason) {
+  const auto tooLong = [](const std::string& name) { return name.size() > NAME_MAX; };
+  if (std::none_of(first, end, tooLong) && !tooLong(document)) return true;
+  reason = std::strerror(ENAMETOOLONG);
+  return false;
+}
+
 void CloseDescriptor(int descriptor) {
   if (descriptor >= 0) close(descriptor);
 }
@@ -202,7 +214,8 @@ DirectoryState OpenDocumentDirectory(const wxString& inputName, bool make, Outpu
     if (state == DirectoryState::kToBeMade) {
       place.directory = directory;
       place.name = steps[i];
-      return state;
+      return NamesFit(steps.begin() + i, steps.end(), below.back(), reason) ? state
+                                                                           : DirectoryState::kFailed;
     }
     CloseDescriptor(directory);
     directory = next;

@@ -51,9 +51,10 @@ enum class DirectoryState { kOpen, kToBeMade, kFailed };
 // place then the document's place in it (without -o the working directory,
 // and the document's path). With make, the directories that are missing
 // are made; without, the first missing one gives kToBeMade, with place its
-// place in the deepest directory there is. kFailed, with the reason, when a
-// directory on the way cannot be opened or made, is no directory, or is a
-// symbolic link below outputDirectory.
+// place in the deepest directory there is, unless the name of one still
+// to be made or of the document is longer than a name may be. kFailed,
+// with the reason, when a directory on the way cannot be opened or made,
+// is no directory, or is a symbolic link below outputDirectory.
 DirectoryState OpenDocumentDirectory(const wxString& inputName, bool make, OutputPlace& place,
                                      std::string& reason);
 
