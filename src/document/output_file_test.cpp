@@ -4,7 +4,9 @@
 // reason is the system's, no temporary file is left and an earlier output
 // is byte for byte as it was; running out of memory goes on to the caller.
 // Where no file without a name can be made or named, a named one is
-// written instead.
+// written instead. An output goes into the directory its place holds
+// open; what can be known of the place before writing is known as the
+// write would find it; a document's bytes are counted as they are written.
 #include "document/output_file.h"
 
 #include <fcntl.h>
