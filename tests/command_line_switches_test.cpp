@@ -114,7 +114,8 @@ TEST(CommandLineSwitches, HelpSaysHowTheProgramIsUsed) {
   const std::string& help = Help();
   EXPECT_EQ(help.substr(0, kUsage.size()), kUsage);
   for (const char* option : {"\n  -q, --quiet ", "\n  -j, --jobs=N ", "\n  -h, --help ",
-                             "\n      --version ", "\n  -- "})
+                             "\n      --version ", "\n  -- ", "\n  -o, --output-dir=DIR\n",
+                             "\n  -u, --update ", "\n      --check "})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   for (const char* words : {"FILE.tvnek", "'*'", "temporary file", "\nExit status:\n",
                             "\n  0 ", "\n  1 ", "\n  2 ", "terminal"})
