@@ -41,7 +41,7 @@ struct DocumentCounts {
 // content failed it); outputBytes the bytes passed to the document's file
 // (up to the failure, for a write that failed) or counted by --check, 0
 // for a file up to date; inputBytes the size of the input file as it was
-// opened, 0 for a pipe, which has none.
+// opened, 0 for a pipe, which has none, and for a file not opened.
 struct FileOutcome {
   std::string standardOutput;
   std::string standardError;
