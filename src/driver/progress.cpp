@@ -13,6 +13,9 @@
 
 unsigned progressSteps = 0;
 
+std::chrono::steady_clock::time_point (*progressClock)() = std::chrono::steady_clock::now;
+std::chrono::steady_clock::duration progressDelay = std::chrono::seconds(1);
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,8 +31,8 @@ volatile sig_atomic_t lineShown = 0;
 
 constexpr char kClearLine[] = "\r\033[K";
 
-bool ConvertingForMoreThanASecond() {
-  return fileConverting && Clock::now() - fileStart > std::chrono::seconds(1);
+bool ConvertingForLongerThanTheDelay() {
+  return fileConverting && progressClock() - fileStart > progressDelay;
 }
 
 // A line longer than the terminal is wide would wrap, and the carriage
@@ -59,7 +62,7 @@ void EnableProgressOnTerminal() {
 void StartFileProgress(const wxString& name) {
   if (!progressOnTerminal) return;
   fileConverting = true;
-  fileStart = Clock::now();
+  fileStart = progressClock();
   fileLabel = "'" + NameBytes(BaseName(name)) + "' ";
   progressSteps = 0;
 }
@@ -70,12 +73,12 @@ void EndFileProgress() {
 }
 
 void ShowLinesRead(size_t lineNumber, size_t lineCount) {
-  if (!ConvertingForMoreThanASecond() || lineCount == 0) return;
+  if (!ConvertingForLongerThanTheDelay() || lineCount == 0) return;
   ShowText(fileLabel + "reading " + std::to_string(lineNumber * 100 / lineCount) + "%");
 }
 
 void ShowWriting() {
-  if (!ConvertingForMoreThanASecond()) return;
+  if (!ConvertingForLongerThanTheDelay()) return;
   ShowText(fileLabel + "writing");
 }
 
