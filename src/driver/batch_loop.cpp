@@ -61,7 +61,7 @@ int RunWithLibrary(int argc, char** argv) {
 
 bool ConvertInputFiles() {
   RecordInputIdentities();
-  EnableProgressOnTerminal();
+  EnableProgressOnTerminal(!quietConsole);
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
     const FileOutcome outcome = ConvertInputFile(inputFiles[i]);

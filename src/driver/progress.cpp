@@ -54,8 +54,8 @@ void ShowText(const std::string& text) {
 
 }  // namespace
 
-void EnableProgressOnTerminal() {
-  progressOnTerminal = isatty(STDERR_FILENO) == 1;
+void EnableProgressOnTerminal(bool wanted) {
+  progressOnTerminal = wanted && isatty(STDERR_FILENO) == 1;
   outputBlockHook = progressOnTerminal ? ShowWriting : nullptr;
 }
 

@@ -19,8 +19,9 @@ extern unsigned progressSteps;
 extern std::chrono::steady_clock::time_point (*progressClock)();
 extern std::chrono::steady_clock::duration progressDelay;
 
-// Lets the progress line appear when standard error is a terminal.
-void EnableProgressOnTerminal();
+// Lets the progress line appear when wanted and standard error is a
+// terminal.
+void EnableProgressOnTerminal(bool wanted);
 
 // Called as a file starts and as it ends; the end clears the line.
 void StartFileProgress(const wxString& name);

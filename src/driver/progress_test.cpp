@@ -2,7 +2,8 @@
 // nothing until the file has converted for longer than the delay, then
 // the share of its lines read and "writing", each text written once, cut
 // to the width of the terminal and cleared when the file ends or other
-// text comes; nothing at all on a standard error that is no terminal.
+// text comes; nothing at all when the line is not wanted or standard error
+// is no terminal.
 #include "driver/progress.h"
 
 #include <pty.h>
@@ -74,13 +75,13 @@ class ProgressOnTerminal : public ::testing::Test {
     savedDelay_ = progressDelay;
     progressClock = FakeClock;
     progressDelay = std::chrono::seconds(1);
-    EnableProgressOnTerminal();
+    EnableProgressOnTerminal(true);
   }
 
   void TearDown() override {
     EndFileProgress();
     RestoreStandardError();
-    EnableProgressOnTerminal();
+    EnableProgressOnTerminal(false);
     progressClock = savedClock_;
     progressDelay = savedDelay_;
     if (master_ >= 0) close(master_);
@@ -183,6 +184,15 @@ TEST_F(ProgressOnTerminal, OtherTextClearsTheLineAndTheNextShowingWritesItAgain)
   EXPECT_EQ(Written(), Shown("'net.nek' writing") + kClear + Shown("'net.nek' writing") + kClear);
 }
 
+TEST_F(ProgressOnTerminal, NothingOfItWhenNotWanted) {
+  EnableProgressOnTerminal(false);
+  StartLateFile("net.nek");
+  ShowLinesRead(1, 2);
+  ShowWriting();
+  EndFileProgress();
+  EXPECT_EQ(Written(), "");
+}
+
 TEST_F(ProgressOnTerminal, LineIsCutToOneColumnLessThanTheTerminalIsWide) {
   static const struct {
     unsigned short columns;
@@ -215,7 +225,7 @@ TEST(ProgressOnOtherOutput, NothingIsWrittenWhereStandardErrorIsNoTerminal) {
   ASSERT_EQ(dup2(ends[1], STDERR_FILENO), STDERR_FILENO);
   steady_clock::time_point (*const savedClock)() = progressClock;
   progressClock = FakeClock;
-  EnableProgressOnTerminal();
+  EnableProgressOnTerminal(true);
   StartFileProgress("net.nek");
   fakeNow += std::chrono::hours(1);
   ShowLinesRead(1, 2);
@@ -227,6 +237,7 @@ TEST(ProgressOnOtherOutput, NothingIsWrittenWhereStandardErrorIsNoTerminal) {
   close(savedError);
   close(ends[0]);
   close(ends[1]);
+  EnableProgressOnTerminal(false);
   progressClock = savedClock;
   EXPECT_EQ(written, "");
 }
