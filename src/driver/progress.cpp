@@ -35,6 +35,24 @@ bool ConvertingForLongerThanTheDelay() {
   return fileConverting && progressClock() - fileStart > progressDelay;
 }
 
+// A control byte of a name would move the cursor or end the line on the
+// terminal; each one is shown as a backslash, 'x' and two hex digits.
+std::string EscapedControlBytes(const std::string& bytes) {
+  static const char kHexDigits[] = "0123456789abcdef";
+  std::string escaped;
+  for (const char c : bytes) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      escaped += c;
+      continue;
+    }
+    escaped += "\\x";
+    escaped += kHexDigits[byte >> 4];
+    escaped += kHexDigits[byte & 0xF];
+  }
+  return escaped;
+}
+
 // A line longer than the terminal is wide would wrap, and the carriage
 // return would then rewrite only its last row.
 std::string FittedToTerminal(const std::string& text) {
@@ -63,7 +81,7 @@ void StartFileProgress(const wxString& name) {
   if (!progressOnTerminal) return;
   fileConverting = true;
   fileStart = progressClock();
-  fileLabel = "'" + NameBytes(BaseName(name)) + "' ";
+  fileLabel = "'" + EscapedControlBytes(NameBytes(BaseName(name))) + "' ";
   progressSteps = 0;
 }
 

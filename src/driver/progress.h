@@ -1,8 +1,9 @@
 // The progress line on standard error for a file that takes long: once the
 // file has been converting for longer than the delay, a second, the share
 // of its lines read, then "writing", rewritten in place and cleared when
-// the file ends. Only a terminal sees it: on any other standard error
-// nothing is written.
+// the file ends. The control bytes of the file's name are shown escaped,
+// as "\x1b". Only a terminal sees it: on any other standard error nothing
+// is written.
 #ifndef NEK2TRAVIX_DRIVER_PROGRESS_H_
 #define NEK2TRAVIX_DRIVER_PROGRESS_H_
 

@@ -217,6 +217,27 @@ TEST_F(ProgressOnTerminal, LineIsCutToOneColumnLessThanTheTerminalIsWide) {
   }
 }
 
+TEST_F(ProgressOnTerminal, ControlBytesOfTheNameAreEscaped) {
+  static const struct {
+    std::string name;
+    std::string label;
+  } kCases[] = {
+      {"a\nb.nek", "'a\\x0ab.nek'"},
+      {"\x1b[2J\r.nek", "'\\x1b[2J\\x0d.nek'"},
+      {"\x01\x1f\x7f", "'\\x01\\x1f\\x7f'"},
+      {"tab\there/x\t.nek", "'x\\x09.nek'"},
+      {" ~\x80\xe9\xff.nek", "' ~\x80\xe9\xff.nek'"},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.label);
+    StartFileProgress(NameFromBytes(row.name.c_str()));
+    fakeNow += progressDelay + std::chrono::nanoseconds(1);
+    ShowWriting();
+    EndFileProgress();
+    EXPECT_EQ(Written(), Shown(row.label + " writing") + kClear);
+  }
+}
+
 TEST(ProgressOnOtherOutput, NothingIsWrittenWhereStandardErrorIsNoTerminal) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
