@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -252,24 +251,6 @@ std::string DocumentFromRegularFile(const std::string& name, const std::string& 
   WriteFileBytes(work / name, net);
   EXPECT_EQ(RunConverterProgram(work.path(), {name}).exitStatus, 0);
   return ReadFileBytes(work / (name + ".tvnek"));
-}
-
-// Opens the FIFO for writing once a reader has opened it, writes bytes and
-// closes it; gives up after a minute without a reader.
-void WriteIntoFifo(const std::string& path, const std::string& bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int fifo = -1;
-  while ((fifo = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (fifo < 0) return;
-  fcntl(fifo, F_SETFL, 0);
-  for (size_t written = 0; written < bytes.size();) {
-    const ssize_t count = write(fifo, bytes.data() + written, bytes.size() - written);
-    if (count <= 0) break;
-    written += static_cast<size_t>(count);
-  }
-  close(fifo);
 }
 
 TEST(FailureReports, FifoOrPipeNamedAsAnInputIsReadWithoutComplaint) {
