@@ -107,6 +107,33 @@ TEST(CommandLineSwitches, AnswerOnTheRightStreamAndConvertOnlyFiles) {
   }
 }
 
+// A reader that has gone, as head(1) goes, fails a run that converts, but
+// not an answer to --help or --version, nor a wrong command line, which
+// writes only on standard error. A full disk fails the answers too
+// (Batch.ConsoleThatCannotBeWrittenFailsTheRun).
+TEST(CommandLineSwitches, ConsoleWhoseReaderHasGoneFailsOnlyAConversion) {
+  static const struct {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    std::string standardError;
+  } kCases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"--version"}, 0, ""},
+      {{"-x"}, 2, Wrong("Unknown option 'x'")},
+      {{"net.nek"}, 1, "nek2travix: the console lines could not be written\n"},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.arguments[0]);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "net.nek", kNetHeader);
+    const ProgramResult result =
+        StartConverter(work.path(), row.arguments, Console::kClosedPipe)->Finish();
+    EXPECT_EQ(result.exitStatus, row.exitStatus);
+    EXPECT_EQ(result.standardError, row.standardError);
+  }
+}
+
 // The help in the usual form: the usage lines that a wrong command line
 // also shows, every option, how the outputs are named and replaced, the
 // exit statuses and where faults are reported.

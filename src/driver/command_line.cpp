@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include <wx/msgout.h>
@@ -124,6 +126,16 @@ std::vector<wxString> ArgumentsForParser(int argc, char** argv) {
   return arguments;
 }
 
+// Writes the help or the version. A reader that has gone before reading it
+// all, as head(1) goes, makes no failure; any other failure to write stays
+// on standard output for the end of the run to report.
+void WriteAnswer(const wxString& text) {
+  errno = 0;
+  WriteStandardOutput(text);
+  fflush(stdout);
+  if (ferror(stdout) && errno == EPIPE) clearerr(stdout);
+}
+
 }  // namespace
 
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
@@ -179,8 +191,8 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
     request = Request::kWrong;
   if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
-  if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
-  if (request == Request::kVersion) WriteStandardOutput(versionText);
+  if (request == Request::kHelp) WriteAnswer(wxString(usageText) + helpText);
+  if (request == Request::kVersion) WriteAnswer(versionText);
   if (request != Request::kFiles) return request;
   allRead = true;
   for (size_t i = 0; i < parser.GetParamCount(); ++i) {
