@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <wx/msgout.h>
+#include <wx/wxcrt.h>
 
 #include "driver/console.h"
 #include "driver/file_names.h"
@@ -112,18 +115,74 @@ Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
   return parser.Found("version") ? Request::kVersion : Request::kHelp;
 }
 
+// An option whose name the parser cannot read, such as "-%" or "--*",
+// would be named as '' in its complaint, and the empty name of a long one
+// trips an assertion of the library. The parser is handed a stand-in
+// instead, an unknown option of letters and digits that no argument holds,
+// and what it prints is given back the text that was typed.
+struct StandIn {
+  wxString argument;
+  wxString name;
+  wxString typedArgument;
+  wxString typedName;
+};
+
+// The length of the option name at the start of text as the parser reads
+// it: letters, digits, '_', '-' and '?'.
+size_t OptionNameLength(const wxString& text) {
+  size_t length = 0;
+  while (length < text.length()) {
+    const wxUniChar c = text[length];
+    if (!wxIsalnum(c) && c != '_' && c != '-' && c != '?') break;
+    ++length;
+  }
+  return length;
+}
+
+// True for an argument that the parser takes for an option and reads no
+// name of; a long name of a single '-' is read as the empty name negated.
+bool HasNoOptionName(const wxString& argument) {
+  if (argument.length() < 2 || argument[0] != '-' || argument == "--") return false;
+  const bool isLong = argument.length() >= 3 && argument[1] == '-';
+  const wxString text = argument.substr(isLong ? 2 : 1);
+  const size_t length = OptionNameLength(text);
+  return length == 0 || (isLong && length == 1 && text[0] == '-');
+}
+
 // The arguments as byte-for-byte characters, not as the locale would
-// decode them.
-std::vector<wxString> ArgumentsForParser(int argc, char** argv) {
+// decode them, with a stand-in for each option that has no name.
+std::vector<wxString> ArgumentsForParser(int argc, char** argv,
+                                         std::vector<StandIn>& standIns) {
   std::vector<wxString> arguments;
+  size_t longest = 0;
+  for (int i = 0; i < argc; ++i) longest = std::max(longest, strlen(argv[i]));
+  const wxString standInStart(longest + 1, 'z');
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     const wxString argument = NameFromBytes(argv[i]);
     const bool doubleDash = i > 0 && argument == "--";
+    if (i > 0 && !optionsEnded && HasNoOptionName(argument)) {
+      const size_t dashes = argument[1] == '-' ? 2 : 1;
+      const wxString name = standInStart + wxString::Format("%zu", standIns.size());
+      const wxString standIn = argument.substr(0, dashes) + name;
+      standIns.push_back({standIn, name, argument, argument.substr(dashes)});
+      arguments.push_back(standIn);
+      continue;
+    }
     arguments.push_back(doubleDash && optionsEnded ? kLaterDoubleDash : argument);
     if (doubleDash) optionsEnded = true;
   }
   return arguments;
+}
+
+// The text with every stand-in, as the option or as the value of one,
+// given back what was typed.
+wxString WithTypedArguments(wxString text, const std::vector<StandIn>& standIns) {
+  for (const StandIn& standIn : standIns) {
+    text.Replace("'" + standIn.argument + "'", "'" + standIn.typedArgument + "'");
+    text.Replace("'" + standIn.name + "'", "'" + standIn.typedName + "'");
+  }
+  return text;
 }
 
 // Writes the help or the version. A reader that has gone before reading it
@@ -177,7 +236,8 @@ bool AddFileArgument(const wxString& parameter) {
 }
 
 Request ReadCommandLine(int argc, char** argv, bool& allRead) {
-  std::vector<wxString> arguments = ArgumentsForParser(argc, argv);
+  std::vector<StandIn> standIns;
+  std::vector<wxString> arguments = ArgumentsForParser(argc, argv, standIns);
   std::vector<wxChar*> pointers;
   for (wxString& argument : arguments)
     pointers.push_back(const_cast<wxChar*>(argument.wc_str()));
@@ -190,7 +250,8 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   Request request = ParseArguments(parser, printed);
   if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
     request = Request::kWrong;
-  if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
+  if (request == Request::kWrong)
+    WriteStandardError(WrongCommandLineText(WithTypedArguments(printed, standIns)));
   if (request == Request::kHelp) WriteAnswer(wxString(usageText) + helpText);
   if (request == Request::kVersion) WriteAnswer(versionText);
   if (request != Request::kFiles) return request;
