@@ -155,7 +155,8 @@ TEST(ProgressLine, FileThatTakesLongShowsHowFarItHasComeAndClearsTheLine) {
 }
 
 TEST(ProgressLine, NothingOfItWithoutATerminalWithQuietOrWithWorkers) {
-  const std::string converted = "'late.nek' -> 'late.nek.tvnek'\n'small.nek' -> 'small.nek.tvnek'\n";
+  const std::string converted =
+      "'late.nek' -> 'late.nek.tvnek'\n'small.nek' -> 'small.nek.tvnek'\n";
   const struct {
     const char* what;
     std::vector<std::string> options;
