@@ -64,7 +64,7 @@ bool ConvertInputFiles() {
   EnableProgressOnTerminal(!quietConsole);
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
-    const FileOutcome outcome = ConvertInputFile(inputFiles[i]);
+    const FileOutcome outcome = ConvertInputFile(inputFiles[i], FoundByPattern(i));
     PrintOutcome(outcome);
     ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;

@@ -83,6 +83,8 @@ const char versionText[] =
 
 wxArrayString inputFiles;
 
+std::set<size_t> matchedFileIndices;
+
 unsigned long jobCount = 1;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
@@ -230,10 +232,14 @@ bool AddFileArgument(const wxString& parameter) {
   if (!SplitPattern(parameter, directory, names)) return false;
   const size_t before = inputFiles.size();
   const bool allRead = ExpandPattern(directory, names, inputFiles);
+  for (size_t index = before; index < inputFiles.size(); ++index)
+    matchedFileIndices.insert(index);
   if (allRead && inputFiles.size() == before)
     WriteStandardError("nek2travix: no file matches '" + parameter + "'\n");
   return allRead;
 }
+
+bool FoundByPattern(size_t index) { return matchedFileIndices.count(index) != 0; }
 
 Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   std::vector<StandIn> standIns;
