@@ -264,8 +264,10 @@ TEST(FailureReports, FifoOrPipeNamedAsAnInputIsReadWithoutComplaint) {
     } else {
       ASSERT_EQ(symlink("/dev/stdin", (work / "in.nek").c_str()), 0);
     }
+    // What the library said of the pipe is dropped, and nothing of it
+    // comes out with the lines of the missing file after it.
     const std::unique_ptr<ProgramProcess> process =
-        StartConverter(work.path(), {"in.nek"}, Console::kCaptured, !fifo);
+        StartConverter(work.path(), {"in.nek", "missing.nek"}, Console::kCaptured, !fifo);
     if (fifo) {
       std::thread writer(WriteIntoFifo, work / "in.nek", net);
       writer.join();
@@ -273,9 +275,11 @@ TEST(FailureReports, FifoOrPipeNamedAsAnInputIsReadWithoutComplaint) {
       process->FeedInput(net);
     }
     const ProgramResult result = process->Finish(60);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardOutput, Converted("in.nek"));
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError,
+              "Error: can't open file 'missing.nek' (error 2: No such file or directory)\n"
+              "missing.nek not found\n");
     EXPECT_EQ(ReadFileBytes(work / "in.nek.tvnek"), expected);
     EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"in.nek", "in.nek.tvnek"}));
   }
