@@ -23,10 +23,7 @@ namespace {
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
 bool StartEngineAndConvert() {
-  if (!InitXmlEngine()) {
-    fputs(("nek2travix: " + errorText).c_str(), stderr);
-    return false;
-  }
+  if (!StartXmlEngine()) return false;
   const size_t jobs = JobsToRun(inputFiles.size());
   return jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
 }
@@ -40,14 +37,7 @@ bool FlushConsoleLines() {
 }
 
 int RunWithLibrary(int argc, char** argv) {
-  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
-  if (!wxInitialize()) {
-    fputs("Failed to initialize the wxWindows library, aborting.\n", stderr);
-    return kExitFileFailed;
-  }
-  UseByteFileNames();
-  InstallConsoleLog();
-  CaptureCreationMask();
+  if (!StartUp()) return kExitFileFailed;
   bool allRead = true;
   const Request request = ReadCommandLine(argc, argv, allRead);
   bool allConverted = allRead;
@@ -58,6 +48,24 @@ int RunWithLibrary(int argc, char** argv) {
 }
 
 }  // namespace
+
+bool StartUp() {
+  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
+  if (!wxInitialize()) {
+    fputs("Failed to initialize the wxWindows library, aborting.\n", stderr);
+    return false;
+  }
+  UseByteFileNames();
+  InstallConsoleLog();
+  CaptureCreationMask();
+  return true;
+}
+
+bool StartXmlEngine() {
+  if (InitXmlEngine()) return true;
+  fputs(("nek2travix: " + errorText).c_str(), stderr);
+  return false;
+}
 
 bool ConvertInputFiles() {
   RecordInputIdentities();
