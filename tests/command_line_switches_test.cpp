@@ -65,6 +65,18 @@ TEST(CommandLineSwitches, AnswerOnTheRightStreamAndConvertOnlyFiles) {
       {{"-x", "--help"}, 2, "", Wrong("Unknown option 'x'"), ""},
       {{"--verbose", "net.nek"}, 2, "", Wrong("Unknown long option 'verbose'"), ""},
       {{"--version=2"}, 2, "", Wrong("Unexpected characters following option 'version'."), ""},
+      // Options whose names are no letters are named as they were typed.
+      {{"--*", "net.nek"}, 2, "", Wrong("Unknown long option '*'"), ""},
+      {{"-%", "net.nek"}, 2, "", Wrong("Unknown option '%'"), ""},
+      {{"-\xe9", "net.nek"}, 2, "", Wrong("Unknown option '\xe9'"), ""},
+      {{"-\xc3\xa9", "net.nek"}, 2, "", Wrong("Unknown option '\xc3\xa9'"), ""},
+      {{"---", "net.nek"}, 2, "", Wrong("Unknown long option '-'"), ""},
+      {{"--x*", "net.nek"}, 2, "", Wrong("Unknown long option 'x'"), ""},
+      {{"---x*", "net.nek"}, 2, "", Wrong("Unknown long option '-x'"), ""},
+      {{"-q", "--%=1", "-*", "net.nek"}, 2, "", Wrong("Unknown long option '%=1'"), ""},
+      {{"--zzzzzzzzzz0", "-%", "net.nek"}, 2, "", Wrong("Unknown long option 'zzzzzzzzzz0'"), ""},
+      {{"-j", "-%", "net.nek"}, 2, "", Wrong("Invalid number of jobs '-%'."), ""},
+      {{"--help", "--*"}, 0, Help(), "", ""},
       {{"-j", "x", "net.nek"}, 2, "", Wrong("Invalid number of jobs 'x'."), ""},
       {{"-j", "-1", "net.nek"}, 2, "", Wrong("Invalid number of jobs '-1'."), ""},
       {{"-j", "+2", "net.nek"}, 2, "", Wrong("Invalid number of jobs '+2'."), ""},
@@ -104,6 +116,33 @@ TEST(CommandLineSwitches, AnswerOnTheRightStreamAndConvertOnlyFiles) {
       const bool wanted = row.converted == name;
       EXPECT_EQ(FileExists(work / (std::string(name) + ".tvnek")), wanted) << name;
     }
+  }
+}
+
+// A reader that has gone, as head(1) goes, fails a run that converts, but
+// not an answer to --help or --version, nor a wrong command line, which
+// writes only on standard error. A full disk fails the answers too
+// (Batch.ConsoleThatCannotBeWrittenFailsTheRun).
+TEST(CommandLineSwitches, ConsoleWhoseReaderHasGoneFailsOnlyAConversion) {
+  static const struct {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    std::string standardError;
+  } kCases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"--version"}, 0, ""},
+      {{"-x"}, 2, Wrong("Unknown option 'x'")},
+      {{"net.nek"}, 1, "nek2travix: the console lines could not be written\n"},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.arguments[0]);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "net.nek", kNetHeader);
+    const ProgramResult result =
+        StartConverter(work.path(), row.arguments, Console::kClosedPipe)->Finish();
+    EXPECT_EQ(result.exitStatus, row.exitStatus);
+    EXPECT_EQ(result.standardError, row.standardError);
   }
 }
 

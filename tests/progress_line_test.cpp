@@ -1,14 +1,22 @@
-// The progress line: on a terminal, a file that takes more than a second
-// shows the share of its lines read and then that it is being written, in
-// one line rewritten in place and cleared at the end; standard error that
-// is no terminal, a run with workers and quick files see nothing of it.
+// The progress line of the built program: on a terminal, a file that takes
+// longer than a second shows the share of its lines read and then that it
+// is being written, in one line rewritten in place and cleared at the end;
+// standard error that is no terminal, -q, a run with workers and quick
+// files see nothing of it. The file that takes long is a FIFO whose writer
+// comes only after more than a second, so that no test depends on how fast
+// the machine converts; what the line shows and how is tested in
+// src/driver/progress_test.cpp.
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,48 +26,66 @@ namespace {
 
 const std::string kClearToEnd = "\033[K";
 
-struct TerminalRun {
-  ProgramResult result;
-  // What the converter wrote on its standard error, a terminal.
-  std::string terminal;
-};
+// Longer than the delay after which the line appears.
+constexpr std::chrono::milliseconds kLateWriter(1100);
 
-TerminalRun RunOnTerminal(const std::string& directory,
-                          const std::vector<std::string>& arguments,
-                          unsigned short columns = 80) {
-  int master = -1;
-  int slave = -1;
-  winsize size{};
-  size.ws_row = 24;
-  size.ws_col = columns;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal";
-    return {};
-  }
-  termios mode{};
-  tcgetattr(slave, &mode);
-  cfmakeraw(&mode);
-  tcsetattr(slave, TCSANOW, &mode);
-  TerminalRun run;
-  const std::unique_ptr<ProgramProcess> converter =
-      StartConverter(directory, arguments, Console::kCaptured, false, slave);
-  close(slave);
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = read(master, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    run.terminal.append(buffer, count);
-  }
-  run.result = converter->Finish();
-  close(master);
-  return run;
+// Enough sections for the walk to read the clock several times.
+const std::string& LateNet() {
+  static const std::string net = ManyPlacesNet(5000);
+  return net;
 }
 
-// A net that takes the converter well over a second.
-const std::string& SlowNet() {
-  static const std::string net = ManyPlacesNet(50000);
-  return net;
+// A run of the converter in the background whose standard error is a
+// pseudo-terminal, 80 columns wide, or else captured.
+class RunOnTerminal {
+ public:
+  RunOnTerminal(const std::string& directory, const std::vector<std::string>& arguments,
+                bool onTerminal = true) {
+    int slave = -1;
+    if (onTerminal) {
+      winsize size{};
+      size.ws_row = 24;
+      size.ws_col = 80;
+      if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return;
+      }
+      termios mode{};
+      tcgetattr(slave, &mode);
+      cfmakeraw(&mode);
+      tcsetattr(slave, TCSANOW, &mode);
+    }
+    process_ = StartConverter(directory, arguments, Console::kCaptured, false, slave);
+    if (slave >= 0) close(slave);
+  }
+  ~RunOnTerminal() {
+    if (master_ >= 0) close(master_);
+  }
+  RunOnTerminal(const RunOnTerminal&) = delete;
+  RunOnTerminal& operator=(const RunOnTerminal&) = delete;
+
+  // Waits for the end; terminal is what the run wrote on it.
+  ProgramResult Finish(std::string& terminal) {
+    char buffer[4096];
+    for (;;) {
+      if (master_ < 0) break;
+      const ssize_t count = read(master_, buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      terminal.append(buffer, count);
+    }
+    return process_ != nullptr ? process_->Finish() : ProgramResult();
+  }
+
+ private:
+  int master_ = -1;
+  std::unique_ptr<ProgramProcess> process_;
+};
+
+// Writes the net into the FIFO once the delay has passed.
+void FeedLate(const std::string& fifo) {
+  std::this_thread::sleep_for(kLateWriter);
+  WriteIntoFifo(fifo, LateNet());
 }
 
 // The texts written between carriage returns; the first one, before any,
@@ -75,9 +101,9 @@ std::vector<std::string> Rewrites(const std::string& terminal) {
 }
 
 // Checks that the terminal shows label's share of lines read, never
-// falling, then "writing", then the cleared line; each text cut to width
-// characters. Returns how many different shares were shown.
-int ExpectProgressOf(const std::string& terminal, const std::string& label, size_t width) {
+// falling, then "writing", then the cleared line. Returns how many
+// different shares were shown.
+int ExpectProgressOf(const std::string& terminal, const std::string& label) {
   const std::vector<std::string> texts = Rewrites(terminal);
   EXPECT_GE(texts.size(), 3u) << terminal;
   if (texts.size() < 3) return 0;
@@ -90,14 +116,14 @@ int ExpectProgressOf(const std::string& terminal, const std::string& label, size
     const size_t shownSize = text.size() - std::min(text.size(), kClearToEnd.size());
     EXPECT_EQ(text.substr(shownSize), kClearToEnd) << text;
     const std::string shown = text.substr(0, shownSize);
-    if (shown == (label + "writing").substr(0, width)) {
+    if (shown == label + "writing") {
       writing = true;
       continue;
     }
     EXPECT_FALSE(writing) << "reading after writing";
     int share = -1;
     for (int n = 0; n <= 100 && share < 0; ++n) {
-      if (shown == (label + "reading " + std::to_string(n) + "%").substr(0, width)) share = n;
+      if (shown == label + "reading " + std::to_string(n) + "%") share = n;
     }
     EXPECT_GE(share, lastShare) << "unexpected progress text: " << shown;
     if (share != lastShare) ++shares;
@@ -108,42 +134,72 @@ int ExpectProgressOf(const std::string& terminal, const std::string& label, size
 }
 
 TEST(ProgressLine, FileThatTakesLongShowsHowFarItHasComeAndClearsTheLine) {
+  // The escape byte is shown escaped on the terminal, and only there.
+  const std::string late = "late\x1b.nek";
   TemporaryDirectory work;
-  WriteFileBytes(work / "big.nek", SlowNet());
+  ASSERT_EQ(mkfifo((work / late).c_str(), 0644), 0);
   WriteFileBytes(work / "small.nek", kNetHeader);
-  const TerminalRun run = RunOnTerminal(work.path(), {"big.nek", "small.nek"});
-  EXPECT_EQ(run.result.exitStatus, 0);
-  EXPECT_EQ(run.result.standardOutput,
-            "'big.nek' -> 'big.nek.tvnek'\n'small.nek' -> 'small.nek.tvnek'\n");
-  EXPECT_GE(ExpectProgressOf(run.terminal, "'big.nek' ", 79), 2) << run.terminal;
+  RunOnTerminal run(work.path(), {late, "small.nek"});
+  FeedLate(work / late);
+  std::string terminal;
+  const ProgramResult result = run.Finish(terminal);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput,
+            "'" + late + "' -> '" + late + ".tvnek'\n'small.nek' -> 'small.nek.tvnek'\n");
+  EXPECT_GE(ExpectProgressOf(terminal, "'late\\x1b.nek' "), 2) << terminal;
+
+  TemporaryDirectory plain;
+  WriteFileBytes(plain / late, LateNet());
+  ASSERT_EQ(RunConverterProgram(plain.path(), {late}).exitStatus, 0);
+  EXPECT_EQ(ReadFileBytes(work / (late + ".tvnek")), ReadFileBytes(plain / (late + ".tvnek")));
 }
 
-TEST(ProgressLine, LineIsCutToTheWidthOfTheTerminal) {
-  TemporaryDirectory work;
-  const std::string name = "a_net_whose_name_is_longer_than_the_terminal.nek";
-  WriteFileBytes(work / name, SlowNet());
-  const TerminalRun run = RunOnTerminal(work.path(), {name}, 30);
-  EXPECT_EQ(run.result.exitStatus, 0);
-  ExpectProgressOf(run.terminal, "'" + name + "' ", 29);
+TEST(ProgressLine, NothingOfItWithoutATerminalWithQuietOrWithWorkers) {
+  const std::string converted =
+      "'late.nek' -> 'late.nek.tvnek'\n'small.nek' -> 'small.nek.tvnek'\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    bool onTerminal;
+    std::string standardOutput;
+  } kCases[] = {
+      {"standard error is no terminal", {}, false, converted},
+      {"-q", {"-q"}, true, ""},
+      {"-j 2", {"-j", "2"}, true, converted},
+  };
+  // The runs go side by side, so that their FIFOs are fed after one wait.
+  std::vector<std::unique_ptr<TemporaryDirectory>> works;
+  std::vector<std::unique_ptr<RunOnTerminal>> runs;
+  for (const auto& row : kCases) {
+    works.push_back(std::make_unique<TemporaryDirectory>());
+    const TemporaryDirectory& work = *works.back();
+    ASSERT_EQ(mkfifo((work / "late.nek").c_str(), 0644), 0);
+    WriteFileBytes(work / "small.nek", kNetHeader);
+    std::vector<std::string> arguments = row.options;
+    arguments.insert(arguments.end(), {"late.nek", "small.nek"});
+    runs.push_back(std::make_unique<RunOnTerminal>(work.path(), arguments, row.onTerminal));
+  }
+  std::this_thread::sleep_for(kLateWriter);
+  for (const auto& work : works) WriteIntoFifo(*work / "late.nek", LateNet());
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(kCases[i].what);
+    std::string terminal;
+    const ProgramResult result = runs[i]->Finish(terminal);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, kCases[i].standardOutput);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(terminal, "");
+    EXPECT_TRUE(FileExists(*works[i] / "late.nek.tvnek"));
+  }
 }
 
-TEST(ProgressLine, NothingOfItWithoutATerminalWithWorkersOrForQuickFiles) {
+TEST(ProgressLine, NothingOfItForQuickFiles) {
   TemporaryDirectory work;
-  WriteFileBytes(work / "big.nek", SlowNet());
   WriteFileBytes(work / "small.nek", kNetHeader);
-  const ProgramResult plain = RunConverterProgram(work.path(), {"big.nek"});
-  EXPECT_EQ(plain.exitStatus, 0);
-  EXPECT_EQ(plain.standardError, "");
-
-  const TerminalRun workers = RunOnTerminal(work.path(), {"-j", "2", "big.nek", "small.nek"});
-  EXPECT_EQ(workers.result.exitStatus, 0);
-  EXPECT_EQ(workers.result.standardOutput,
-            "'big.nek' -> 'big.nek.tvnek'\n'small.nek' -> 'small.nek.tvnek'\n");
-  EXPECT_EQ(workers.terminal, "");
-
-  const TerminalRun quick = RunOnTerminal(work.path(), {"small.nek", "missing.nek"});
-  EXPECT_EQ(quick.result.exitStatus, 1);
-  EXPECT_EQ(quick.terminal,
+  RunOnTerminal run(work.path(), {"small.nek", "missing.nek"});
+  std::string terminal;
+  EXPECT_EQ(run.Finish(terminal).exitStatus, 1);
+  EXPECT_EQ(terminal,
             "Error: can't open file 'missing.nek' (error 2: No such file or directory)\n"
             "missing.nek not found\n");
 }

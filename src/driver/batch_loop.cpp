@@ -25,10 +25,7 @@ namespace {
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
 bool StartEngineAndConvert() {
-  if (!InitXmlEngine()) {
-    fputs(("nek2travix: " + errorText).c_str(), stderr);
-    return false;
-  }
+  if (!StartXmlEngine()) return false;
   const size_t jobs = JobsToRun(inputFiles.size());
   return jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
 }
@@ -42,14 +39,7 @@ bool FlushConsoleLines() {
 }
 
 int RunWithLibrary(int argc, char** argv) {
-  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
-  if (!wxInitialize()) {
-    fputs("Failed to initialize the wxWindows library, aborting.\n", stderr);
-    return kExitFileFailed;
-  }
-  UseByteFileNames();
-  InstallConsoleLog();
-  CaptureCreationMask();
+  if (!StartUp()) return kExitFileFailed;
   bool allRead = true;
   const Request request = ReadCommandLine(argc, argv, allRead);
   bool allConverted = allRead;
@@ -69,10 +59,28 @@ int RunWithLibrary(int argc, char** argv) {
 
 }  // namespace
 
+bool StartUp() {
+  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
+  if (!wxInitialize()) {
+    fputs("Failed to initialize the wxWindows library, aborting.\n", stderr);
+    return false;
+  }
+  UseByteFileNames();
+  InstallConsoleLog();
+  CaptureCreationMask();
+  return true;
+}
+
+bool StartXmlEngine() {
+  if (InitXmlEngine()) return true;
+  fputs(("nek2travix: " + errorText).c_str(), stderr);
+  return false;
+}
+
 bool ConvertInputFiles() {
   RecordInputIdentities();
   RecordDocumentOwners();
-  EnableProgressOnTerminal();
+  EnableProgressOnTerminal(!quietConsole);
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
     uint64_t available = 0;
@@ -80,7 +88,7 @@ bool ConvertInputFiles() {
         AvailableMemory(available)
             ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(inputFiles[i]), available)
             : std::string();
-    FileOutcome outcome = ConvertInputFile(inputFiles[i]);
+    FileOutcome outcome = ConvertInputFile(inputFiles[i], FoundByPattern(i));
     if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
     PrintOutcome(outcome);
     ReleaseHeldSignals();

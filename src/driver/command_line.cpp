@@ -3,9 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <wx/msgout.h>
+#include <wx/wxcrt.h>
 
 #include "driver/console.h"
 #include "driver/file_names.h"
@@ -75,7 +80,8 @@ const char helpText[] =
     "would replace one of the FILEs is not written.\n"
     "\n"
     "When standard error is a terminal and a file takes more than a second, a\n"
-    "line there shows how far it has come; not with more than one job.\n"
+    "line there shows how far it has come; not with -q, nor with more than one\n"
+    "job.\n"
     "\n"
     "Exit status:\n"
     "  0  every FILE was converted and written, or --help or --version\n"
@@ -93,6 +99,8 @@ const char versionText[] =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 wxArrayString inputFiles;
+
+std::set<size_t> matchedFileIndices;
 
 unsigned long jobCount = 1;
 
@@ -130,18 +138,84 @@ Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
   return parser.Found("version") ? Request::kVersion : Request::kHelp;
 }
 
+// An option whose name the parser cannot read, such as "-%" or "--*",
+// would be named as '' in its complaint, and the empty name of a long one
+// trips an assertion of the library. The parser is handed a stand-in
+// instead, an unknown option of letters and digits that no argument holds,
+// and what it prints is given back the text that was typed.
+struct StandIn {
+  wxString argument;
+  wxString name;
+  wxString typedArgument;
+  wxString typedName;
+};
+
+// The length of the option name at the start of text as the parser reads
+// it: letters, digits, '_', '-' and '?'.
+size_t OptionNameLength(const wxString& text) {
+  size_t length = 0;
+  while (length < text.length()) {
+    const wxUniChar c = text[length];
+    if (!wxIsalnum(c) && c != '_' && c != '-' && c != '?') break;
+    ++length;
+  }
+  return length;
+}
+
+// True for an argument that the parser takes for an option and reads no
+// name of; a long name of a single '-' is read as the empty name negated.
+bool HasNoOptionName(const wxString& argument) {
+  if (argument.length() < 2 || argument[0] != '-' || argument == "--") return false;
+  const bool isLong = argument.length() >= 3 && argument[1] == '-';
+  const wxString text = argument.substr(isLong ? 2 : 1);
+  const size_t length = OptionNameLength(text);
+  return length == 0 || (isLong && length == 1 && text[0] == '-');
+}
+
 // The arguments as byte-for-byte characters, not as the locale would
-// decode them.
-std::vector<wxString> ArgumentsForParser(int argc, char** argv) {
+// decode them, with a stand-in for each option that has no name.
+std::vector<wxString> ArgumentsForParser(int argc, char** argv,
+                                         std::vector<StandIn>& standIns) {
   std::vector<wxString> arguments;
+  size_t longest = 0;
+  for (int i = 0; i < argc; ++i) longest = std::max(longest, strlen(argv[i]));
+  const wxString standInStart(longest + 1, 'z');
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     const wxString argument = NameFromBytes(argv[i]);
     const bool doubleDash = i > 0 && argument == "--";
+    if (i > 0 && !optionsEnded && HasNoOptionName(argument)) {
+      const size_t dashes = argument[1] == '-' ? 2 : 1;
+      const wxString name = standInStart + wxString::Format("%zu", standIns.size());
+      const wxString standIn = argument.substr(0, dashes) + name;
+      standIns.push_back({standIn, name, argument, argument.substr(dashes)});
+      arguments.push_back(standIn);
+      continue;
+    }
     arguments.push_back(doubleDash && optionsEnded ? kLaterDoubleDash : argument);
     if (doubleDash) optionsEnded = true;
   }
   return arguments;
+}
+
+// The text with every stand-in, as the option or as the value of one,
+// given back what was typed.
+wxString WithTypedArguments(wxString text, const std::vector<StandIn>& standIns) {
+  for (const StandIn& standIn : standIns) {
+    text.Replace("'" + standIn.argument + "'", "'" + standIn.typedArgument + "'");
+    text.Replace("'" + standIn.name + "'", "'" + standIn.typedName + "'");
+  }
+  return text;
+}
+
+// Writes the help or the version. A reader that has gone before reading it
+// all, as head(1) goes, makes no failure; any other failure to write stays
+// on standard output for the end of the run to report.
+void WriteAnswer(const wxString& text) {
+  errno = 0;
+  WriteStandardOutput(text);
+  fflush(stdout);
+  if (ferror(stdout) && errno == EPIPE) clearerr(stdout);
 }
 
 }  // namespace
@@ -191,13 +265,18 @@ bool AddFileArgument(const wxString& parameter) {
   if (!SplitPattern(parameter, directory, names)) return false;
   const size_t before = inputFiles.size();
   const bool allRead = ExpandPattern(directory, names, inputFiles);
+  for (size_t index = before; index < inputFiles.size(); ++index)
+    matchedFileIndices.insert(index);
   if (allRead && inputFiles.size() == before)
     WriteStandardError("nek2travix: no file matches '" + parameter + "'\n");
   return allRead;
 }
 
+bool FoundByPattern(size_t index) { return matchedFileIndices.count(index) != 0; }
+
 Request ReadCommandLine(int argc, char** argv, bool& allRead) {
-  std::vector<wxString> arguments = ArgumentsForParser(argc, argv);
+  std::vector<StandIn> standIns;
+  std::vector<wxString> arguments = ArgumentsForParser(argc, argv, standIns);
   std::vector<wxChar*> pointers;
   for (wxString& argument : arguments)
     pointers.push_back(const_cast<wxChar*>(argument.wc_str()));
@@ -212,9 +291,10 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
     request = Request::kWrong;
   if (request == Request::kFiles && !ReadOutputOptions(parser, printed))
     request = Request::kWrong;
-  if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
-  if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
-  if (request == Request::kVersion) WriteStandardOutput(versionText);
+  if (request == Request::kWrong)
+    WriteStandardError(WrongCommandLineText(WithTypedArguments(printed, standIns)));
+  if (request == Request::kHelp) WriteAnswer(wxString(usageText) + helpText);
+  if (request == Request::kVersion) WriteAnswer(versionText);
   if (request != Request::kFiles) return request;
   allRead = true;
   for (size_t i = 0; i < parser.GetParamCount(); ++i) {

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <utility>
@@ -36,6 +37,10 @@ extern const char versionText[];
 
 // The files to convert, in order; filled before the first one is opened.
 extern wxArrayString inputFiles;
+
+// The indices in inputFiles of the files that a pattern matched; every
+// other one was named as it is.
+extern std::set<size_t> matchedFileIndices;
 
 // The value of -j: how many files are converted at once; 0 stands for one
 // per processor, 1 for one file after another in this process.
@@ -67,10 +72,14 @@ bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint);
 wxString WrongCommandLineText(const wxString& complaint);
 
 // Appends the parameter to inputFiles, or every file its '*' pattern
-// matches. False when a directory the pattern had to read could not be
-// read; each such directory is reported on standard error. A pattern that
-// matches nothing in directories that could all be read is warned about.
+// matches, with its index in matchedFileIndices. False when a directory the
+// pattern had to read could not be read; each such directory is reported
+// on standard error. A pattern that matches nothing in directories that
+// could all be read is warned about.
 bool AddFileArgument(const wxString& parameter);
+
+// True when the file at index in inputFiles was matched by a pattern.
+bool FoundByPattern(size_t index);
 
 // Reads the process arguments, each as the bytes it is. Prints the help or
 // the version when one is asked for, and what is wrong with a wrong command

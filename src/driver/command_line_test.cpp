@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@ class FileArguments : public PatternTree {
     ASSERT_EQ(chdir(Root().c_str()), 0);
     cwd_ = NameBytes(wxGetCwd());
     inputFiles.Clear();
+    matchedFileIndices.clear();
   }
   void TearDown() override {
     inputFiles.Clear();
+    matchedFileIndices.clear();
     ASSERT_EQ(chdir(previous_.c_str()), 0);
   }
 
@@ -46,32 +49,36 @@ struct ArgumentCase {
   // "@" at the start of a name stands for the working directory, "%" for
   // the tree's path as the test made it.
   std::vector<std::string> expected;
+  // The indices of the names that a pattern matched.
+  std::set<size_t> matched;
 };
 
 TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
   static const ArgumentCase kCases[] = {
-      {{"plain.nek"}, {"plain.nek"}},
+      {{"plain.nek"}, {"plain.nek"}, {}},
       {{"missing.nek", "a.nek", "missing.nek"},
-       {"missing.nek", "a.nek", "missing.nek"}},
-      {{"a?.nek"}, {"a?.nek"}},
-      {{"[ab].nek"}, {"[ab].nek"}},
-      {{"caf\xc3\xa9.nek", "bad\xff.nek"}, {"caf\xc3\xa9.nek", "bad\xff.nek"}},
-      {{"nothing*.zz"}, {}},
-      {{"nowhere/*.nek"}, {}},
-      {{"*.txt"}, {"@/sub/notes.nek.txt", "@/notes.txt"}},
-      {{"sub/*.nek"}, {"sub/deeper/y.nek", "sub/x.nek"}},
-      {{"sub/*"}, {"sub/deeper/y.nek", "sub/notes.nek.txt", "sub/x.nek"}},
-      {{"./sub/deeper/*"}, {"./sub/deeper/y.nek"}},
-      {{"%/sub/*.nek"}, {"%/sub/deeper/y.nek", "%/sub/x.nek"}},
-      {{"sub/x*", "a.nek", "sub/x*"}, {"sub/x.nek", "a.nek", "sub/x.nek"}},
+       {"missing.nek", "a.nek", "missing.nek"}, {}},
+      {{"a?.nek"}, {"a?.nek"}, {}},
+      {{"[ab].nek"}, {"[ab].nek"}, {}},
+      {{"caf\xc3\xa9.nek", "bad\xff.nek"}, {"caf\xc3\xa9.nek", "bad\xff.nek"}, {}},
+      {{"nothing*.zz"}, {}, {}},
+      {{"nowhere/*.nek"}, {}, {}},
+      {{"*.txt"}, {"@/sub/notes.nek.txt", "@/notes.txt"}, {0, 1}},
+      {{"sub/*.nek"}, {"sub/deeper/y.nek", "sub/x.nek"}, {0, 1}},
+      {{"sub/*"}, {"sub/deeper/y.nek", "sub/notes.nek.txt", "sub/x.nek"}, {0, 1, 2}},
+      {{"./sub/deeper/*"}, {"./sub/deeper/y.nek"}, {0}},
+      {{"%/sub/*.nek"}, {"%/sub/deeper/y.nek", "%/sub/x.nek"}, {0, 1}},
+      {{"sub/x*", "a.nek", "sub/x*"}, {"sub/x.nek", "a.nek", "sub/x.nek"}, {0, 2}},
+      {{"a.nek", "nothing*.zz", "sub/x.nek", "sub/x*"}, {"a.nek", "sub/x.nek", "sub/x.nek"}, {2}},
       {{"\xc3\xa9t\xc3\xa9/*.nek", "*\xff*"},
-       {"\xc3\xa9t\xc3\xa9/e.nek", "@/bad\xff.nek"}},
+       {"\xc3\xa9t\xc3\xa9/e.nek", "@/bad\xff.nek"}, {0, 1}},
   };
   for (const ArgumentCase& row : kCases) {
     std::string trace;
     for (const std::string& parameter : row.parameters) trace += parameter + " ";
     SCOPED_TRACE(trace);
     inputFiles.Clear();
+    matchedFileIndices.clear();
     for (std::string parameter : row.parameters) {
       if (parameter[0] == '%') parameter = Root() + parameter.substr(1);
       AddFileArgument(NameFromBytes(parameter.c_str()));
@@ -83,6 +90,9 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
       else expected.push_back(name);
     }
     EXPECT_EQ(NamesAsBytes(inputFiles), expected);
+    EXPECT_EQ(matchedFileIndices, row.matched);
+    for (size_t index = 0; index < inputFiles.size(); ++index)
+      EXPECT_EQ(FoundByPattern(index), row.matched.count(index) != 0) << index;
   }
 }
 
@@ -137,6 +147,7 @@ TEST_F(FileArguments, CommandLineAsksForFilesHelpVersionOrIsWrong) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     inputFiles.Clear();
+    matchedFileIndices.clear();
     quietConsole = false;
     jobCount = 1;
 

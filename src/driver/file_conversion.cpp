@@ -1,12 +1,15 @@
 #include "driver/file_conversion.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <new>
+#include <string>
 
-#include <wx/filefn.h>
+#include <wx/file.h>
 #include <wx/log.h>
+#include <wx/textfile.h>
 
 #include "document/node_registry.h"
 #include "driver/command_line.h"
@@ -18,57 +21,128 @@
 #include "driver/progress.h"
 #include "readers/sentinel_lines.h"
 
-wxTextFile inputText;
+InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
+                         fstat, stat};
 
 namespace {
 
-// The size of a regular file; false for any other.
-bool IsRegularFile(const wxString& name, uint64_t& size) {
-  struct stat file;
-  if (stat(NameBytes(name).c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
-  size = file.st_size;
-  return true;
-}
+// The library's text file reads only through a file object of its own,
+// which opens the name. This one reads through a file object attached to
+// the descriptor the input was opened with, by the same call, and splits
+// the text into lines as the library does, so that what it reads and says
+// is the library's.
+class DescriptorTextFile : public wxTextFile {
+ public:
+  // Reads the file open as descriptor, which is closed, under name.
+  bool Read(int descriptor, const wxString& name) {
+    file_.Attach(descriptor);
+    try {
+      return Open(name, wxConvISO8859_1);
+    } catch (...) {
+      file_.Close();
+      throw;
+    }
+  }
+
+ protected:
+  bool OnOpen(const wxString&, wxTextBufferOpenMode) override { return file_.IsOpened(); }
+
+  bool OnClose() override { return file_.Close(); }
+
+  bool OnRead(const wxMBConv& conv) override {
+    wxString text;
+    if (!file_.ReadAll(&text, conv)) {
+      wxLogError("Failed to read text file \"%s\".", GetName());
+      return false;
+    }
+    wxString::const_iterator lineStart = text.begin();
+    const wxString::const_iterator end = text.end();
+    for (wxString::const_iterator p = lineStart; p != end; ++p) {
+      if (*p != '\r' && *p != '\n') continue;
+      wxTextFileType type = wxTextFileType_Unix;
+      if (*p == '\r')
+        type = p + 1 != end && *(p + 1) == '\n' ? wxTextFileType_Dos : wxTextFileType_Mac;
+      AddLine(wxString(lineStart, p), type);
+      if (type == wxTextFileType_Dos) ++p;
+      lineStart = p + 1;
+    }
+    if (lineStart != end) AddLine(wxString(lineStart, end), wxTextFileType_None);
+    return true;
+  }
+
+ private:
+  wxFile file_;
+};
+
+// The opened input file, reused for every file of the batch.
+DescriptorTextFile inputText;
 
 enum class Opening { kRead, kNotFound, kOutOfMemory };
 
-// A pipe cannot be sought, which the library says on the way to reading it
-// all the same; its messages are shown only when the file was not read.
-Opening ReadInput(const wxString& name, uint64_t& size) {
-  const bool regular = IsRegularFile(name, size);
-  if (!regular) HoldConsoleLog();
+void ReportUnopened(const wxString& name, int error) {
+  wxLogSysError(error, "can't open file '%s'", name);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat file;
+  return inputCalls.stat(path.c_str(), &file) == 0 && S_ISDIR(file.st_mode);
+}
+
+// Opens the input; -1 when it cannot be taken, which is said in the
+// library's words. A directory is refused, since the library would take
+// the offset of its end for the length of a file, and one that cannot be
+// opened is said to be a directory all the same; so is a file that a
+// pattern found and that is no longer a regular file, whose opening does
+// not wait for a writer. regular says what the descriptor is.
+int OpenInput(const wxString& name, bool foundByPattern, bool& regular, uint64_t& size) {
+  const std::string path = NameBytes(name);
+  const int flags = foundByPattern ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY;
+  const int descriptor = inputCalls.open(path.c_str(), flags);
+  if (descriptor < 0) {
+    const int error = errno;
+    ReportUnopened(name, IsDirectory(path) ? EISDIR : error);
+    return -1;
+  }
+  struct stat file;
+  if (inputCalls.fstat(descriptor, &file) != 0) {
+    ReportUnopened(name, errno);
+  } else if (S_ISDIR(file.st_mode)) {
+    ReportUnopened(name, EISDIR);
+  } else if (foundByPattern && !S_ISREG(file.st_mode)) {
+    wxLogError("can't open file '%s' (no longer a regular file)", name);
+  } else {
+    regular = S_ISREG(file.st_mode);
+    size = regular ? file.st_size : 0;
+    return descriptor;
+  }
+  close(descriptor);
+  return -1;
+}
+
+// The library's messages are held while a file is opened and read: a pipe
+// cannot be sought, which the library says on the way to reading it all
+// the same, so that a pipe's messages are shown only when it was not read.
+Opening ReadInput(const wxString& name, bool foundByPattern, uint64_t& size) {
+  HoldConsoleLog();
+  bool regular = false;
   Opening opening = Opening::kNotFound;
   try {
-    if (inputText.Open(name, wxConvISO8859_1)) opening = Opening::kRead;
+    const int descriptor = OpenInput(name, foundByPattern, regular, size);
+    if (descriptor >= 0 && inputText.Read(descriptor, name)) opening = Opening::kRead;
     for (size_t i = 0; opening == Opening::kRead && i < sentinelLineCount; ++i)
       inputText.AddLine(sentinelLine);
   } catch (const std::bad_alloc&) {
     inputText.Close();
     opening = Opening::kOutOfMemory;
   }
-  if (!regular) ReleaseConsoleLog(opening == Opening::kNotFound);
+  ReleaseConsoleLog(regular || opening == Opening::kNotFound);
   if (opening == Opening::kOutOfMemory)
     wxLogError("Out of memory while reading '%s'.", name);
   return opening;
 }
 
-// The library takes an empty name for a mistake of the program, and would
-// take the offset of a directory's end for the length of a file; both are
-// reported as a file that cannot be opened.
-Opening OpenInput(const wxString& name, uint64_t& size) {
-  if (name.empty()) {
-    wxLogSysError(ENOENT, "can't open file '%s'", name);
-    return Opening::kNotFound;
-  }
-  if (wxDirExists(name)) {
-    wxLogSysError(EISDIR, "can't open file '%s'", name);
-    return Opening::kNotFound;
-  }
-  return ReadInput(name, size);
-}
-
-bool ConvertFile(const wxString& name, uint64_t& size) {
-  const Opening opening = OpenInput(name, size);
+bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& size) {
+  const Opening opening = ReadInput(name, foundByPattern, size);
   if (opening != Opening::kRead) size = 0;
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
@@ -94,7 +168,7 @@ bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
 
 }  // namespace
 
-FileOutcome ConvertInputFile(const wxString& name) {
+FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
   FileOutcome outcome;
   GatherOutcome(outcome);
   if (PassOverUpToDate(name, outcome)) {
@@ -102,7 +176,7 @@ FileOutcome ConvertInputFile(const wxString& name) {
     return outcome;
   }
   StartFileProgress(name);
-  outcome.written = ConvertFile(name, outcome.inputBytes);
+  outcome.written = ConvertFile(name, foundByPattern, outcome.inputBytes);
   const FileStatus done = checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
   outcome.status = outcome.written ? done : FileStatus::kFailed;
   EndFileProgress();

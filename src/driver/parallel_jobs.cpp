@@ -243,7 +243,8 @@ void TellTemporaryFile(const std::string& path) {
   uint64_t file = 0;
   while (ReceiveWhole(channel, &file, sizeof file)) {
     if (file >= inputFiles.size()) _exit(1);
-    if (!SendWhole(channel, OutcomeMessage(ConvertInputFile(inputFiles[file])))) _exit(1);
+    const FileOutcome outcome = ConvertInputFile(inputFiles[file], FoundByPattern(file));
+    if (!SendWhole(channel, OutcomeMessage(outcome))) _exit(1);
     ReleaseHeldSignals();
   }
   _exit(0);
@@ -477,7 +478,7 @@ void ConvertInThisProcess(size_t file) {
   InstallSignalHandlers();
   sigprocmask(SIG_SETMASK, &startMask, nullptr);
   MarkStarted(file);
-  batchFiles[file].outcome = ConvertInputFile(inputFiles[file]);
+  batchFiles[file].outcome = ConvertInputFile(inputFiles[file], FoundByPattern(file));
   MarkEnded(file);
   const sigset_t endingSignals = EndingSignals();
   sigprocmask(SIG_BLOCK, &endingSignals, nullptr);

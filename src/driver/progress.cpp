@@ -13,6 +13,9 @@
 
 unsigned progressSteps = 0;
 
+std::chrono::steady_clock::time_point (*progressClock)() = std::chrono::steady_clock::now;
+std::chrono::steady_clock::duration progressDelay = std::chrono::seconds(1);
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,8 +31,26 @@ volatile sig_atomic_t lineShown = 0;
 
 constexpr char kClearLine[] = "\r\033[K";
 
-bool ConvertingForMoreThanASecond() {
-  return fileConverting && Clock::now() - fileStart > std::chrono::seconds(1);
+bool ConvertingForLongerThanTheDelay() {
+  return fileConverting && progressClock() - fileStart > progressDelay;
+}
+
+// A control byte of a name would move the cursor or end the line on the
+// terminal; each one is shown as a backslash, 'x' and two hex digits.
+std::string EscapedControlBytes(const std::string& bytes) {
+  static const char kHexDigits[] = "0123456789abcdef";
+  std::string escaped;
+  for (const char c : bytes) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      escaped += c;
+      continue;
+    }
+    escaped += "\\x";
+    escaped += kHexDigits[byte >> 4];
+    escaped += kHexDigits[byte & 0xF];
+  }
+  return escaped;
 }
 
 // A line longer than the terminal is wide would wrap, and the carriage
@@ -51,16 +72,16 @@ void ShowText(const std::string& text) {
 
 }  // namespace
 
-void EnableProgressOnTerminal() {
-  progressOnTerminal = isatty(STDERR_FILENO) == 1;
+void EnableProgressOnTerminal(bool wanted) {
+  progressOnTerminal = wanted && isatty(STDERR_FILENO) == 1;
   outputBlockHook = progressOnTerminal ? ShowWriting : nullptr;
 }
 
 void StartFileProgress(const wxString& name) {
   if (!progressOnTerminal) return;
   fileConverting = true;
-  fileStart = Clock::now();
-  fileLabel = "'" + NameBytes(BaseName(name)) + "' ";
+  fileStart = progressClock();
+  fileLabel = "'" + EscapedControlBytes(NameBytes(BaseName(name))) + "' ";
   progressSteps = 0;
 }
 
@@ -70,12 +91,12 @@ void EndFileProgress() {
 }
 
 void ShowLinesRead(size_t lineNumber, size_t lineCount) {
-  if (!ConvertingForMoreThanASecond() || lineCount == 0) return;
+  if (!ConvertingForLongerThanTheDelay() || lineCount == 0) return;
   ShowText(fileLabel + "reading " + std::to_string(lineNumber * 100 / lineCount) + "%");
 }
 
 void ShowWriting() {
-  if (!ConvertingForMoreThanASecond()) return;
+  if (!ConvertingForLongerThanTheDelay()) return;
   ShowText(fileLabel + "writing");
 }
 

@@ -177,6 +177,22 @@ std::string ManyPlacesNet(size_t places) {
   return net;
 }
 
+void WriteIntoFifo(const std::string& path, const std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int fifo = -1;
+  while ((fifo = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (fifo < 0) return;
+  fcntl(fifo, F_SETFL, 0);
+  for (size_t written = 0; written < bytes.size();) {
+    const ssize_t count = write(fifo, bytes.data() + written, bytes.size() - written);
+    if (count <= 0) break;
+    written += static_cast<size_t>(count);
+  }
+  close(fifo);
+}
+
 bool FileExists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;

@@ -145,6 +145,10 @@ MeasuredRun RunConverterMeasured(const std::string& directory,
 // converter time in proportion.
 std::string ManyPlacesNet(size_t places);
 
+// Opens the FIFO for writing once a reader has opened it, writes bytes and
+// closes it; gives up after a minute without a reader.
+void WriteIntoFifo(const std::string& path, const std::string& bytes);
+
 // "f", number with leading zeros to digits places, ".nek": names whose
 // byte order is their number order.
 std::string NumberedNetName(size_t number, int digits);
