@@ -35,10 +35,10 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
                                                        : directory + "/" + name;
 }
 
-// Sorts one entry of an open directory into the listing. False, with
-// errno set, when the entry cannot be looked at; one that is gone since it
-// was listed is passed over.
-bool SortEntry(int directory, const char* name, const wxString& pattern,
+// Files one entry of an open directory in the listing as a subdirectory
+// or a matching file. False, with errno set, when the entry cannot be
+// looked at; one that is gone since it was listed is passed over.
+bool ClassifyEntry(int directory, const char* name, const wxString& pattern,
                Listing& listing) {
   struct stat entry;
   if (fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
@@ -72,7 +72,7 @@ bool ReadDirectory(const std::string& path, const wxString& pattern,
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
       continue;
-    if (!SortEntry(dirfd(directory), entry->d_name, pattern, listing)) {
+    if (!ClassifyEntry(dirfd(directory), entry->d_name, pattern, listing)) {
       complete = false;
       break;
     }
