@@ -1,19 +1,36 @@
 #!/bin/sh
-# Builds the Debian package from a configured and built tree (default:
-# build/) and checks it: its control data and file list, its manual page,
-# copyright file and changelog, that lintian reports no error and no
-# warning, and that the binary unpacked from it into a scratch root converts
-# the example nets exactly as the binary of the build tree does.
+# Configures and builds nek2travix for the Debian package in a tree of its
+# own (default: build-package/), with the compiler and linker flags that
+# dpkg-buildflags gives with every hardening feature on, makes the package
+# there and checks it: its control data and file list, its manual page,
+# copyright file and changelog, that lintian -I --pedantic shows nothing but
+# the package's override, that a plain `cmake --install --strip` installs
+# the same files but that override, and that the binary unpacked from it
+# into a scratch root converts the example nets exactly as the binary of
+# the tree does.
+# NEK2TRAVIX_WERROR=1 makes every compiler warning an error, as in run.sh.
 #   sh tools/package.sh [BUILD_DIR]
 set -eu
 
 cd "$(dirname "$0")/.."
-build="${1:-build}"
+build="${1:-build-package}"
 
 fail() {
   echo "package: $*" >&2
   exit 1
 }
+
+case "${NEK2TRAVIX_WERROR:-0}" in
+  1) werror=ON ;;
+  *) werror=OFF ;;
+esac
+flags() {
+  DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
+}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_TESTS=OFF \
+  -DNEK_WERROR="$werror" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
+cmake --build "$build"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -53,10 +70,13 @@ misplaced="$(awk '/^[^d]/ { print $NF }' "$scratch/contents" | grep -Ev \
   true)"
 [ -z "$misplaced" ] || fail "files in the wrong place: $misplaced"
 
-lintian --display-info --show-overrides --fail-on none "$package" >"$scratch/lintian" 2>&1 ||
-  fail "lintian could not check the package: $(cat "$scratch/lintian")"
+# Every tag lintian knows, down to the pedantic ones, is either absent or
+# overridden; an override that no longer applies is a tag of its own.
+lintian --display-info --pedantic --show-overrides --fail-on none "$package" \
+  >"$scratch/lintian" 2>"$scratch/lintian.err" ||
+  fail "lintian could not check the package: $(cat "$scratch/lintian.err")"
 cat "$scratch/lintian"
-if grep -Eq '^[EW]: ' "$scratch/lintian"; then fail "lintian reports errors or warnings"; fi
+if grep -Ev '^[ON]: ' "$scratch/lintian"; then fail "lintian shows the tags above"; fi
 
 root="$scratch/root"
 dpkg -x "$package" "$root"
@@ -72,6 +92,18 @@ sed -n '/^Permission is hereby granted/,$p' LICENSE | cmp -s - "$scratch/terms" 
   fail "the copyright file does not hold the terms of LICENSE"
 installed="$root/usr/bin/nek2travix"
 [ "$("$installed" --version | sed -n 1p)" = "$version" ] || fail "installed binary is not $version"
+
+plain="$scratch/plain"
+cmake --install "$build" --prefix "$plain" --strip >/dev/null
+(cd "$plain" && find . ! -type d | sort) >"$scratch/plain.files"
+(cd "$root/usr" && find . ! -type d ! -path ./share/lintian/overrides/nek2travix | sort) \
+  >"$scratch/package.files"
+cmp -s "$scratch/plain.files" "$scratch/package.files" ||
+  fail "cmake --install puts other files in place than the package, but its override:
+$(diff "$scratch/package.files" "$scratch/plain.files")"
+cmp "$plain/bin/nek2travix" "$installed" ||
+  fail "cmake --install --strip installs another binary than the package's"
+echo "package: cmake --install --strip installs the package's files but its override"
 
 for net in examples/minimal.nek examples/workshop.nek; do
   name="$(basename "$net")"

@@ -83,8 +83,9 @@ run_tests() {
   ctest --test-dir build --output-on-failure -j "$(nproc)"
 }
 
+# The package is built in a tree of its own, build-package/.
 check_package() {
-  sh tools/package.sh build
+  sh tools/package.sh
 }
 
 check_parallel_recipe() {
