@@ -5,9 +5,9 @@
 # there and checks it: its control data and file list, its manual page,
 # copyright file and changelog, that lintian -I --pedantic shows nothing but
 # the package's override, that a plain `cmake --install --strip` installs
-# the same files but that override, and that the binary unpacked from it
-# into a scratch root converts the example nets exactly as the binary of
-# the tree does.
+# the same files but that override, that the binary unpacked from it into a
+# scratch root converts the example nets exactly as the binary of the tree
+# does, and that the example of the README it installs works as written.
 # NEK2TRAVIX_WERROR=1 makes every compiler warning an error, as in run.sh.
 #   sh tools/package.sh [BUILD_DIR]
 set -eu
@@ -119,4 +119,28 @@ for net in examples/minimal.nek examples/workshop.nek; do
     fail "the installed binary wrote another document for $net"
   echo "package: installed binary converts $net: $line"
 done
+
+# The README's example, run as written with the unpacked root in the place
+# of /usr and a scratch directory as the home.
+sed -n '/^    cp -r /,/^$/s/^    //p' "$root/$doc/README" | sed "s|/usr/|$root/usr/|g" \
+  >"$scratch/example.sh"
+[ -s "$scratch/example.sh" ] || fail "the README has no example to run"
+mkdir "$scratch/home"
+status=0
+HOME="$scratch/home" PATH="$root/usr/bin:$PATH" sh -e "$scratch/example.sh" \
+  >"$scratch/example.out" 2>&1 || status=$?
+cat >"$scratch/example.expected" <<'EOF'
+'minimal.nek' -> 'minimal.nek.tvnek'
+'workshop.nek' -> 'workshop.nek.tvnek'
+nek2travix: failures/error_in_line.nek:14: arc graphics line does not match
+'error_in_line.nek' error in line 14.
+nek2travix: failures/not_v43.nek:1: first line is not a NEK V4.3 header
+'not_v43.nek' No V4.3 nek file!
+nek2travix: failures/unwritable.nek.tvnek: Is a directory
+'unwritable.nek' Unable to write 'unwritable.nek.tvnek'!
+EOF
+if [ "$status" -ne 1 ] || ! cmp -s "$scratch/example.out" "$scratch/example.expected"; then
+  fail "the README's example gave status $status and: $(cat "$scratch/example.out")"
+fi
+echo "package: the README's example converts and fails as it says"
 echo "package: $package is sound"
