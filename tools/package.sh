@@ -7,7 +7,8 @@
 # the package's override, that a plain `cmake --install --strip` installs
 # the same files but that override, that the binary unpacked from it into a
 # scratch root converts the example nets exactly as the binary of the tree
-# does, and that the example of the README it installs works as written.
+# does, that its bash completion completes that binary's command lines, and
+# that the example of the README it installs works as written.
 # NEK2TRAVIX_WERROR=1 makes every compiler warning an error, as in run.sh.
 #   sh tools/package.sh [BUILD_DIR]
 set -eu
@@ -62,11 +63,12 @@ cat "$scratch/contents"
 doc=./usr/share/doc/nek2travix
 for file in ./usr/bin/nek2travix ./usr/share/man/man1/nek2travix.1.gz \
   $doc/copyright $doc/changelog.gz $doc/README $doc/examples/minimal.nek \
-  ./usr/share/lintian/overrides/nek2travix; do
+  ./usr/share/lintian/overrides/nek2travix \
+  ./usr/share/bash-completion/completions/nek2travix; do
   grep -q " $file\$" "$scratch/contents" || fail "$file is not in the package"
 done
 misplaced="$(awk '/^[^d]/ { print $NF }' "$scratch/contents" | grep -Ev \
-  '^\./usr/(bin/nek2travix|share/man/man1/nek2travix\.1\.gz|share/lintian/overrides/nek2travix|share/doc/nek2travix/.+)$' ||
+  '^\./usr/(bin/nek2travix|share/man/man1/nek2travix\.1\.gz|share/lintian/overrides/nek2travix|share/bash-completion/completions/nek2travix|share/doc/nek2travix/.+)$' ||
   true)"
 [ -z "$misplaced" ] || fail "files in the wrong place: $misplaced"
 
@@ -119,6 +121,11 @@ for net in examples/minimal.nek examples/workshop.nek; do
     fail "the installed binary wrote another document for $net"
   echo "package: installed binary converts $net: $line"
 done
+
+bash tests/bash_completion_test.sh "$installed" \
+  "$root/usr/share/bash-completion/completions/nek2travix" ||
+  fail "the installed completion does not complete as it should"
+echo "package: the installed completion completes the installed binary's command lines"
 
 # The README's example, run as written with the unpacked root in the place
 # of /usr and a scratch directory as the home.
