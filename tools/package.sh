@@ -28,9 +28,13 @@ esac
 flags() {
   DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
 }
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_TESTS=OFF \
-  -DNEK_WERROR="$werror" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
+# A tree made here is made without the tests; one made before, such as
+# build/, keeps its choice.
+set --
+[ -f "$build/CMakeCache.txt" ] || set -- -DNEK_TESTS=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_WERROR="$werror" \
+  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" "$@"
 cmake --build "$build"
 
 scratch="$(mktemp -d)"
