@@ -56,7 +56,9 @@ void RemoveTreeAt(int parent, const char* name) {
     unlinkat(parent, name, 0);
     return;
   }
-  fchmodat(parent, name, 0700, 0);
+  // A test may have left the directory unreadable; one whose mode cannot be
+  // changed may be readable all the same, so a refusal is passed over.
+  [[maybe_unused]] const int madeReadable = fchmodat(parent, name, 0700, 0);
   const int directory = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (directory >= 0) {
     for (const std::string& entryName : ListOpenDirectory(dup(directory)))
