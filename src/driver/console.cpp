@@ -80,6 +80,10 @@ void RecordFailure(size_t line, const std::string& reason) {
   gatheredOutcome->failureReason = reason;
 }
 
+void RecordDocumentCounts(const DocumentCounts& counts) {
+  if (gatheredOutcome != nullptr) gatheredOutcome->counts = counts;
+}
+
 void PrintOutcome(const FileOutcome& outcome) {
   ClearProgressLine();
   fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cwchar>
 #include <new>
 
 #include <wx/filefn.h>
@@ -62,13 +64,24 @@ Opening OpenInput(const wxString& name) {
   return ReadInput(name);
 }
 
-bool ConvertFile(const wxString& name) {
+// The bytes of the file's own lines, each of its Latin-1 characters one
+// byte, with the line end it had.
+uint64_t BytesRead(const wxTextFile& text) {
+  uint64_t bytes = 0;
+  const size_t lines = text.GetLineCount() - sentinelLineCount;
+  for (size_t i = 0; i < lines; ++i)
+    bytes += text.GetLine(i).length() + wcslen(wxTextFile::GetEOL(text.GetLineType(i)));
+  return bytes;
+}
+
+bool ConvertFile(const wxString& name, uint64_t& bytesRead) {
   const Opening opening = OpenInput(name);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
     wxLogMessage("%s not found", name);
     return false;
   }
+  bytesRead = BytesRead(inputText);
   const bool written = ConversionRun(inputText);
   inputText.Close();
   ResetRegistry();
@@ -78,13 +91,16 @@ bool ConvertFile(const wxString& name) {
 }  // namespace
 
 FileOutcome ConvertInputFile(const wxString& name) {
+  const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   GatherOutcome(outcome);
   StartFileProgress(name);
-  outcome.written = ConvertFile(name);
+  outcome.written = ConvertFile(name, outcome.inputBytes);
   outcome.status = outcome.written ? FileStatus::kWritten : FileStatus::kFailed;
   EndFileProgress();
   EndGatheringOutcome();
+  outcome.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;
 }
 

@@ -14,7 +14,8 @@
 // The opened input file, reused for every file of the batch.
 extern wxTextFile inputText;
 
-// Converts one file; what it printed and whether it was written.
+// Converts one file: what it printed, whether it was written, how many
+// bytes it read, what its document holds and how long it took.
 FileOutcome ConvertInputFile(const wxString& name);
 
 // The peak memory that converting the file named may take, from its size;
