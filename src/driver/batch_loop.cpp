@@ -17,6 +17,7 @@
 #include "driver/machine_resources.h"
 #include "driver/parallel_jobs.h"
 #include "driver/progress.h"
+#include "driver/run_log.h"
 #include "driver/signals.h"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
 bool StartEngineAndConvert() {
+  StartRunTally();
   if (!InitXmlEngine()) {
     fputs(("nek2travix: " + errorText).c_str(), stderr);
     return false;
@@ -53,6 +55,7 @@ int RunWithLibrary(int argc, char** argv) {
   const Request request = ReadCommandLine(argc, argv, allRead);
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert()) allConverted = false;
+  if (request == Request::kFiles && !EndRunLog()) allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
@@ -80,7 +83,7 @@ bool ConvertInputFiles() {
             : std::string();
     FileOutcome outcome = ConvertInputFile(inputFiles[i]);
     outcome.standardError.insert(0, warning);
-    PrintOutcome(outcome);
+    PrintAndRecordOutcome(inputFiles[i], outcome);
     ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;
   }

@@ -9,6 +9,7 @@
 #include "driver/console.h"
 #include "driver/file_names.h"
 #include "driver/file_patterns.h"
+#include "driver/run_log.h"
 
 // Both help switches end the parsing, so that no file parameter is
 // required with them.
@@ -20,6 +21,8 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
     {wxCMD_LINE_SWITCH, "q", "quiet", "print only the lines of files that failed",
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, "j", "jobs", "convert up to N files at once",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "log", "write a JSON line for each file into FILE",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_MULTIPLE},
@@ -78,6 +81,8 @@ const char versionText[] =
 wxArrayString inputFiles;
 
 unsigned long jobCount = 1;
+
+RunOptions runOptions;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -139,6 +144,12 @@ bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
   return true;
 }
 
+void ReadRunOptions(const wxCmdLineParser& parser) {
+  wxString logPath;
+  runOptions.logGiven = parser.Found("log", &logPath);
+  runOptions.logPath = NameBytes(logPath);
+}
+
 wxString WrongCommandLineText(const wxString& complaint) {
   wxString lines = complaint;
   if (lines.EndsWith("\n")) lines.RemoveLast();
@@ -177,6 +188,7 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   Request request = ParseArguments(parser, printed);
   if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
     request = Request::kWrong;
+  if (request == Request::kFiles) ReadRunOptions(parser);
   if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
   if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
   if (request == Request::kVersion) WriteStandardOutput(versionText);
@@ -186,6 +198,11 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
     const wxString parameter = parser.GetParam(i);
     if (!AddFileArgument(parameter == kLaterDoubleDash ? wxString("--") : parameter))
       allRead = false;
+  }
+  wxString complaint;
+  if (runOptions.logGiven && !OpenRunLog(runOptions.logPath, inputFiles, complaint)) {
+    WriteStandardError(WrongCommandLineText(complaint));
+    return Request::kWrong;
   }
   return request;
 }

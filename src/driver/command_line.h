@@ -41,6 +41,15 @@ extern wxArrayString inputFiles;
 // per processor, 1 for one file after another in this process.
 extern unsigned long jobCount;
 
+// The values of the options that say how the run is recorded and which
+// files it takes: --log.
+struct RunOptions {
+  bool logGiven = false;
+  std::string logPath;
+};
+
+extern RunOptions runOptions;
+
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -48,6 +57,9 @@ extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 // parsed command line; false, with the reason in complaint, when the value
 // of -j is no count.
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
+
+// Sets runOptions from the parsed command line.
+void ReadRunOptions(const wxCmdLineParser& parser);
 
 // The text for a wrong command line: each line of the complaint after the
 // program's name, the usage lines and where to find help.
@@ -64,13 +76,14 @@ bool AddFileArgument(const wxString& parameter);
 // line, followed by the usage lines, on standard error. For the files, sets
 // quietConsole and jobCount and appends every file parameter to inputFiles
 // through AddFileArgument; false in allRead when a pattern's directory
-// could not be read.
+// could not be read. Then opens the log of --log: a log that is a file of
+// the batch, or the document of one, is a wrong command line.
 Request ReadCommandLine(int argc, char** argv, bool& allRead);
 
 // The exit status of a run that request asked for: kExitUsage for a wrong
 // command line, whatever else happened; kExitFileFailed when a file was not
-// written, a pattern's directory not read or the engine not started
-// (allConverted false), or when the console lines could not be written;
+// written, a pattern's directory not read, the engine not started or the
+// log not kept (allConverted false), or when the console lines could not be written;
 // kExitConverted otherwise.
 int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 

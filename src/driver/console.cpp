@@ -92,6 +92,11 @@ void PrintOutcome(const FileOutcome& outcome) {
   if (outcome.outOfMemory) fputs(kOutOfMemoryText, stdout);
 }
 
+std::string ConsoleLine(const FileOutcome& outcome) {
+  return outcome.outOfMemory ? outcome.standardOutput + kOutOfMemoryText
+                             : outcome.standardOutput;
+}
+
 void WriteStandardOutput(const wxString& text) {
   const std::string bytes = ConsoleBytes(text);
   fwrite(bytes.data(), 1, bytes.size(), stdout);

@@ -76,6 +76,10 @@ void RecordDocumentCounts(const DocumentCounts& counts);
 // run is quiet and the file was written.
 void PrintOutcome(const FileOutcome& outcome);
 
+// The console line of an outcome, as it is printed when it is; empty for a
+// file that has none.
+std::string ConsoleLine(const FileOutcome& outcome);
+
 // Writes text to standard output at once.
 void WriteStandardOutput(const wxString& text);
 

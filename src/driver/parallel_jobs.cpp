@@ -21,6 +21,7 @@
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
 #include "driver/progress.h"
+#include "driver/run_log.h"
 #include "driver/signals.h"
 
 WorkerCalls workerCalls = {fork, socketpair, dup2, close_range, send, recv, ppoll, waitpid};
@@ -43,6 +44,8 @@ struct Worker {
   int channel = -1;
   // The index in inputFiles of the file it converts; kNoFile when idle.
   size_t fileIndex = kNoFile;
+  // When it was handed that file.
+  std::chrono::steady_clock::time_point handedOut;
   // The named temporary file it said it writes for that file; empty when
   // it said none.
   std::string temporaryFile;
@@ -272,6 +275,9 @@ void ForgetWorker(Worker& worker, bool reaped, int status) {
   if (worker.fileIndex != kNoFile && !endingBySignal) {
     BatchFile& file = batchFiles[worker.fileIndex];
     MarkEnded(worker.fileIndex);
+    file.outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.handedOut)
+            .count();
     file.outcome.standardError +=
         "nek2travix: the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
         (reaped && WIFSIGNALED(status)
@@ -331,6 +337,7 @@ bool HandOut(Worker& worker, size_t file) {
       sizeof index)
     return false;
   worker.fileIndex = file;
+  worker.handedOut = std::chrono::steady_clock::now();
   MarkStarted(file);
   return true;
 }
@@ -423,7 +430,7 @@ void PrintEndedFiles(bool skipUnended) {
       if (skipUnended) continue;
       return;
     }
-    PrintOutcome(file.outcome);
+    PrintAndRecordOutcome(inputFiles[nextToPrint], file.outcome);
     if (!file.outcome.written) allWritten = false;
     file.outcome = FileOutcome();
   }
