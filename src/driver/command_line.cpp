@@ -7,6 +7,7 @@
 #include <wx/msgout.h>
 
 #include "driver/console.h"
+#include "driver/file_list.h"
 #include "driver/file_names.h"
 #include "driver/file_patterns.h"
 #include "driver/run_log.h"
@@ -24,8 +25,13 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "log", "write a JSON line for each file into FILE",
      wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "files-from", "convert the files named in FILE too",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "0", "null", "the names in the list end with NUL",
+     wxCMD_LINE_VAL_NONE, 0},
+    // Required unless a list names the files, which NamesAFile checks.
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
-     wxCMD_LINE_PARAM_MULTIPLE},
+     wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
@@ -114,6 +120,24 @@ Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
   return parser.Found("version") ? Request::kVersion : Request::kHelp;
 }
 
+// Complains as the parser does of a missing FILE, as it did while FILE
+// was required.
+bool NamesAFile(const wxCmdLineParser& parser, wxString& complaint) {
+  if (parser.GetParamCount() > 0 || parser.Found("files-from")) return true;
+  complaint = "The required parameter 'FILE' was not specified.\n";
+  return false;
+}
+
+// Appends the names of the list of --files-from to inputFiles; false when
+// the list could not be read.
+bool AddListedFiles() {
+  std::vector<std::string> names;
+  if (!ReadFileList(runOptions.listPath, runOptions.listNulSeparated ? '\0' : '\n', names))
+    return false;
+  for (const std::string& name : names) inputFiles.Add(NameFromBytes(name.c_str()));
+  return true;
+}
+
 // The arguments as byte-for-byte characters, not as the locale would
 // decode them.
 std::vector<wxString> ArgumentsForParser(int argc, char** argv) {
@@ -144,10 +168,17 @@ bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
   return true;
 }
 
-void ReadRunOptions(const wxCmdLineParser& parser) {
+bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint) {
   wxString logPath;
   runOptions.logGiven = parser.Found("log", &logPath);
   runOptions.logPath = NameBytes(logPath);
+  wxString listPath;
+  runOptions.listGiven = parser.Found("files-from", &listPath);
+  runOptions.listPath = NameBytes(listPath);
+  runOptions.listNulSeparated = parser.Found("0");
+  if (!runOptions.listNulSeparated || runOptions.listGiven) return true;
+  complaint = "Option '0' needs --files-from.\n";
+  return false;
 }
 
 wxString WrongCommandLineText(const wxString& complaint) {
@@ -186,9 +217,10 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   parser.SetDesc(commandLineDesc);
   wxString printed;
   Request request = ParseArguments(parser, printed);
-  if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
+  if (request == Request::kFiles &&
+      !(NamesAFile(parser, printed) && ReadConversionOptions(parser, printed) &&
+        ReadRunOptions(parser, printed)))
     request = Request::kWrong;
-  if (request == Request::kFiles) ReadRunOptions(parser);
   if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
   if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
   if (request == Request::kVersion) WriteStandardOutput(versionText);
@@ -199,6 +231,7 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
     if (!AddFileArgument(parameter == kLaterDoubleDash ? wxString("--") : parameter))
       allRead = false;
   }
+  if (runOptions.listGiven && !AddListedFiles()) allRead = false;
   wxString complaint;
   if (runOptions.logGiven && !OpenRunLog(runOptions.logPath, inputFiles, complaint)) {
     WriteStandardError(WrongCommandLineText(complaint));

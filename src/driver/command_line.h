@@ -42,10 +42,13 @@ extern wxArrayString inputFiles;
 extern unsigned long jobCount;
 
 // The values of the options that say how the run is recorded and which
-// files it takes: --log.
+// files it takes: --log, --files-from and -0.
 struct RunOptions {
   bool logGiven = false;
   std::string logPath;
+  bool listGiven = false;
+  std::string listPath;
+  bool listNulSeparated = false;
 };
 
 extern RunOptions runOptions;
@@ -58,8 +61,9 @@ extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 // of -j is no count.
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
 
-// Sets runOptions from the parsed command line.
-void ReadRunOptions(const wxCmdLineParser& parser);
+// Sets runOptions from the parsed command line; false, with the reason in
+// complaint, for -0 without --files-from.
+bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint);
 
 // The text for a wrong command line: each line of the complaint after the
 // program's name, the usage lines and where to find help.
@@ -75,8 +79,9 @@ bool AddFileArgument(const wxString& parameter);
 // the version when one is asked for, and what is wrong with a wrong command
 // line, followed by the usage lines, on standard error. For the files, sets
 // quietConsole and jobCount and appends every file parameter to inputFiles
-// through AddFileArgument; false in allRead when a pattern's directory
-// could not be read. Then opens the log of --log: a log that is a file of
+// through AddFileArgument, and then the names of the list of --files-from
+// as they are; false in allRead when a pattern's directory or the list
+// could not be read. A FILE is required without a list. Then opens the log of --log: a log that is a file of
 // the batch, or the document of one, is a wrong command line.
 Request ReadCommandLine(int argc, char** argv, bool& allRead);
 
