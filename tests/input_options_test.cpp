@@ -89,4 +89,41 @@ TEST(FilesFrom, ListedNamesFollowThoseOfTheCommandLineAsTheyAre) {
   }
 }
 
+struct CaseRow {
+  std::vector<std::string> arguments;
+  int exitStatus;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+TEST(IgnoreCase, PatternLettersMatchEitherCaseNamesWithoutAPatternStayAsTheyAre) {
+  static const CaseRow kCases[] = {
+      {{"--ignore-case", "*.nek"}, 0, Written({"D.NEK", "NET1.NEK", "b.Nek", "c.nek"}), ""},
+      {{"*.NEK", "--ignore-case"}, 0, Written({"D.NEK", "NET1.NEK", "b.Nek", "c.nek"}), ""},
+      {{"--ignore-case", "sub/*.Nek"}, 0, Written({"D.NEK"}), ""},
+      {{"*.nek"}, 0, Written({"c.nek"}), ""},
+      {{"--ignore-case", "C.NEK"}, 1, "",
+       "Error: can't open file 'C.NEK' (error 2: No such file or directory)\n"
+       "C.NEK not found\n"},
+      {{"--ignore-case", "*.txt"}, 0, "", "nek2travix: no file matches '*.txt'\n"},
+  };
+  for (const CaseRow& row : kCases) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "4"}}) {
+      SCOPED_TRACE(row.arguments[0] + " " + row.arguments.back() +
+                   (options.empty() ? "" : ", with -j 4"));
+      TemporaryDirectory work;
+      ASSERT_EQ(mkdir((work / "sub").c_str(), 0755), 0);
+      for (const char* name : {"NET1.NEK", "b.Nek", "c.nek", "sub/D.NEK", "nek.TXT.no"})
+        WriteFileBytes(work / name, kNetHeader);
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+      const ProgramResult result = RunConverterProgram(work.path(), arguments);
+
+      EXPECT_EQ(result.exitStatus, row.exitStatus);
+      EXPECT_EQ(result.standardOutput, row.standardOutput);
+      EXPECT_EQ(result.standardError, row.standardError);
+    }
+  }
+}
+
 }  // namespace

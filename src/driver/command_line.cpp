@@ -29,6 +29,8 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, "0", "null", "the names in the list end with NUL",
      wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "ignore-case", "let the letters of a pattern match either case",
+     wxCMD_LINE_VAL_NONE, 0},
     // Required unless a list names the files, which NamesAFile checks.
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL},
@@ -176,6 +178,7 @@ bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint) {
   runOptions.listGiven = parser.Found("files-from", &listPath);
   runOptions.listPath = NameBytes(listPath);
   runOptions.listNulSeparated = parser.Found("0");
+  runOptions.ignoreCase = parser.Found("ignore-case");
   if (!runOptions.listNulSeparated || runOptions.listGiven) return true;
   complaint = "Option '0' needs --files-from.\n";
   return false;
@@ -199,7 +202,7 @@ bool AddFileArgument(const wxString& parameter) {
   wxString names;
   if (!SplitPattern(parameter, directory, names)) return false;
   const size_t before = inputFiles.size();
-  const bool allRead = ExpandPattern(directory, names, inputFiles);
+  const bool allRead = ExpandPattern(directory, names, inputFiles, runOptions.ignoreCase);
   if (allRead && inputFiles.size() == before)
     WriteStandardError("nek2travix: no file matches '" + parameter + "'\n");
   return allRead;

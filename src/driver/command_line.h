@@ -42,13 +42,14 @@ extern wxArrayString inputFiles;
 extern unsigned long jobCount;
 
 // The values of the options that say how the run is recorded and which
-// files it takes: --log, --files-from and -0.
+// files it takes: --log, --files-from, -0 and --ignore-case.
 struct RunOptions {
   bool logGiven = false;
   std::string logPath;
   bool listGiven = false;
   std::string listPath;
   bool listNulSeparated = false;
+  bool ignoreCase = false;
 };
 
 extern RunOptions runOptions;
