@@ -30,8 +30,11 @@ bool StartEngineAndConvert() {
     fputs(("nek2travix: " + errorText).c_str(), stderr);
     return false;
   }
+  StartBatchProgress(inputFiles.size(), quietConsole);
   const size_t jobs = JobsToRun(inputFiles.size());
-  return jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  const bool written = jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  ShowBatchSummary(TallyText(runTally, SecondsOfRun()));
+  return written;
 }
 
 // False, said on standard error, when the console lines could not all be
@@ -81,6 +84,7 @@ bool ConvertInputFiles() {
         AvailableMemory(available)
             ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(inputFiles[i]), available)
             : std::string();
+    SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(inputFiles[i]);
     outcome.standardError.insert(0, warning);
     PrintAndRecordOutcome(inputFiles[i], outcome);

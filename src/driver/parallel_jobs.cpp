@@ -35,6 +35,8 @@ constexpr int kWorkerChannel = STDERR_FILENO + 1;
 // How long the workers are given to end after an ending signal, before
 // they are killed.
 constexpr auto kGraceAfterSignal = std::chrono::seconds(1);
+// How often the batch line on a terminal is brought up to date at least.
+constexpr timespec kBatchLineInterval = {0, 250 * 1000 * 1000};
 
 struct Worker {
   // 0 when the slot is free.
@@ -83,6 +85,7 @@ std::vector<BatchFile> batchFiles;
 // Every file before it has started.
 size_t firstUnstarted = 0;
 size_t nextToPrint = 0;
+size_t endedFiles = 0;
 bool allWritten = true;
 // Cleared once a worker could not be started, handed a file or waited
 // for: the files left are then converted in this process.
@@ -157,6 +160,7 @@ void MarkStarted(size_t index) {
 void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
+  ++endedFiles;
   file.outcome.standardError.insert(0, file.memoryWarning);
   memoryOfRunningFiles -= file.memoryEstimate;
   MeasureMemory();
@@ -363,9 +367,9 @@ bool AnyWorkerRunning() {
                      [](const Worker& worker) { return worker.pid != 0; });
 }
 
-bool AnyFileRunning() {
-  return std::any_of(workers.begin(), workers.end(),
-                     [](const Worker& worker) { return worker.fileIndex != kNoFile; });
+size_t RunningFiles() {
+  return std::count_if(workers.begin(), workers.end(),
+                       [](const Worker& worker) { return worker.fileIndex != kNoFile; });
 }
 
 // Takes in the whole messages received from a worker for the file it
@@ -499,6 +503,7 @@ void StartBatch(size_t jobs) {
   batchFiles.assign(inputFiles.size(), BatchFile());
   firstUnstarted = 0;
   nextToPrint = 0;
+  endedFiles = 0;
   allWritten = true;
   workersUsable = true;
   endingBySignal = false;
@@ -648,10 +653,10 @@ bool ConvertInputFilesInJobs(size_t jobs) {
   while (nextToPrint < batchFiles.size()) {
     if (recordedSignal != 0) EndRunBySignal();
     HandOutFiles();
-    if (!AnyFileRunning()) {
+    if (RunningFiles() == 0) {
       const size_t file = NextFileToStart();
       if (file != kNoFile) ConvertInThisProcess(file);
-    } else if (!WaitForWorkers(nullptr)) {
+    } else if (!WaitForWorkers(BatchProgressOnTerminal() ? &kBatchLineInterval : nullptr)) {
       WriteStandardError("nek2travix: the workers could not be waited for (" +
                          wxString(strerror(errno)) +
                          "); the files left are converted one after another\n");
@@ -659,7 +664,9 @@ bool ConvertInputFilesInJobs(size_t jobs) {
         if (worker.pid != 0) DropWorker(worker);
     }
     PrintEndedFiles(false);
+    ShowBatchLine(endedFiles, RunningFiles());
   }
+  ClearProgressLine();
   const bool written = allWritten;
   EndBatch();
   return written;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -199,6 +200,19 @@ void StartRunTally() {
 
 double SecondsOfRun() {
   return std::chrono::duration<double>(Clock::now() - runStart).count();
+}
+
+std::string TallyText(const RunTally& tally, double seconds) {
+  char text[160];
+  snprintf(text, sizeof text,
+           "nek2travix: %llu files, %llu written, %llu failed, %llu up to date, %llu checked, "
+           "%.1f s\n",
+           static_cast<unsigned long long>(tally.files),
+           static_cast<unsigned long long>(tally.written),
+           static_cast<unsigned long long>(tally.failed),
+           static_cast<unsigned long long>(tally.upToDate),
+           static_cast<unsigned long long>(tally.checked), seconds);
+  return text;
 }
 
 bool OpenRunLog(const std::string& path, const wxArrayString& files, wxString& complaint) {

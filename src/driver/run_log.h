@@ -45,6 +45,9 @@ void StartRunTally();
 // The seconds since StartRunTally.
 double SecondsOfRun();
 
+// The tally as one line for a person to read.
+std::string TallyText(const RunTally& tally, double seconds);
+
 // Opens the log at path, emptied, for the run over files. False, with the
 // reason in complaint, when path is one of the files or the document of
 // one, whether it exists already or is made now: a wrong command line, and
