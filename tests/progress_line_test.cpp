@@ -63,7 +63,7 @@ TerminalRun RunOnTerminal(const std::string& directory,
 
 // A net that takes the converter well over a second.
 const std::string& SlowNet() {
-  static const std::string net = ManyPlacesNet(50000);
+  static const std::string net = ManyPlacesNet(40000);
   return net;
 }
 
