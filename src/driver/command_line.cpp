@@ -25,7 +25,7 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "log", "write a JSON line for each file into FILE",
      wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, nullptr, "files-from", "convert the files named in FILE too",
+    {wxCMD_LINE_OPTION, nullptr, "files-from", "convert the files named in LIST too",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, "0", "null", "the names in the list end with NUL",
      wxCMD_LINE_VAL_NONE, 0},

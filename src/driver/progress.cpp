@@ -25,7 +25,8 @@ size_t batchFiles = 0;
 Clock::time_point batchStart;
 // "[number/files] " while the batch's lines may appear, else empty.
 std::string filePlace;
-// The file's base name in quotes and a blank, as its line begins.
+// The file's place, its base name in quotes and a blank, as its line
+// begins.
 std::string fileLabel;
 // The text on the terminal now; empty when no line is shown.
 std::string shownText;
@@ -36,7 +37,6 @@ constexpr char kClearLine[] = "\r\033[K";
 bool ConvertingForMoreThanASecond() {
   return fileConverting && Clock::now() - fileStart > std::chrono::seconds(1);
 }
-
 
 // A line longer than the terminal is wide would wrap, and the carriage
 // return would then rewrite only its last row.

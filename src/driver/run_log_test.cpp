@@ -131,7 +131,7 @@ TEST(RunLog, FileLineHoldsEveryKeyOfTheOutcome) {
     SCOPED_TRACE(row.what);
     const std::string line = FileLogLine(NameFromBytes(row.name.c_str()), row.outcome);
     EXPECT_EQ(line, row.expected);
-    EXPECT_NO_THROW(nlohmann::json::parse(line));
+    EXPECT_TRUE(nlohmann::json::accept(line));
   }
 }
 
@@ -303,7 +303,7 @@ TEST(RunLog, EveryFailingCallIsSaidOnceAndEveryFileStillPrinted) {
               row.said[0] == 0 ? std::string() : "nek2travix: " + work / "run.jsonl" + row.said);
     EXPECT_EQ(run.lines.size(), row.lines);
     for (size_t i = 0; i < run.lines.size(); ++i)
-      EXPECT_NO_THROW(nlohmann::json::parse(run.lines[i])) << run.lines[i];
+      EXPECT_TRUE(nlohmann::json::accept(run.lines[i])) << run.lines[i];
   }
 }
 
