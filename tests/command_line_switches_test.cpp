@@ -152,12 +152,16 @@ TEST(CommandLineSwitches, ConsoleWhoseReaderHasGoneFailsOnlyAConversion) {
 TEST(CommandLineSwitches, HelpSaysHowTheProgramIsUsed) {
   const std::string& help = Help();
   EXPECT_EQ(help.substr(0, kUsage.size()), kUsage);
-  for (const char* option : {"\n  -q, --quiet ", "\n  -j, --jobs=N ", "\n  -h, --help ",
-                             "\n      --version ", "\n  -- ", "\n  -o, --output-dir=DIR\n",
-                             "\n  -u, --update ", "\n      --check "})
+  for (const char* option :
+       {"\n  -q, --quiet ", "\n  -j, --jobs=N ", "\n  -o, --output-dir=DIR\n",
+        "\n  -u, --update ", "\n      --check ", "\n      --log=FILE ",
+        "\n      --files-from=LIST\n", "\n  -0, --null ", "\n      --ignore-case\n",
+        "\n  -h, --help ", "\n      --version ", "\n  -- "})
     EXPECT_NE(help.find(option), std::string::npos) << option;
-  for (const char* words : {"FILE.tvnek", "'*'", "temporary file", "\nExit status:\n",
-                            "\n  0 ", "\n  1 ", "\n  2 ", "terminal"})
+  for (const char* words :
+       {"FILE.tvnek", "'*'", "temporary file", "\nExit status:\n", "\n  0 ", "\n  1 ",
+        "\n  2 ", "terminal", "\n  nek2travix -j 0 -u -o converted --log run.jsonl '*.nek'\n",
+        "{\"type\":\"summary\","})
     EXPECT_NE(help.find(words), std::string::npos) << words;
   const std::string reportTo = "\n\nReport bugs to: nek2travix@example.org\n";
   ASSERT_GE(help.size(), reportTo.size());

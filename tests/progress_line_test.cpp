@@ -5,7 +5,9 @@
 // files see nothing of it. The file that takes long is a FIFO whose writer
 // comes only after more than a second, so that no test depends on how fast
 // the machine converts; what the line shows and how is tested in
-// src/driver/progress_test.cpp.
+// src/driver/progress_test.cpp. On a terminal a batch of more than one
+// file puts each file's place before its line, a run with workers shows a
+// line for the batch, and the batch ends with a summary line.
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <regex>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -133,6 +136,19 @@ int ExpectProgressOf(const std::string& terminal, const std::string& label) {
   return shares;
 }
 
+const std::string kSummaryStart = "nek2travix: ";
+
+// The terminal up to the summary line, which goes into summary with its
+// seconds as N.
+std::string BeforeSummary(const std::string& terminal, std::string& summary) {
+  const size_t start = terminal.rfind(kSummaryStart);
+  summary = start == std::string::npos
+                ? ""
+                : std::regex_replace(terminal.substr(start), std::regex(", [0-9]+\\.[0-9] s\n"),
+                                     ", N s\n");
+  return terminal.substr(0, start == std::string::npos ? terminal.size() : start);
+}
+
 TEST(ProgressLine, FileThatTakesLongShowsHowFarItHasComeAndClearsTheLine) {
   // The escape byte is shown escaped on the terminal, and only there.
   const std::string late = "late\x1b.nek";
@@ -146,7 +162,10 @@ TEST(ProgressLine, FileThatTakesLongShowsHowFarItHasComeAndClearsTheLine) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardOutput,
             "'" + late + "' -> '" + late + ".tvnek'\n'small.nek' -> 'small.nek.tvnek'\n");
-  EXPECT_GE(ExpectProgressOf(terminal, "'late\\x1b.nek' "), 2) << terminal;
+  std::string summary;
+  const std::string progress = BeforeSummary(terminal, summary);
+  EXPECT_GE(ExpectProgressOf(progress, "[1/2] 'late\\x1b.nek' "), 2) << terminal;
+  EXPECT_EQ(summary, "nek2travix: 2 files, 2 written, 0 failed, 0 up to date, 0 checked, N s\n");
 
   TemporaryDirectory plain;
   WriteFileBytes(plain / late, LateNet());
@@ -154,7 +173,7 @@ TEST(ProgressLine, FileThatTakesLongShowsHowFarItHasComeAndClearsTheLine) {
   EXPECT_EQ(ReadFileBytes(work / (late + ".tvnek")), ReadFileBytes(plain / (late + ".tvnek")));
 }
 
-TEST(ProgressLine, NothingOfItWithoutATerminalWithQuietOrWithWorkers) {
+TEST(ProgressLine, NothingOfItWithoutATerminalOrWithQuiet) {
   const std::string converted =
       "'late.nek' -> 'late.nek.tvnek'\n'small.nek' -> 'small.nek.tvnek'\n";
   const struct {
@@ -165,7 +184,7 @@ TEST(ProgressLine, NothingOfItWithoutATerminalWithQuietOrWithWorkers) {
   } kCases[] = {
       {"standard error is no terminal", {}, false, converted},
       {"-q", {"-q"}, true, ""},
-      {"-j 2", {"-j", "2"}, true, converted},
+      {"-q -j 2", {"-q", "-j", "2"}, true, ""},
   };
   // The runs go side by side, so that their FIFOs are fed after one wait.
   std::vector<std::unique_ptr<TemporaryDirectory>> works;
@@ -199,9 +218,44 @@ TEST(ProgressLine, NothingOfItForQuickFiles) {
   RunOnTerminal run(work.path(), {"small.nek", "missing.nek"});
   std::string terminal;
   EXPECT_EQ(run.Finish(terminal).exitStatus, 1);
-  EXPECT_EQ(terminal,
+  std::string summary;
+  EXPECT_EQ(BeforeSummary(terminal, summary),
             "Error: can't open file 'missing.nek' (error 2: No such file or directory)\n"
             "missing.nek not found\n");
+  EXPECT_EQ(summary, "nek2travix: 2 files, 1 written, 1 failed, 0 up to date, 0 checked, N s\n");
+}
+
+// Each text between carriage returns is a batch line of the four files,
+// the files ended never falling, at most two running; then the line is
+// cleared and the summary follows. The first file is a FIFO fed only after
+// more than a second, while the others have ended.
+TEST(ProgressLine, RunWithWorkersShowsFilesEndedRunningAndTimeLeft) {
+  TemporaryDirectory work;
+  const std::vector<std::string> names = {"late.nek", "a.nek", "b.nek", "c.nek"};
+  ASSERT_EQ(mkfifo((work / "late.nek").c_str(), 0644), 0);
+  for (size_t i = 1; i < names.size(); ++i) WriteFileBytes(work / names[i], kNetHeader);
+  std::vector<std::string> arguments = {"-j", "2"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  RunOnTerminal run(work.path(), arguments);
+  FeedLate(work / "late.nek");
+  std::string terminal;
+  EXPECT_EQ(run.Finish(terminal).exitStatus, 0);
+  std::string summary;
+  const std::vector<std::string> texts = Rewrites(BeforeSummary(terminal, summary));
+  EXPECT_EQ(summary, "nek2travix: 4 files, 4 written, 0 failed, 0 up to date, 0 checked, N s\n");
+  ASSERT_GE(texts.size(), 2u) << terminal;
+  EXPECT_EQ(texts.back(), kClearToEnd);
+  const std::regex batchLine("\\[([0-4])/4\\] ([0-2]) running(, about [0-9]:[0-9][0-9] left)?\033\\[K");
+  int lastEnded = 0;
+  for (size_t i = 0; i + 1 < texts.size(); ++i) {
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(texts[i], parts, batchLine)) << texts[i];
+    const int ended = std::stoi(parts[1]);
+    EXPECT_GE(ended, lastEnded);
+    EXPECT_EQ(parts[3].matched, ended > 0) << texts[i];
+    lastEnded = ended;
+  }
+  EXPECT_EQ(lastEnded, 3) << "no line while the late net was the last one running";
 }
 
 }  // namespace

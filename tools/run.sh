@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 # What the converter's build needs, and what the checks need besides.
 build_packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
-  libxerces-c-dev libre2-dev"
+  libxerces-c-dev libre2-dev nlohmann-json3-dev"
 test_packages="libgtest-dev libxml2-dev libxml2-utils
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind

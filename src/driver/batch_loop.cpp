@@ -18,6 +18,7 @@
 #include "driver/machine_resources.h"
 #include "driver/parallel_jobs.h"
 #include "driver/progress.h"
+#include "driver/run_log.h"
 #include "driver/signals.h"
 
 namespace {
@@ -25,9 +26,13 @@ namespace {
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
 bool StartEngineAndConvert() {
+  StartRunTally();
   if (!StartXmlEngine()) return false;
+  StartBatchProgress(inputFiles.size(), quietConsole);
   const size_t jobs = JobsToRun(inputFiles.size());
-  return jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  const bool written = jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  ShowBatchSummary(TallyText(runTally, SecondsOfRun()));
+  return written;
 }
 
 // False, said on standard error, when the console lines could not all be
@@ -38,12 +43,32 @@ bool FlushConsoleLines() {
   return false;
 }
 
+std::string DocumentOf(const wxString& file) {
+  std::string path;
+  std::string reason;
+  DocumentPath(file, path, reason);
+  return path;
+}
+
+// A log that is a file of the batch or the document of one makes the
+// command line wrong, which is said.
+bool OpenLogOfRun() {
+  wxString complaint;
+  if (!runOptions.logGiven ||
+      OpenRunLog(runOptions.logPath, inputFiles, DocumentOf, complaint))
+    return true;
+  WriteStandardError(WrongCommandLineText(complaint));
+  return false;
+}
+
 int RunWithLibrary(int argc, char** argv) {
   if (!StartUp()) return kExitFileFailed;
   bool allRead = true;
-  const Request request = ReadCommandLine(argc, argv, allRead);
+  Request request = ReadCommandLine(argc, argv, allRead);
+  if (request == Request::kFiles && !OpenLogOfRun()) request = Request::kWrong;
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert()) allConverted = false;
+  if (request == Request::kFiles && !EndRunLog()) allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
@@ -88,9 +113,10 @@ bool ConvertInputFiles() {
         AvailableMemory(available)
             ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(inputFiles[i]), available)
             : std::string();
+    SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(inputFiles[i], FoundByPattern(i));
     if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
-    PrintOutcome(outcome);
+    PrintAndRecordOutcome(inputFiles[i], outcome);
     ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;
   }

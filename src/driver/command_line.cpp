@@ -13,6 +13,7 @@
 #include <wx/wxcrt.h>
 
 #include "driver/console.h"
+#include "driver/file_list.h"
 #include "driver/file_names.h"
 #include "driver/file_patterns.h"
 
@@ -33,8 +34,17 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, nullptr, "check", "convert, but write nothing",
      wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "log", "write a JSON line for each file into FILE",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "files-from", "convert the files named in LIST too",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "0", "null", "the names in the list end with NUL",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "ignore-case", "let the letters of a pattern match either case",
+     wxCMD_LINE_VAL_NONE, 0},
+    // Required unless a list names the files, which NamesAFile checks.
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
-     wxCMD_LINE_PARAM_MULTIPLE},
+     wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
@@ -65,6 +75,15 @@ const char helpText[] =
     "      --check      convert every FILE, but write no document: say\n"
     "                   '(checked)' for each that would be written, and each\n"
     "                   failure that can be known without writing\n"
+    "      --log=FILE   write into FILE, emptied first, a JSON line for each file as\n"
+    "                   its lines are printed, and a summary line at the end\n"
+    "      --files-from=LIST\n"
+    "                   convert the files named in LIST as well, after the FILEs,\n"
+    "                   one a line and each taken as it is; '-' reads standard input\n"
+    "  -0, --null       the names in LIST end with a NUL byte, as find -print0 and\n"
+    "                   xargs -0 have them\n"
+    "      --ignore-case\n"
+    "                   let the letters A to Z of a pattern match either case\n"
     "  -h, --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "  --               end the options: every argument after it is a FILE\n"
@@ -80,14 +99,24 @@ const char helpText[] =
     "would replace one of the FILEs is not written.\n"
     "\n"
     "When standard error is a terminal and a file takes more than a second, a\n"
-    "line there shows how far it has come; not with -q, nor with more than one\n"
-    "job.\n"
+    "line there shows how far it has come and its place in the batch; with -j a\n"
+    "line shows the files done and running and the time left instead. A batch of\n"
+    "more than one file ends there with a summary line. None of it with -q.\n"
+    "\n"
+    "A whole archive, one job per processor, each document written only where it\n"
+    "is out of date, into converted/, and the run logged:\n"
+    "  nek2travix -j 0 -u -o converted --log run.jsonl '*.nek'\n"
+    "run.jsonl then holds one line for each file, such as\n"
+    "  {\"type\":\"file\",\"input\":\"/srv/nets/a.nek\",\"output\":...,\n"
+    "   \"status\":\"written\",\"message\":\"-> 'a.nek.tvnek'\",...,\"seconds\":0.012}\n"
+    "and {\"type\":\"summary\",\"files\":2536,\"written\":312,...} at its end.\n"
     "\n"
     "Exit status:\n"
     "  0  every FILE was converted and written, or --help or --version\n"
-    "  1  a FILE could not be opened, converted or written, or standard output\n"
-    "     could not be written\n"
-    "  2  wrong command line; nothing was converted\n"
+    "  1  a FILE could not be opened, converted or written, standard output could\n"
+    "     not be written, or the list or the log could not be read or written\n"
+    "  2  wrong command line, or a log that is a FILE or its document; nothing\n"
+    "     was converted\n"
     "\n"
     "Report bugs to: nek2travix@example.org\n";
 
@@ -107,6 +136,7 @@ unsigned long jobCount = 1;
 wxString outputDirectory;
 bool updateOnly = false;
 bool checkOnly = false;
+RunOptions runOptions;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -170,6 +200,24 @@ bool HasNoOptionName(const wxString& argument) {
   const wxString text = argument.substr(isLong ? 2 : 1);
   const size_t length = OptionNameLength(text);
   return length == 0 || (isLong && length == 1 && text[0] == '-');
+}
+
+// Complains as the parser does of a missing FILE, as it did while FILE
+// was required.
+bool NamesAFile(const wxCmdLineParser& parser, wxString& complaint) {
+  if (parser.GetParamCount() > 0 || parser.Found("files-from")) return true;
+  complaint = "The required parameter 'FILE' was not specified.\n";
+  return false;
+}
+
+// Appends the names of the list of --files-from to inputFiles; false when
+// the list could not be read.
+bool AddListedFiles() {
+  std::vector<std::string> names;
+  if (!ReadFileList(runOptions.listPath, runOptions.listNulSeparated ? '\0' : '\n', names))
+    return false;
+  for (const std::string& name : names) inputFiles.Add(NameFromBytes(name.c_str()));
+  return true;
 }
 
 // The arguments as byte-for-byte characters, not as the locale would
@@ -246,6 +294,20 @@ bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint) {
   return true;
 }
 
+bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint) {
+  wxString logPath;
+  runOptions.logGiven = parser.Found("log", &logPath);
+  runOptions.logPath = NameBytes(logPath);
+  wxString listPath;
+  runOptions.listGiven = parser.Found("files-from", &listPath);
+  runOptions.listPath = NameBytes(listPath);
+  runOptions.listNulSeparated = parser.Found("0");
+  runOptions.ignoreCase = parser.Found("ignore-case");
+  if (!runOptions.listNulSeparated || runOptions.listGiven) return true;
+  complaint = "Option '0' needs --files-from.\n";
+  return false;
+}
+
 wxString WrongCommandLineText(const wxString& complaint) {
   wxString lines = complaint;
   if (lines.EndsWith("\n")) lines.RemoveLast();
@@ -264,7 +326,7 @@ bool AddFileArgument(const wxString& parameter) {
   wxString names;
   if (!SplitPattern(parameter, directory, names)) return false;
   const size_t before = inputFiles.size();
-  const bool allRead = ExpandPattern(directory, names, inputFiles);
+  const bool allRead = ExpandPattern(directory, names, inputFiles, runOptions.ignoreCase);
   for (size_t index = before; index < inputFiles.size(); ++index)
     matchedFileIndices.insert(index);
   if (allRead && inputFiles.size() == before)
@@ -287,7 +349,9 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   parser.SetDesc(commandLineDesc);
   wxString printed;
   Request request = ParseArguments(parser, printed);
-  if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
+  if (request == Request::kFiles &&
+      !(NamesAFile(parser, printed) && ReadConversionOptions(parser, printed) &&
+        ReadRunOptions(parser, printed)))
     request = Request::kWrong;
   if (request == Request::kFiles && !ReadOutputOptions(parser, printed))
     request = Request::kWrong;
@@ -302,6 +366,7 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
     if (!AddFileArgument(parameter == kLaterDoubleDash ? wxString("--") : parameter))
       allRead = false;
   }
+  if (runOptions.listGiven && !AddListedFiles()) allRead = false;
   return request;
 }
 

@@ -54,6 +54,19 @@ extern wxString outputDirectory;
 extern bool updateOnly;
 extern bool checkOnly;
 
+// The values of the options that say how the run is recorded and which
+// files it takes: --log, --files-from, -0 and --ignore-case.
+struct RunOptions {
+  bool logGiven = false;
+  std::string logPath;
+  bool listGiven = false;
+  std::string listPath;
+  bool listNulSeparated = false;
+  bool ignoreCase = false;
+};
+
+extern RunOptions runOptions;
+
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -66,6 +79,10 @@ bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
 // line, and has the patterns pass over the output directory; false, with
 // the reason in complaint, when the directory is the empty name.
 bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint);
+
+// Sets runOptions from the parsed command line; false, with the reason in
+// complaint, for -0 without --files-from.
+bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint);
 
 // The text for a wrong command line: each line of the complaint after the
 // program's name, the usage lines and where to find help.
@@ -85,14 +102,16 @@ bool FoundByPattern(size_t index);
 // the version when one is asked for, and what is wrong with a wrong command
 // line, followed by the usage lines, on standard error. For the files, sets
 // quietConsole and jobCount and appends every file parameter to inputFiles
-// through AddFileArgument; false in allRead when a pattern's directory
-// could not be read.
+// through AddFileArgument, and then the names of the list of --files-from
+// as they are; false in allRead when a pattern's directory or the list
+// could not be read. A FILE is required without a list. Then opens the log of --log: a log that is a file of
+// the batch, or the document of one, is a wrong command line.
 Request ReadCommandLine(int argc, char** argv, bool& allRead);
 
 // The exit status of a run that request asked for: kExitUsage for a wrong
 // command line, whatever else happened; kExitFileFailed when a file was not
-// written, a pattern's directory not read or the engine not started
-// (allConverted false), or when the console lines could not be written;
+// written, a pattern's directory not read, the engine not started or the
+// log not kept (allConverted false), or when the console lines could not be written;
 // kExitConverted otherwise.
 int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 

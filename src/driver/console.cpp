@@ -86,12 +86,21 @@ void RecordDocument(const std::string& path, uint64_t bytes) {
   gatheredOutcome->outputBytes = bytes;
 }
 
+void RecordDocumentCounts(const DocumentCounts& counts) {
+  if (gatheredOutcome != nullptr) gatheredOutcome->counts = counts;
+}
+
 void PrintOutcome(const FileOutcome& outcome) {
   ClearProgressLine();
   fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);
   if (quietConsole && outcome.written) return;
   fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), stdout);
   if (outcome.outOfMemory) fputs(kOutOfMemoryText, stdout);
+}
+
+std::string ConsoleLine(const FileOutcome& outcome) {
+  return outcome.outOfMemory ? outcome.standardOutput + kOutOfMemoryText
+                             : outcome.standardOutput;
 }
 
 void WriteStandardOutput(const wxString& text) {

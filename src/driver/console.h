@@ -77,9 +77,17 @@ void RecordFailure(size_t line, const std::string& reason);
 // and bytes.
 void RecordDocument(const std::string& path, uint64_t bytes);
 
+// Records in the outcome of the file being converted what its document
+// holds.
+void RecordDocumentCounts(const DocumentCounts& counts);
+
 // Prints an outcome: its standard error, then its console line unless the
 // run is quiet and the file was written.
 void PrintOutcome(const FileOutcome& outcome);
+
+// The console line of an outcome, as it is printed when it is; empty for a
+// file that has none.
+std::string ConsoleLine(const FileOutcome& outcome);
 
 // Writes text to standard output at once.
 void WriteStandardOutput(const wxString& text);

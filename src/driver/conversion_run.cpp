@@ -167,9 +167,29 @@ bool WriteNetDocument(const wxString& inputName) {
   return checkOnly ? CheckDocumentPlace(inputName, path) : PutDocumentInPlace(inputName, path);
 }
 
+uint64_t BuiltCount(BuiltElement kind) {
+  return builtElementCounts[static_cast<size_t>(kind)];
+}
+
+DocumentCounts CountsOfDocument() {
+  DocumentCounts counts;
+  counts.built = true;
+  counts.places = BuiltCount(BuiltElement::kPlace);
+  counts.transitions = BuiltCount(BuiltElement::kTransition);
+  counts.coarsePlaces = BuiltCount(BuiltElement::kCoarsePlace);
+  counts.coarseTransitions = BuiltCount(BuiltElement::kCoarseTransition);
+  counts.arcs = BuiltCount(BuiltElement::kArc);
+  counts.comments = BuiltCount(BuiltElement::kComment);
+  counts.graphics = BuiltCount(BuiltElement::kGraphic);
+  return counts;
+}
+
 bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
   StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
-  if (WalkSections(inputText)) return WriteNetDocument(inputName);
+  if (WalkSections(inputText)) {
+    RecordDocumentCounts(CountsOfDocument());
+    return WriteNetDocument(inputName);
+  }
   const size_t line = inputText.GetCurrentLine();
   AddToConsoleLine(wxString::Format(" error in line %zu.\n", line));
   return ReportFailure(inputName, line, failureReason);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cwchar>
 #include <new>
 #include <string>
 
@@ -94,7 +96,7 @@ bool IsDirectory(const std::string& path) {
 // opened is said to be a directory all the same; so is a file that a
 // pattern found and that is no longer a regular file, whose opening does
 // not wait for a writer. regular says what the descriptor is.
-int OpenInput(const wxString& name, bool foundByPattern, bool& regular, uint64_t& size) {
+int OpenInput(const wxString& name, bool foundByPattern, bool& regular) {
   const std::string path = NameBytes(name);
   const int flags = foundByPattern ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY;
   const int descriptor = inputCalls.open(path.c_str(), flags);
@@ -112,7 +114,6 @@ int OpenInput(const wxString& name, bool foundByPattern, bool& regular, uint64_t
     wxLogError("can't open file '%s' (no longer a regular file)", name);
   } else {
     regular = S_ISREG(file.st_mode);
-    size = regular ? file.st_size : 0;
     return descriptor;
   }
   close(descriptor);
@@ -122,12 +123,12 @@ int OpenInput(const wxString& name, bool foundByPattern, bool& regular, uint64_t
 // The library's messages are held while a file is opened and read: a pipe
 // cannot be sought, which the library says on the way to reading it all
 // the same, so that a pipe's messages are shown only when it was not read.
-Opening ReadInput(const wxString& name, bool foundByPattern, uint64_t& size) {
+Opening ReadInput(const wxString& name, bool foundByPattern) {
   HoldConsoleLog();
   bool regular = false;
   Opening opening = Opening::kNotFound;
   try {
-    const int descriptor = OpenInput(name, foundByPattern, regular, size);
+    const int descriptor = OpenInput(name, foundByPattern, regular);
     if (descriptor >= 0 && inputText.Read(descriptor, name)) opening = Opening::kRead;
     for (size_t i = 0; opening == Opening::kRead && i < sentinelLineCount; ++i)
       inputText.AddLine(sentinelLine);
@@ -141,14 +142,24 @@ Opening ReadInput(const wxString& name, bool foundByPattern, uint64_t& size) {
   return opening;
 }
 
-bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& size) {
-  const Opening opening = ReadInput(name, foundByPattern, size);
-  if (opening != Opening::kRead) size = 0;
+// The bytes of the file's own lines, each of its Latin-1 characters one
+// byte, with the line end it had.
+uint64_t BytesRead(const wxTextFile& text) {
+  uint64_t bytes = 0;
+  const size_t lines = text.GetLineCount() - sentinelLineCount;
+  for (size_t i = 0; i < lines; ++i)
+    bytes += text.GetLine(i).length() + wcslen(wxTextFile::GetEOL(text.GetLineType(i)));
+  return bytes;
+}
+
+bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead) {
+  const Opening opening = ReadInput(name, foundByPattern);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
     wxLogMessage("%s not found", name);
     return false;
   }
+  bytesRead = BytesRead(inputText);
   const bool written = ConversionRun(inputText);
   inputText.Close();
   ResetRegistry();
@@ -169,6 +180,7 @@ bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
 }  // namespace
 
 FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
+  const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   GatherOutcome(outcome);
   if (PassOverUpToDate(name, outcome)) {
@@ -181,6 +193,8 @@ FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
   outcome.status = outcome.written ? done : FileStatus::kFailed;
   EndFileProgress();
   EndGatheringOutcome();
+  outcome.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;
 }
 

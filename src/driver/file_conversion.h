@@ -24,7 +24,8 @@ struct InputCalls {
 
 extern InputCalls inputCalls;
 
-// Converts one file; what it printed and whether it was written. A file
+// Converts one file: what it printed, whether it was written, how many
+// bytes it read, what its document holds and how long it took. A file
 // that a pattern found is opened without waiting for a writer and taken
 // only while it is still a regular file; one named as it is may be a FIFO
 // or a pipe, read once its writer comes.

@@ -6,7 +6,9 @@
 // written or failed at its header or in a section, the node registry is as
 // at the start; a file that could not be opened is passed over without
 // touching it. A file whose content failed it has the line and the
-// reason of the failure in its outcome.
+// reason of the failure in its outcome. A file read whole into its
+// document has the counts of that document's elements, the bytes it read
+// and the time it took.
 #include "driver/file_conversion.h"
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,6 +371,69 @@ TEST_F(FileConversion, FileThatCannotBeOpenedOrLookedAtFailsWithTheReason) {
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
     EXPECT_FALSE(FileExists(work_ / (name + ".tvnek")));
   }
+}
+
+// The XPath of each count's elements in a written document.
+struct CountedElements {
+  const char* what;
+  uint64_t DocumentCounts::*count;
+  const char* path;
+};
+
+const CountedElements kCountedElements[] = {
+    {"places", &DocumentCounts::places, "/Travix/nodeclasses/nodeclass[@name='Place']/node"},
+    {"transitions", &DocumentCounts::transitions,
+     "/Travix/nodeclasses/nodeclass[@name='Transition']/node"},
+    {"coarse places", &DocumentCounts::coarsePlaces,
+     "/Travix/nodeclasses/nodeclass[@name='Coarse Place']/node"},
+    {"coarse transitions", &DocumentCounts::coarseTransitions,
+     "/Travix/nodeclasses/nodeclass[@name='Coarse Transition']/node"},
+    {"arcs", &DocumentCounts::arcs, "/Travix/edgeclasses/edgeclass/edge"},
+    {"comments", &DocumentCounts::comments,
+     "/Travix/nodeclasses/nodeclass[@name='Comment']/node"},
+    {"graphics", &DocumentCounts::graphics, "//graphic"},
+};
+
+TEST(FileConversionOutcome, CountsBytesAndTimeAreThoseOfTheFileAndItsDocument) {
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  TemporaryDirectory work;
+  std::vector<std::string> nets;
+  for (const std::string& directory :
+       {std::string(NEK2TRAVIX_CASES), std::string(NEK2TRAVIX_EXAMPLES),
+        std::string(NEK2TRAVIX_EXAMPLES) + "/failures"}) {
+    for (const std::string& name : ListDirectory(directory)) {
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".nek") != 0) continue;
+      WriteFileBytes(work / name, ReadFileBytes(directory + "/" + name));
+      nets.push_back(name);
+    }
+  }
+  // Bytes the library could take for a byte order mark, and every kind of
+  // line end, the last line without one.
+  WriteFileBytes(work / "marked.nek", "\xef\xbb\xbf" + kNetHeader);
+  WriteFileBytes(work / "line_ends.nek", "# NEK V4.3 petri net\r\nx\ry\n\nlast");
+  nets.insert(nets.end(), {"marked.nek", "line_ends.nek"});
+  // Read whole into its document, which cannot be written.
+  ASSERT_EQ(mkdir((work / "unwritable.nek.tvnek").c_str(), 0755), 0);
+  std::map<std::string, uint64_t> seen;
+  for (const std::string& name : nets) {
+    SCOPED_TRACE(name);
+    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / name).c_str()), false);
+    EXPECT_EQ(outcome.inputBytes, ReadFileBytes(work / name).size());
+    EXPECT_GT(outcome.seconds, 0);
+    EXPECT_LT(outcome.seconds, 10);
+    const bool readWhole = outcome.written || name == "unwritable.nek";
+    EXPECT_EQ(outcome.counts.built, readWhole);
+    if (!outcome.written) continue;
+    const std::string document = ReadFileBytes(work / (name + ".tvnek"));
+    for (const CountedElements& counted : kCountedElements) {
+      EXPECT_EQ(static_cast<long>(outcome.counts.*counted.count),
+                CountOfNodes(document, counted.path))
+          << counted.what;
+      seen[counted.what] += outcome.counts.*counted.count;
+    }
+  }
+  for (const CountedElements& counted : kCountedElements)
+    EXPECT_GT(seen[counted.what], 0u) << "no net holds " << counted.what;
 }
 
 }  // namespace

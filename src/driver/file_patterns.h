@@ -27,9 +27,11 @@ bool SplitPattern(const wxString& parameter, wxString& directory, wxString& name
 // Appends to files every regular file, or link to one, below directory, at
 // any depth, whose name matches pattern: each subdirectory's matches before
 // the directory's own, both in byte order of the names. Links to
-// directories are not followed, nor is the directory passed over. False when a directory could not be read;
-// each such directory is reported on standard error.
+// directories are not followed, nor is the directory passed over. With
+// ignoreCase, the letters A to Z match either case; every other byte
+// matches only itself. False when a directory could not be read; each such
+// directory is reported on standard error.
 bool ExpandPattern(const wxString& directory, const wxString& pattern,
-                   wxArrayString& files);
+                   wxArrayString& files, bool ignoreCase);
 
 #endif  // NEK2TRAVIX_DRIVER_FILE_PATTERNS_H_

@@ -22,6 +22,7 @@
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
 #include "driver/progress.h"
+#include "driver/run_log.h"
 #include "driver/signals.h"
 
 WorkerCalls workerCalls = {fork, socketpair, dup2, close_range, send, recv, ppoll, waitpid};
@@ -35,6 +36,8 @@ constexpr int kWorkerChannel = STDERR_FILENO + 1;
 // How long the workers are given to end after an ending signal, before
 // they are killed.
 constexpr auto kGraceAfterSignal = std::chrono::seconds(1);
+// How often the batch line on a terminal is brought up to date at least.
+constexpr timespec kBatchLineInterval = {0, 250 * 1000 * 1000};
 
 struct Worker {
   // 0 when the slot is free.
@@ -44,6 +47,8 @@ struct Worker {
   int channel = -1;
   // The index in inputFiles of the file it converts; kNoFile when idle.
   size_t fileIndex = kNoFile;
+  // When it was handed that file.
+  std::chrono::steady_clock::time_point handedOut;
   // The named temporary file it said it writes for that file; empty when
   // it said none.
   std::string temporaryFile;
@@ -81,6 +86,7 @@ std::vector<BatchFile> batchFiles;
 // Every file before it has started.
 size_t firstUnstarted = 0;
 size_t nextToPrint = 0;
+size_t endedFiles = 0;
 bool allWritten = true;
 // Cleared once a worker could not be started, handed a file or waited
 // for: the files left are then converted in this process.
@@ -159,6 +165,7 @@ void MarkStarted(size_t index) {
 void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
+  ++endedFiles;
   if (file.outcome.status != FileStatus::kUpToDate)
     file.outcome.standardError.insert(0, file.memoryWarning);
   memoryOfRunningFiles -= file.memoryEstimate;
@@ -279,6 +286,9 @@ void ForgetWorker(Worker& worker, bool reaped, int status) {
   if (worker.fileIndex != kNoFile && !endingBySignal) {
     BatchFile& file = batchFiles[worker.fileIndex];
     MarkEnded(worker.fileIndex);
+    file.outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.handedOut)
+            .count();
     file.outcome.standardError +=
         "nek2travix: the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
         (reaped && WIFSIGNALED(status)
@@ -338,6 +348,7 @@ bool HandOut(Worker& worker, size_t file) {
       sizeof index)
     return false;
   worker.fileIndex = file;
+  worker.handedOut = std::chrono::steady_clock::now();
   MarkStarted(file);
   return true;
 }
@@ -363,9 +374,9 @@ bool AnyWorkerRunning() {
                      [](const Worker& worker) { return worker.pid != 0; });
 }
 
-bool AnyFileRunning() {
-  return std::any_of(workers.begin(), workers.end(),
-                     [](const Worker& worker) { return worker.fileIndex != kNoFile; });
+size_t RunningFiles() {
+  return std::count_if(workers.begin(), workers.end(),
+                       [](const Worker& worker) { return worker.fileIndex != kNoFile; });
 }
 
 // Takes in the whole messages received from a worker for the file it
@@ -430,7 +441,7 @@ void PrintEndedFiles(bool skipUnended) {
       if (skipUnended) continue;
       return;
     }
-    PrintOutcome(file.outcome);
+    PrintAndRecordOutcome(inputFiles[nextToPrint], file.outcome);
     if (!file.outcome.written) allWritten = false;
     file.outcome = FileOutcome();
   }
@@ -499,6 +510,7 @@ void StartBatch(size_t jobs) {
   batchFiles.assign(inputFiles.size(), BatchFile());
   firstUnstarted = 0;
   nextToPrint = 0;
+  endedFiles = 0;
   allWritten = true;
   workersUsable = true;
   endingBySignal = false;
@@ -649,10 +661,10 @@ bool ConvertInputFilesInJobs(size_t jobs) {
   while (nextToPrint < batchFiles.size()) {
     if (recordedSignal != 0) EndRunBySignal();
     HandOutFiles();
-    if (!AnyFileRunning()) {
+    if (RunningFiles() == 0) {
       const size_t file = NextFileToStart();
       if (file != kNoFile) ConvertInThisProcess(file);
-    } else if (!WaitForWorkers(nullptr)) {
+    } else if (!WaitForWorkers(BatchProgressOnTerminal() ? &kBatchLineInterval : nullptr)) {
       WriteStandardError("nek2travix: the workers could not be waited for (" +
                          wxString(strerror(errno)) +
                          "); the files left are converted one after another\n");
@@ -660,7 +672,9 @@ bool ConvertInputFilesInJobs(size_t jobs) {
         if (worker.pid != 0) DropWorker(worker);
     }
     PrintEndedFiles(false);
+    ShowBatchLine(endedFiles, RunningFiles());
   }
+  ClearProgressLine();
   const bool written = allWritten;
   EndBatch();
   return written;

@@ -23,7 +23,13 @@ using Clock = std::chrono::steady_clock;
 bool progressOnTerminal = false;
 bool fileConverting = false;
 Clock::time_point fileStart;
-// The file's base name in quotes and a blank, as its line begins.
+bool batchOnTerminal = false;
+size_t batchFiles = 0;
+Clock::time_point batchStart;
+// "[number/files] " while the batch's lines may appear, else empty.
+std::string filePlace;
+// The file's place, its base name in quotes and a blank, as its line
+// begins.
 std::string fileLabel;
 // The text on the terminal now; empty when no line is shown.
 std::string shownText;
@@ -77,11 +83,52 @@ void EnableProgressOnTerminal(bool wanted) {
   outputBlockHook = progressOnTerminal ? ShowWriting : nullptr;
 }
 
+std::string ClockText(double seconds) {
+  const unsigned long whole = static_cast<unsigned long>(seconds + 0.5);
+  char text[32];
+  if (whole < 3600) {
+    snprintf(text, sizeof text, "%lu:%02lu", whole / 60, whole % 60);
+  } else {
+    snprintf(text, sizeof text, "%lu:%02lu:%02lu", whole / 3600, whole / 60 % 60, whole % 60);
+  }
+  return text;
+}
+
+void StartBatchProgress(size_t files, bool quiet) {
+  batchOnTerminal = files > 1 && !quiet && isatty(STDERR_FILENO) == 1;
+  batchFiles = files;
+  batchStart = progressClock();
+  filePlace.clear();
+}
+
+void SetFileNumber(size_t number) {
+  if (batchOnTerminal)
+    filePlace = "[" + std::to_string(number) + "/" + std::to_string(batchFiles) + "] ";
+}
+
+bool BatchProgressOnTerminal() { return batchOnTerminal; }
+
+void ShowBatchLine(size_t ended, size_t running) {
+  const std::chrono::duration<double> taken = progressClock() - batchStart;
+  if (!batchOnTerminal || ended == batchFiles || taken <= progressDelay) return;
+  std::string text = "[" + std::to_string(ended) + "/" + std::to_string(batchFiles) + "] " +
+                     std::to_string(running) + " running";
+  if (ended > 0)
+    text += ", about " + ClockText(taken.count() * (batchFiles - ended) / ended) + " left";
+  ShowText(text);
+}
+
+void ShowBatchSummary(const std::string& summary) {
+  if (!batchOnTerminal) return;
+  ClearProgressLine();
+  fputs(summary.c_str(), stderr);
+}
+
 void StartFileProgress(const wxString& name) {
   if (!progressOnTerminal) return;
   fileConverting = true;
   fileStart = progressClock();
-  fileLabel = "'" + EscapedControlBytes(NameBytes(BaseName(name))) + "' ";
+  fileLabel = filePlace + "'" + EscapedControlBytes(NameBytes(BaseName(name))) + "' ";
   progressSteps = 0;
 }
 

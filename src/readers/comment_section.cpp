@@ -53,6 +53,7 @@ bool ReadCommentSection(wxTextFile& inputText) {
   const XmlText net(NetNumberText(groups[0]));
 
   DOMElement* node = CreateNodeElement(commentClassElement);
+  CountBuiltElement(BuiltElement::kComment);
   node->setAttribute(u"net", net);
   DOMElement* attribute = AppendElement(node, u"attribute");
   attribute->setAttribute(u"name", u"Comment");

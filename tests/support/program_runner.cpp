@@ -23,6 +23,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 extern char** environ;
 
@@ -506,6 +507,21 @@ std::string ReadBackAttributeText(const std::string& bytes,
   }
   xmlFreeDoc(document);
   return text;
+}
+
+long CountOfNodes(const std::string& bytes, const std::string& expression) {
+  xmlDocPtr document = ParseXml(bytes);
+  if (document == nullptr) return -1;
+  long count = -1;
+  xmlXPathContextPtr context = xmlXPathNewContext(document);
+  xmlXPathObjectPtr found =
+      context != nullptr ? xmlXPathEvalExpression(BAD_CAST expression.c_str(), context) : nullptr;
+  if (found != nullptr && found->type == XPATH_NODESET)
+    count = found->nodesetval != nullptr ? found->nodesetval->nodeNr : 0;
+  xmlXPathFreeObject(found);
+  xmlXPathFreeContext(context);
+  xmlFreeDoc(document);
+  return count;
 }
 
 std::string NumberedNetName(size_t number, int digits) {

@@ -182,4 +182,8 @@ std::string ReadBackAttributeText(const std::string& bytes,
                                   const std::string& attributeName,
                                   int occurrence = 0);
 
+// How many nodes the XPath expression selects in the document; -1 when
+// it is not well-formed or the expression selects no node set.
+long CountOfNodes(const std::string& bytes, const std::string& expression);
+
 #endif  // NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_
