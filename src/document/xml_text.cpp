@@ -5,9 +5,13 @@ bool IsXmlCharacter(wxUint32 code) {
   return code != 0xFFFE && code != 0xFFFF;
 }
 
+bool IsDocumentCharacter(wxUint32 code) {
+  return code <= 0xFF && IsXmlCharacter(code);
+}
+
 bool HoldsNonXmlCharacter(const wxChar* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
-    if (!IsXmlCharacter(static_cast<wxUint32>(text[i]))) return true;
+    if (!IsDocumentCharacter(static_cast<wxUint32>(text[i]))) return true;
   }
   return false;
 }

@@ -13,8 +13,13 @@
 // surrogates, which no decoded text holds.
 bool IsXmlCharacter(wxUint32 code);
 
-// True when text holds a character below U+0020 other than tab, line feed
-// and carriage return: no XML 1.0 document can carry it.
+// True for the characters an iso-8859-1 XML document can carry as they
+// are: those XML can carry, up to U+00FF.
+bool IsDocumentCharacter(wxUint32 code);
+
+// True when text holds a character that IsDocumentCharacter refuses: one
+// below U+0020 other than tab, line feed and carriage return, or one above
+// U+00FF.
 bool HoldsNonXmlCharacter(const wxChar* text, size_t length);
 bool HoldsNonXmlCharacter(const wxString& text);
 

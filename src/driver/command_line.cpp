@@ -42,6 +42,8 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, nullptr, "ignore-case", "let the letters of a pattern match either case",
      wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "encoding", "read the files as NAME: latin1 or utf-8",
+     wxCMD_LINE_VAL_STRING, 0},
     // Required unless a list names the files, which NamesAFile checks.
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL},
@@ -84,6 +86,10 @@ const char helpText[] =
     "                   xargs -0 have them\n"
     "      --ignore-case\n"
     "                   let the letters A to Z of a pattern match either case\n"
+    "      --encoding=NAME\n"
+    "                   read each FILE as latin1 (or iso-8859-1, the default) or\n"
+    "                   as utf-8 (or utf8), in any case; under utf-8 a character\n"
+    "                   beyond U+00FF in a name or comment fails the whole net\n"
     "  -h, --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "  --               end the options: every argument after it is a FILE\n"
@@ -132,6 +138,7 @@ wxArrayString inputFiles;
 std::set<size_t> matchedFileIndices;
 
 unsigned long jobCount = 1;
+bool readAsUtf8 = false;
 
 wxString outputDirectory;
 bool updateOnly = false;
@@ -270,6 +277,16 @@ void WriteAnswer(const wxString& text) {
 
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
   quietConsole = parser.Found("q");
+  readAsUtf8 = false;
+  wxString encoding;
+  if (parser.Found("encoding", &encoding)) {
+    const wxString name = encoding.Lower();
+    readAsUtf8 = name == "utf-8" || name == "utf8";
+    if (!readAsUtf8 && name != "latin1" && name != "iso-8859-1") {
+      complaint = "Invalid encoding '" + encoding + "'.\n";
+      return false;
+    }
+  }
   wxString jobs;
   if (!parser.Found("j", &jobs)) return true;
   unsigned long count = 0;

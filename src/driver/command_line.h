@@ -46,6 +46,9 @@ extern std::set<size_t> matchedFileIndices;
 // per processor, 1 for one file after another in this process.
 extern unsigned long jobCount;
 
+// Set by --encoding=utf-8: the files are read as UTF-8, not as Latin-1.
+extern bool readAsUtf8;
+
 // The values of -o, -u and --check: the directory that the documents go
 // under (empty: each beside its input), whether a file whose document is
 // up to date is passed over, and whether documents are only made and
@@ -70,9 +73,9 @@ extern RunOptions runOptions;
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
-// Sets quietConsole and jobCount, which -q and -j stand for, from the
-// parsed command line; false, with the reason in complaint, when the value
-// of -j is no count.
+// Sets quietConsole, jobCount and readAsUtf8, which -q, -j and --encoding
+// stand for, from the parsed command line; false, with the reason in
+// complaint, when the value of -j is no count or the encoding is unknown.
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
 
 // Sets outputDirectory, updateOnly and checkOnly from the parsed command

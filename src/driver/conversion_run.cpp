@@ -70,6 +70,89 @@ bool WalkSections(wxTextFile& inputText) {
   return false;
 }
 
+// The length of the well-formed UTF-8 sequence that begins at index at of
+// text, whose characters are the bytes read, with its character in code; 0
+// when none begins there.
+size_t Utf8SequenceAt(const wxString& text, size_t at, wxUint32& code) {
+  const wxUint32 lead = static_cast<wxUint32>(text[at]);
+  code = lead;
+  if (lead < 0x80) return 1;
+  size_t length = 4;
+  wxUint32 low = 0x80;
+  wxUint32 high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead == 0xF0) {
+    low = 0x90;
+  } else if (lead == 0xF4) {
+    high = 0x8F;
+  } else if (lead < 0xF1 || lead > 0xF3) {
+    return 0;
+  }
+  code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (at + i >= text.length()) return 0;
+    const wxUint32 next = static_cast<wxUint32>(text[at + i]);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+    code = code << 6 | (next & 0x3F);
+  }
+  return length;
+}
+
+// Replaces the bytes of line by the characters they encode in UTF-8; false
+// when they are not well-formed UTF-8.
+bool DecodeUtf8Line(wxString& line) {
+  wxString decoded;
+  decoded.reserve(line.length());
+  wxUint32 code = 0;
+  for (size_t at = 0; at < line.length();) {
+    const size_t length = Utf8SequenceAt(line, at, code);
+    if (length == 0) return false;
+    decoded += wxUniChar(code);
+    at += length;
+  }
+  line = decoded;
+  return true;
+}
+
+size_t FileLineCount(const wxTextFile& inputText) {
+  return inputText.GetLineCount() - sentinelLineCount;
+}
+
+// Decodes the file's lines from UTF-8; false, with the index of the first
+// line that is not well-formed in badLine, when one is not.
+bool DecodeUtf8Lines(wxTextFile& inputText, size_t& badLine) {
+  for (badLine = 0; badLine < FileLineCount(inputText); ++badLine) {
+    if (!DecodeUtf8Line(inputText[badLine])) return false;
+  }
+  return true;
+}
+
+// True when the bytes of the file's lines are well-formed UTF-8 with at
+// least one sequence of more than one byte.
+bool HoldsUtf8Text(const wxTextFile& inputText) {
+  bool multiByte = false;
+  wxUint32 code = 0;
+  for (size_t index = 0; index < FileLineCount(inputText); ++index) {
+    const wxString& line = inputText.GetLine(index);
+    for (size_t at = 0; at < line.length();) {
+      const size_t length = Utf8SequenceAt(line, at, code);
+      if (length == 0) return false;
+      multiByte = multiByte || length > 1;
+      at += length;
+    }
+  }
+  return multiByte;
+}
+
+bool BeginsUtf16(const wxString& line) {
+  return line.StartsWith(L"\xFF\xFE") || line.StartsWith(L"\xFE\xFF");
+}
+
 // A failed conversion leaves an earlier document as it was; said so that
 // it is not taken for this input's.
 wxString EarlierDocumentNote(const wxString& inputName) {
@@ -201,10 +284,25 @@ bool ConversionRun(wxTextFile& inputText) {
   const wxString inputName = inputText.GetName();
   AddToConsoleLine("'" + BaseName(inputName) + "'");
   ClearReadFailure();
+  if (BeginsUtf16(inputText.GetLine(0))) {
+    AddToConsoleLine(" No V4.3 nek file!\n");
+    return ReportFailure(inputName, 1, "UTF-16 text, not a NEK V4.3 file");
+  }
+  if (readAsUtf8 && FileLineCount(inputText) > 0 &&
+      inputText.GetLine(0).StartsWith(L"\xEF\xBB\xBF"))
+    inputText[0].erase(0, 3);
   if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0)) {
     AddToConsoleLine(" No V4.3 nek file!\n");
     return ReportFailure(inputName, 1, "first line is not a NEK V4.3 header");
   }
+  size_t badLine = 0;
+  if (readAsUtf8 && !DecodeUtf8Lines(inputText, badLine)) {
+    AddToConsoleLine(wxString::Format(" error in line %zu.\n", badLine + 1));
+    return ReportFailure(inputName, badLine + 1, "invalid UTF-8 in line");
+  }
+  if (!readAsUtf8 && HoldsUtf8Text(inputText))
+    WriteStandardError("nek2travix: " + inputName +
+                       ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)\n");
   bool written = false;
   bool outOfMemory = false;
   // The document of a huge net can take more memory than there is; that

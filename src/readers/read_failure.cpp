@@ -39,16 +39,16 @@ bool FailUnclosed() {
                      " not closed before the end of the file");
 }
 
-// Text read as Latin-1 holds no character beyond U+00FF, so the only ones
-// XML cannot carry are control characters.
 bool FailOnControlCharacter(const TextSpan& text, const char* part) {
   size_t at = 0;
-  while (at < text.size && IsXmlCharacter(static_cast<wxUint32>(text.data[at]))) ++at;
+  while (at < text.size && IsDocumentCharacter(static_cast<wxUint32>(text.data[at]))) ++at;
   const unsigned code = at < text.size ? static_cast<unsigned>(text.data[at]) : 0;
   char codeText[16];
   std::snprintf(codeText, sizeof codeText, "U+%04X", code);
-  return FailBecause(std::string("control character ") + codeText + " in a " +
-                     sectionKind + " " + part);
+  const std::string where = std::string(" in a ") + sectionKind + " " + part;
+  if (code <= 0xFF) return FailBecause("control character " + std::string(codeText) + where);
+  return FailBecause("character " + std::string(codeText) + where +
+                     " cannot be written in the document");
 }
 
 bool FailOnControlCharacter(const wxString& text, const char* part) {

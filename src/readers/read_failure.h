@@ -27,8 +27,10 @@ bool FailUnmatched(const char* line);
 // "KIND section opened in line N not closed before the end of the file",
 // N counted from 1:
 bool FailUnclosed();
-// "control character U+XXXX in a KIND PART", naming the first character of
-// text that XML cannot carry:
+// "control character U+XXXX in a KIND PART", or for a character above
+// U+00FF "character U+XXXX in a KIND PART cannot be written in the
+// document", naming the first character of text that the document cannot
+// carry:
 bool FailOnControlCharacter(const TextSpan& text, const char* part);
 bool FailOnControlCharacter(const wxString& text, const char* part);
 
