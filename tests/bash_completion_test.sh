@@ -121,6 +121,7 @@ built|--files-from=sub/|sub/deeper sub/inner.nek sub/inner.txt
 built|-o |nets odd sub
 built|--output-dir=s|sub
 built|--quiet=|
+built|--encoding=|iso-8859-1 latin1 utf-8 utf8
 more|-|-q --quiet -o --output-dir= --encoding= -j --jobs= --
 more|--o|--output-dir=
 more|--encoding=|iso-8859-1 latin1 utf-8 utf8
