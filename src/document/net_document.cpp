@@ -1,5 +1,6 @@
 #include "document/net_document.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -82,6 +83,19 @@ class CountingFormatTarget : public XMLFormatTarget {
   uint64_t bytes_ = 0;
 };
 
+// Keeps the bytes it is given.
+class MemoryFormatTarget : public XMLFormatTarget {
+ public:
+  void writeChars(const XMLByte* const bytes, const XMLSize_t count,
+                  XMLFormatter* const) override {
+    text_.append(reinterpret_cast<const char*>(bytes), count);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
 // Serialises netDocument into target; false when the engine failed. When
 // memory runs out, output, if given, is abandoned and the exception goes
 // on to the caller, which reports it as such.
@@ -159,6 +173,28 @@ bool CountDocumentBytes(uint64_t& bytes, std::string& failure) {
     return false;
   }
   bytes = target.bytes();
+  return true;
+}
+
+bool WriteDocumentToDescriptor(int descriptor, uint64_t& bytes, std::string& failure) {
+  bytes = 0;
+  if (!HasDocumentAndSerializer(failure)) return false;
+  MemoryFormatTarget target;
+  if (!SerialiseInto(target, nullptr)) {
+    failure = kSerialiseFailure;
+    return false;
+  }
+  const std::string& text = target.text();
+  while (bytes < text.size()) {
+    const ssize_t count =
+        outputCalls.writeDescriptor(descriptor, text.data() + bytes, text.size() - bytes);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      failure = strerror(count < 0 ? errno : EIO);
+      return false;
+    }
+    bytes += static_cast<uint64_t>(count);
+  }
   return true;
 }
 

@@ -37,6 +37,13 @@ bool BuildSkeleton();
 // of memory is passed on as the exception, with nothing left on disk.
 bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure);
 
+// Serialises netDocument as WriteDocument does, into memory, then writes
+// it whole onto descriptor, which nothing is written to when the text
+// cannot be made; bytes is what was written. False when it could not be,
+// with the reason in failure; running out of memory is passed on as the
+// exception.
+bool WriteDocumentToDescriptor(int descriptor, uint64_t& bytes, std::string& failure);
+
 // Serialises netDocument as WriteDocument does, into a sink that keeps
 // nothing but the count of its bytes. False, with the reason in failure,
 // where WriteDocument would fail for its text alone; running out of memory

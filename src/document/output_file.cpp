@@ -21,7 +21,8 @@ int OpenWithMode(int directory, const char* path, int flags, mode_t mode) {
 }  // namespace
 
 OutputCalls outputCalls = {OpenWithMode, OpenWithMode, fdopen,   fwrite,    fflush, fchown,
-                           fchmod,       linkat,       fclose,   renameat,  faccessat, fstatat};
+                           fchmod,       linkat,       fclose,   renameat,  faccessat, fstatat,
+                           write};
 
 void (*outputBlockHook)() = nullptr;
 void (*namedTemporaryFileHook)(const std::string& path) = nullptr;

@@ -33,6 +33,7 @@ struct OutputCalls {
   int (*rename)(int fromDirectory, const char* from, int toDirectory, const char* to);
   int (*access)(int directory, const char* path, int mode, int flags);
   int (*status)(int directory, const char* path, struct stat* status, int flags);
+  ssize_t (*writeDescriptor)(int descriptor, const void* bytes, size_t count);
 };
 
 extern OutputCalls outputCalls;

@@ -116,7 +116,7 @@ bool ConvertInputFiles() {
     SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(inputFiles[i], FoundByPattern(i));
     if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
-    PrintAndRecordOutcome(inputFiles[i], outcome);
+    PrintAndRecordOutcome(ShownInputName(inputFiles[i]), outcome);
     ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;
   }

@@ -99,6 +99,12 @@ const char helpText[] =
     "names none) and in every directory below it; quote it, so that the shell\n"
     "leaves it alone.\n"
     "\n"
+    "A FILE of '-' reads the net from standard input and writes its document to\n"
+    "standard output, whole or not at all, and its console line, 'stdin' ->\n"
+    "'stdout', and every message to standard error. It must be the only FILE, and\n"
+    "goes with none of -o, -u, -j and --files-from. A character device named as\n"
+    "FILE, or /dev/stdin, is read in the same way.\n"
+    "\n"
     "The document of FILE is written to a temporary file in the same directory\n"
     "and renamed to FILE.tvnek only when it is complete: an earlier FILE.tvnek is\n"
     "replaced in one step, and left as it was when the file fails. An output that\n"
@@ -144,6 +150,8 @@ wxString outputDirectory;
 bool updateOnly = false;
 bool checkOnly = false;
 RunOptions runOptions;
+bool standardInputGiven = false;
+const char standardInputName[] = "stdin";
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -325,6 +333,33 @@ bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint) {
   return false;
 }
 
+bool NamesStandardInput(const wxString& name) { return standardInputGiven && name == "-"; }
+
+wxString ShownInputName(const wxString& name) {
+  return NamesStandardInput(name) ? wxString(standardInputName) : name;
+}
+
+bool ReadStandardInputOption(const wxCmdLineParser& parser, wxString& complaint) {
+  standardInputGiven = false;
+  bool given = false;
+  for (size_t i = 0; i < parser.GetParamCount(); ++i)
+    if (parser.GetParam(i) == "-") given = true;
+  if (!given) return true;
+  const char* other = parser.GetParamCount() > 1 ? "another FILE"
+                      : parser.Found("files-from") ? "--files-from"
+                      : parser.Found("o")          ? "-o"
+                      : parser.Found("u")          ? "-u"
+                      : parser.Found("j")          ? "-j"
+                                                   : nullptr;
+  if (other == nullptr) {
+    standardInputGiven = true;
+    return true;
+  }
+  complaint = wxString("'-' (standard input to standard output) cannot go with ") + other +
+              ".\n";
+  return false;
+}
+
 wxString WrongCommandLineText(const wxString& complaint) {
   wxString lines = complaint;
   if (lines.EndsWith("\n")) lines.RemoveLast();
@@ -370,7 +405,8 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
       !(NamesAFile(parser, printed) && ReadConversionOptions(parser, printed) &&
         ReadRunOptions(parser, printed)))
     request = Request::kWrong;
-  if (request == Request::kFiles && !ReadOutputOptions(parser, printed))
+  if (request == Request::kFiles &&
+      !(ReadOutputOptions(parser, printed) && ReadStandardInputOption(parser, printed)))
     request = Request::kWrong;
   if (request == Request::kWrong)
     WriteStandardError(WrongCommandLineText(WithTypedArguments(printed, standIns)));

@@ -70,6 +70,26 @@ struct RunOptions {
 
 extern RunOptions runOptions;
 
+// Set when the one FILE is '-': the net is read from standard input and
+// its document written to standard output.
+extern bool standardInputGiven;
+
+// What standard input is called in the document, the console line, the
+// reason lines and the log.
+extern const char standardInputName[];
+
+// True when name, a file of inputFiles, stands for standard input.
+bool NamesStandardInput(const wxString& name);
+
+// The name of a file of inputFiles as the run shows it: standardInputName
+// for standard input, else the name itself.
+wxString ShownInputName(const wxString& name);
+
+// Sets standardInputGiven from the parsed command line; false, with the
+// reason in complaint, when '-' comes with another FILE, --files-from, -o,
+// -u or -j.
+bool ReadStandardInputOption(const wxCmdLineParser& parser, wxString& complaint);
+
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 

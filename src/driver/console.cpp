@@ -94,8 +94,9 @@ void PrintOutcome(const FileOutcome& outcome) {
   ClearProgressLine();
   fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);
   if (quietConsole && outcome.written) return;
-  fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), stdout);
-  if (outcome.outOfMemory) fputs(kOutOfMemoryText, stdout);
+  FILE* const console = outcome.consoleOnStandardError ? stderr : stdout;
+  fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), console);
+  if (outcome.outOfMemory) fputs(kOutOfMemoryText, console);
 }
 
 std::string ConsoleLine(const FileOutcome& outcome) {

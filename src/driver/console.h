@@ -42,6 +42,8 @@ struct DocumentCounts {
 // (up to the failure, for a write that failed) or counted by --check, 0
 // for a file up to date; inputBytes the size of the input file as it was
 // opened, 0 for a pipe, which has none, and for a file not opened.
+// consoleOnStandardError is set for a file whose document went to standard
+// output, which then holds nothing else.
 struct FileOutcome {
   std::string standardOutput;
   std::string standardError;
@@ -55,6 +57,7 @@ struct FileOutcome {
   uint64_t inputBytes = 0;
   uint64_t outputBytes = 0;
   double seconds = 0;
+  bool consoleOnStandardError = false;
 };
 
 // From here on, what a file prints goes into outcome, until
@@ -82,7 +85,8 @@ void RecordDocument(const std::string& path, uint64_t bytes);
 void RecordDocumentCounts(const DocumentCounts& counts);
 
 // Prints an outcome: its standard error, then its console line unless the
-// run is quiet and the file was written.
+// run is quiet and the file was written, on standard output or, for
+// consoleOnStandardError, on standard error.
 void PrintOutcome(const FileOutcome& outcome);
 
 // The console line of an outcome, as it is printed when it is; empty for a

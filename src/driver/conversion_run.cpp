@@ -1,5 +1,7 @@
 #include "driver/conversion_run.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -26,6 +28,8 @@
 
 const LinePattern headerPattern("# NEK V4.3 petri net");
 const LinePattern sectionPattern("([CVPTA]) {(.*)");
+
+bool documentOnStandardOutput = false;
 
 namespace {
 
@@ -157,7 +161,7 @@ bool BeginsUtf16(const wxString& line) {
 // it is not taken for this input's.
 wxString EarlierDocumentNote(const wxString& inputName) {
   std::string path;
-  if (!EarlierDocumentExists(inputName, path)) return wxString();
+  if (documentOnStandardOutput || !EarlierDocumentExists(inputName, path)) return wxString();
   return "; the earlier " + NameFromBytes(path.c_str()) +
          " is kept and was not made from this input";
 }
@@ -235,12 +239,25 @@ bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
   return ReportWritten(path, " (checked)");
 }
 
+const char kStandardOutputName[] = "stdout";
+
+bool WriteToStandardOutput() {
+  uint64_t bytes = 0;
+  std::string reason;
+  const bool written = checkOnly ? CountDocumentBytes(bytes, reason)
+                                 : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
+  RecordDocument(kStandardOutputName, bytes);
+  if (!written) return ReportUnwritten(kStandardOutputName, reason);
+  return ReportWritten(kStandardOutputName, checkOnly ? " (checked)" : "");
+}
+
 bool WriteNetDocument(const wxString& inputName) {
   if (!CreateWriter()) {
     AddToConsoleLine(" Unable to create DOM writer!\n");
     errorFlag = true;
     return ReportFailure(inputName, 0, "the XML engine has no serializer");
   }
+  if (documentOnStandardOutput) return WriteToStandardOutput();
   std::string path;
   std::string reason;
   const bool named = DocumentPath(inputName, path, reason);

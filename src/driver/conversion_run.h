@@ -13,6 +13,10 @@
 extern const LinePattern headerPattern;
 extern const LinePattern sectionPattern;
 
+// Set while the file being converted has its document written to standard
+// output, whole or not at all, instead of into a file.
+extern bool documentOnStandardOutput;
+
 // Converts inputText, whose lines end with the sentinel lines, adding the
 // file's console line. True when the output file was written.
 bool ConversionRun(wxTextFile& inputText);

@@ -24,7 +24,7 @@
 #include "readers/sentinel_lines.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
-                         fstat, stat};
+                         fstat, stat, dup};
 
 namespace {
 
@@ -81,6 +81,7 @@ DescriptorTextFile inputText;
 
 enum class Opening { kRead, kNotFound, kOutOfMemory };
 
+
 void ReportUnopened(const wxString& name, int error) {
   wxLogSysError(error, "can't open file '%s'", name);
 }
@@ -88,6 +89,16 @@ void ReportUnopened(const wxString& name, int error) {
 bool IsDirectory(const std::string& path) {
   struct stat file;
   return inputCalls.stat(path.c_str(), &file) == 0 && S_ISDIR(file.st_mode);
+}
+
+// A character device, or the very file that standard input is open on
+// named below /dev (/dev/stdin, /dev/fd/0), has no directory to take a
+// document; a link elsewhere to /dev/stdin has one.
+bool IsLikeStandardInput(const std::string& path, const struct stat& file) {
+  struct stat input;
+  return S_ISCHR(file.st_mode) ||
+         (path.compare(0, 5, "/dev/") == 0 && inputCalls.fstat(STDIN_FILENO, &input) == 0 &&
+          input.st_dev == file.st_dev && input.st_ino == file.st_ino);
 }
 
 // Opens the input; -1 when it cannot be taken, which is said in the
@@ -99,21 +110,25 @@ bool IsDirectory(const std::string& path) {
 int OpenInput(const wxString& name, bool foundByPattern, bool& regular) {
   const std::string path = NameBytes(name);
   const int flags = foundByPattern ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY;
-  const int descriptor = inputCalls.open(path.c_str(), flags);
+  const int descriptor = NamesStandardInput(name) ? inputCalls.duplicate(STDIN_FILENO)
+                                                  : inputCalls.open(path.c_str(), flags);
   if (descriptor < 0) {
     const int error = errno;
-    ReportUnopened(name, IsDirectory(path) ? EISDIR : error);
+    const bool directory = !NamesStandardInput(name) && IsDirectory(path);
+    ReportUnopened(ShownInputName(name), directory ? EISDIR : error);
     return -1;
   }
   struct stat file;
   if (inputCalls.fstat(descriptor, &file) != 0) {
-    ReportUnopened(name, errno);
+    ReportUnopened(ShownInputName(name), errno);
   } else if (S_ISDIR(file.st_mode)) {
-    ReportUnopened(name, EISDIR);
+    ReportUnopened(ShownInputName(name), EISDIR);
   } else if (foundByPattern && !S_ISREG(file.st_mode)) {
     wxLogError("can't open file '%s' (no longer a regular file)", name);
   } else {
     regular = S_ISREG(file.st_mode);
+    documentOnStandardOutput =
+        NamesStandardInput(name) || (!foundByPattern && IsLikeStandardInput(path, file));
     return descriptor;
   }
   close(descriptor);
@@ -127,9 +142,11 @@ Opening ReadInput(const wxString& name, bool foundByPattern) {
   HoldConsoleLog();
   bool regular = false;
   Opening opening = Opening::kNotFound;
+  documentOnStandardOutput = false;
   try {
     const int descriptor = OpenInput(name, foundByPattern, regular);
-    if (descriptor >= 0 && inputText.Read(descriptor, name)) opening = Opening::kRead;
+    if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(name)))
+      opening = Opening::kRead;
     for (size_t i = 0; opening == Opening::kRead && i < sentinelLineCount; ++i)
       inputText.AddLine(sentinelLine);
   } catch (const std::bad_alloc&) {
@@ -138,7 +155,7 @@ Opening ReadInput(const wxString& name, bool foundByPattern) {
   }
   ReleaseConsoleLog(regular || opening == Opening::kNotFound);
   if (opening == Opening::kOutOfMemory)
-    wxLogError("Out of memory while reading '%s'.", name);
+    wxLogError("Out of memory while reading '%s'.", ShownInputName(name));
   return opening;
 }
 
@@ -156,7 +173,7 @@ bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead)
   const Opening opening = ReadInput(name, foundByPattern);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
-    wxLogMessage("%s not found", name);
+    wxLogMessage("%s not found", ShownInputName(name));
     return false;
   }
   bytesRead = BytesRead(inputText);
@@ -191,6 +208,7 @@ FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
   outcome.written = ConvertFile(name, foundByPattern, outcome.inputBytes);
   const FileStatus done = checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
   outcome.status = outcome.written ? done : FileStatus::kFailed;
+  outcome.consoleOnStandardError = documentOnStandardOutput;
   EndFileProgress();
   EndGatheringOutcome();
   outcome.seconds =
@@ -200,7 +218,8 @@ FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
 
 uint64_t EstimatedMemoryOfInput(const wxString& name) {
   struct stat file;
-  const bool regular = stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
+  const bool regular = !NamesStandardInput(name) && stat(NameBytes(name).c_str(), &file) == 0 &&
+                       S_ISREG(file.st_mode);
   return EstimatedPeakMemory(regular ? file.st_size : 0);
 }
 

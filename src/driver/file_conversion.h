@@ -13,13 +13,14 @@
 
 #include "driver/console.h"
 
-// The system calls through which an input is opened and looked at, and
-// the name of one that cannot be opened looked up; a test replaces one to
-// make it fail.
+// The system calls through which an input is opened, standard input taken
+// as one, and looked at, and the name of one that cannot be opened looked
+// up; a test replaces one to make it fail.
 struct InputCalls {
   int (*open)(const char* path, int flags);
   int (*fstat)(int descriptor, struct stat* file);
   int (*stat)(const char* path, struct stat* file);
+  int (*duplicate)(int descriptor);
 };
 
 extern InputCalls inputCalls;
@@ -28,7 +29,10 @@ extern InputCalls inputCalls;
 // bytes it read, what its document holds and how long it took. A file
 // that a pattern found is opened without waiting for a writer and taken
 // only while it is still a regular file; one named as it is may be a FIFO
-// or a pipe, read once its writer comes.
+// or a pipe, read once its writer comes. Standard input ('-') and a
+// character device named as FILE have their document written to standard
+// output and their console line to standard error; standard input is
+// called standardInputName.
 FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern);
 
 // The peak memory that converting the file named may take, from its size;

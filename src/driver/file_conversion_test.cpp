@@ -373,6 +373,41 @@ TEST_F(FileConversion, FileThatCannotBeOpenedOrLookedAtFailsWithTheReason) {
   }
 }
 
+int FailingDuplicate(int) {
+  errno = failingError;
+  return -1;
+}
+
+TEST_F(FileConversion, StandardInputThatCannotBeTakenFailsUnderItsName) {
+  static const struct {
+    const char* what;
+    int (*duplicate)(int descriptor);
+    int (*fstat)(int descriptor, struct stat* file);
+    int error;
+    std::string reason;
+  } kCases[] = {
+      {"no descriptor left", FailingDuplicate, nullptr, EMFILE, "error 24: Too many open files"},
+      {"it cannot be looked at", nullptr, FailingFstat, EIO, "error 5: Input/output error"},
+  };
+  standardInputGiven = true;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    inputCalls = saved_;
+    if (row.duplicate != nullptr) inputCalls.duplicate = row.duplicate;
+    if (row.fstat != nullptr) inputCalls.fstat = row.fstat;
+    failingError = row.error;
+    const int lowestFree = LowestFreeDescriptor();
+
+    const FileOutcome outcome = Convert("-", false);
+
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError, NotOpened("stdin", row.reason));
+    EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
+  }
+  standardInputGiven = false;
+}
+
 // The XPath of each count's elements in a written document.
 struct CountedElements {
   const char* what;

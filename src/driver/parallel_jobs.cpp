@@ -80,6 +80,7 @@ constexpr size_t kOutcomeTexts = 4;
 constexpr uint64_t kWritten = 1;
 constexpr uint64_t kOutOfMemory = 2;
 constexpr uint64_t kCountsBuilt = 4;
+constexpr uint64_t kConsoleOnStandardError = 8;
 
 std::vector<Worker> workers;
 std::vector<BatchFile> batchFiles;
@@ -560,7 +561,8 @@ OutcomeFields FieldsOf(FileOutcome& outcome) {
   const DocumentCounts& counts = outcome.counts;
   const uint64_t flags = (outcome.written ? kWritten : uint64_t{0}) |
                          (outcome.outOfMemory ? kOutOfMemory : uint64_t{0}) |
-                         (counts.built ? kCountsBuilt : uint64_t{0});
+                         (counts.built ? kCountsBuilt : uint64_t{0}) |
+                         (outcome.consoleOnStandardError ? kConsoleOnStandardError : uint64_t{0});
   uint64_t seconds = 0;
   std::memcpy(&seconds, &outcome.seconds, sizeof seconds);
   return {{flags, outcome.failureLine, static_cast<uint64_t>(outcome.status), counts.places,
@@ -573,6 +575,7 @@ OutcomeFields FieldsOf(FileOutcome& outcome) {
 void SetFields(FileOutcome& outcome, const uint64_t* numbers) {
   outcome.written = (numbers[0] & kWritten) != 0;
   outcome.outOfMemory = (numbers[0] & kOutOfMemory) != 0;
+  outcome.consoleOnStandardError = (numbers[0] & kConsoleOnStandardError) != 0;
   outcome.failureLine = numbers[1];
   outcome.status = static_cast<FileStatus>(numbers[2]);
   DocumentCounts& counts = outcome.counts;
