@@ -1,5 +1,7 @@
 #include "document/net_document.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -92,41 +94,86 @@ bool SerialiseInto(PendingOutput& output) {
   }
 }
 
-// Serialises netDocument into output and puts it in place. False with the
-// reason in failure, or with output.needsNamedFile set and failure empty.
-bool WriteInto(PendingOutput& output, std::string& failure) {
-  if (!SerialiseInto(output) && !output.failed) {
+bool BeginFile(bool named, const std::string& path, PendingOutput& output) {
+  return named ? BeginNamedOutput(path, output) : BeginOutput(path, output);
+}
+
+// Says why an output failed: the system's reason in failure, or needsNamed
+// set when only its name could not be given. Always false.
+bool OutputFailed(const PendingOutput& output, std::string& failure, bool& needsNamed) {
+  if (output.needsNamedFile)
+    needsNamed = true;
+  else
+    failure = strerror(output.error);
+  return false;
+}
+
+// Writes the companion's file, abandoning the document's output too should
+// memory run out while it does.
+bool WriteCompanion(bool named, CompanionFile& companion, PendingOutput& document,
+                    PendingOutput& output) {
+  if (!BeginFile(named, companion.path, output)) return false;
+  try {
+    companion.write(output);
+  } catch (...) {
     AbandonOutput(output);
+    AbandonOutput(document);
+    throw;
+  }
+  return true;
+}
+
+// Writes the document, and the companion's file when there is one, into
+// files without a name unless named is set, and puts them in place. False
+// with the reason in failure, or with needsNamed set and failure empty.
+bool WriteFiles(bool named, const std::string& outputPath, CompanionFile* companion,
+                std::string& failure, bool& needsNamed) {
+  PendingOutput document;
+  if (!BeginFile(named, outputPath, document))
+    return OutputFailed(document, failure, needsNamed);
+  if (!SerialiseInto(document) && !document.failed) {
+    AbandonOutput(document);
     failure = "the XML engine could not serialise the document";
     return false;
   }
-  if (CommitOutput(output)) return true;
-  if (!output.needsNamedFile) failure = strerror(output.error);
-  return false;
+  PendingOutput side;
+  if (companion != nullptr && !document.failed &&
+      !WriteCompanion(named, *companion, document, side)) {
+    AbandonOutput(document);
+    companion->failed = true;
+    return OutputFailed(side, failure, needsNamed);
+  }
+  if (!FinishOutput(document)) {
+    AbandonOutput(side);
+    ReleaseHeldSignals();
+    return OutputFailed(document, failure, needsNamed);
+  }
+  if (companion != nullptr && !(FinishOutput(side) && PutOutputInPlace(side))) {
+    AbandonOutput(document);
+    ReleaseHeldSignals();
+    companion->failed = !side.needsNamedFile;
+    return OutputFailed(side, failure, needsNamed);
+  }
+  if (PutOutputInPlace(document)) return true;
+  if (companion != nullptr) unlink(companion->path.c_str());
+  ReleaseHeldSignals();
+  return OutputFailed(document, failure, needsNamed);
 }
 
 }  // namespace
 
-bool WriteDocument(const std::string& outputPath, std::string& failure) {
+bool WriteDocument(const std::string& outputPath, std::string& failure,
+                   CompanionFile* companion) {
   failure.clear();
   if (domWriter == nullptr || netDocument == nullptr) {
     failure = "there is no document or no serializer";
     return false;
   }
-  PendingOutput output;
-  if (!BeginOutput(outputPath, output)) {
-    failure = strerror(output.error);
-    return false;
-  }
-  if (WriteInto(output, failure)) return true;
-  // The complete file could not be given a name: the document goes into a
-  // named file instead.
-  if (!output.needsNamedFile) return false;
-  if (!BeginNamedOutput(outputPath, output)) {
-    failure = strerror(output.error);
-    return false;
-  }
-  return WriteInto(output, failure);
+  bool needsNamed = false;
+  if (WriteFiles(false, outputPath, companion, failure, needsNamed)) return true;
+  // A complete file could not be given a name: both go into named files.
+  if (!needsNamed) return false;
+  return WriteFiles(true, outputPath, companion, failure, needsNamed);
 }
 
 void EndNetDocument() {

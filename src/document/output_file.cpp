@@ -32,10 +32,12 @@ constexpr int kNameTries = 100;
 
 mode_t creationMask = 022;
 
-// The temporary file being written, for the signal handler; the flag says
-// whether the path holds one.
-char temporaryPath[PATH_MAX];
-volatile sig_atomic_t temporaryPathSet = 0;
+// The named temporary files being written, for the signal handler: a
+// document's and the file put in place beside it. Each flag says whether
+// its path holds one.
+constexpr int kTemporarySlots = 2;
+char temporaryPaths[kTemporarySlots][PATH_MAX];
+volatile sig_atomic_t temporaryPathSet[kTemporarySlots] = {};
 
 // The signal mask from before an output was named or renamed into place,
 // while the signals are held.
@@ -111,10 +113,21 @@ bool LinkUnnamedFile(PendingOutput& output) {
   return false;
 }
 
+int FreeTemporarySlot() {
+  for (int slot = 0; slot < kTemporarySlots; ++slot)
+    if (!temporaryPathSet[slot]) return slot;
+  return -1;
+}
+
 // No signal is taken between the creation of the temporary file and the
 // moment its name is known to the handler.
-int MakeTemporaryFile(std::string& pattern) {
-  if (pattern.size() >= sizeof temporaryPath) {
+int MakeTemporaryFile(std::string& pattern, PendingOutput& output) {
+  const int slot = FreeTemporarySlot();
+  if (slot < 0) {
+    errno = EMFILE;
+    return -1;
+  }
+  if (pattern.size() >= sizeof temporaryPaths[slot]) {
     errno = ENAMETOOLONG;
     return -1;
   }
@@ -125,17 +138,23 @@ int MakeTemporaryFile(std::string& pattern) {
   const int descriptor = outputCalls.makeTemporary(pattern.data());
   const int error = errno;
   if (descriptor >= 0) {
-    std::memcpy(temporaryPath, pattern.c_str(), pattern.size() + 1);
-    temporaryPathSet = 1;
+    std::memcpy(temporaryPaths[slot], pattern.c_str(), pattern.size() + 1);
+    temporaryPathSet[slot] = 1;
+    output.slot = slot;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return descriptor;
 }
 
+void ForgetTemporaryFile(PendingOutput& output) {
+  if (output.slot >= 0) temporaryPathSet[output.slot] = 0;
+  output.slot = -1;
+}
+
 void RemoveTemporaryFile(PendingOutput& output) {
   unlink(output.tempPath.c_str());
-  temporaryPathSet = 0;
+  ForgetTemporaryFile(output);
 }
 
 bool OpenStream(PendingOutput& output, int descriptor) {
@@ -194,7 +213,7 @@ bool BeginNamedOutput(const std::string& finalPath, PendingOutput& output) {
   output = PendingOutput();
   output.finalPath = finalPath;
   std::string pattern = DirectoryOf(finalPath) + "/.nek2travix-XXXXXX";
-  const int descriptor = MakeTemporaryFile(pattern);
+  const int descriptor = MakeTemporaryFile(pattern, output);
   if (descriptor < 0) {
     RecordFailure(output, errno);
     return false;
@@ -211,25 +230,33 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
     RecordFailure(output, errno);
 }
 
-bool CommitOutput(PendingOutput& output) {
+bool FinishOutput(PendingOutput& output) {
   if (outputCalls.flush(output.stream) != 0) RecordFailure(output, errno);
   TakeOverOwnerAndMode(output);
   if (!output.failed && output.tempPath.empty() && !LinkUnnamedFile(output))
     output.needsNamedFile = true;
   if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);
   output.stream = nullptr;
-  if (output.needsNamedFile) {
-    ReleaseHeldSignals();
-    return false;
-  }
-  if (!output.failed) PutInPlace(output);
+  if (output.needsNamedFile) return false;
+  if (!output.failed) return true;
+  if (!output.tempPath.empty()) RemoveTemporaryFile(output);
+  return false;
+}
+
+bool PutOutputInPlace(PendingOutput& output) {
+  PutInPlace(output);
   if (output.failed) {
-    if (!output.tempPath.empty()) RemoveTemporaryFile(output);
-    ReleaseHeldSignals();
+    RemoveTemporaryFile(output);
     return false;
   }
-  temporaryPathSet = 0;
+  ForgetTemporaryFile(output);
   return true;
+}
+
+bool CommitOutput(PendingOutput& output) {
+  if (FinishOutput(output) && PutOutputInPlace(output)) return true;
+  ReleaseHeldSignals();
+  return false;
 }
 
 void AbandonOutput(PendingOutput& output) {
@@ -245,8 +272,10 @@ void ReleaseHeldSignals() {
 }
 
 void RemovePendingTemporaryFile() {
-  if (temporaryPathSet) unlink(temporaryPath);
-  temporaryPathSet = 0;
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    if (temporaryPathSet[slot]) unlink(temporaryPaths[slot]);
+    temporaryPathSet[slot] = 0;
+  }
 }
 
 void OutputFormatTarget::writeChars(const XMLByte* const toWrite,

@@ -4,12 +4,15 @@
 // reason is the system's, no temporary file is left and an earlier output
 // is byte for byte as it was; running out of memory goes on to the caller.
 // Where no file without a name can be made or named, a named one is
-// written instead.
+// written instead. A companion file is put in place just before the
+// document, and whichever of the two cannot be written, neither replaces
+// its earlier file.
 #include "document/output_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 namespace {
 
 const std::string kEarlier = "an earlier output\n";
+const std::string kEarlierCompanion = "an earlier companion\n";
 
 // The replaced call fails on its failingCall-th use with failingError,
 // and behaves as the real one otherwise.
@@ -58,6 +62,13 @@ int Close(FILE* stream) {
   return FailsNow() ? EOF : closed;
 }
 int Rename(const char* from, const char* to) { return FailsNow() ? -1 : rename(from, to); }
+
+// The outputs renamed into place, in order.
+std::vector<std::string> renamedTo;
+int RecordedRename(const char* from, const char* to) {
+  renamedTo.push_back(to);
+  return rename(from, to);
+}
 
 // A system that makes no file without a name, saying so by this error.
 int unnamedFileError = 0;
@@ -109,6 +120,24 @@ class OutputFileTest : public DocumentFixture {
   }
 
   std::string Output() const { return directory_ / "net.tvnek"; }
+  std::string Companion() const { return directory_ / "net.svg"; }
+
+  // A companion that writes text and notes the names in the directory
+  // while it writes.
+  CompanionFile CompanionWriting(const std::string& text) {
+    return {Companion(), [this, text](PendingOutput& output) {
+              namesWhileCompanionWritten_ = ListDirectory(directory_.path());
+              WriteOutput(output, text.data(), text.size());
+            }};
+  }
+
+  // The directory holds the earlier output and companion, unchanged.
+  void ExpectEarlierFilesAlone() {
+    EXPECT_EQ(ListDirectory(directory_.path()),
+              (std::vector<std::string>{"net.svg", "net.tvnek"}));
+    EXPECT_EQ(ReadFileBytes(Output()), kEarlier);
+    EXPECT_EQ(ReadFileBytes(Companion()), kEarlierCompanion);
+  }
 
   // From here on the system makes no file without a name.
   static void ForceNamedFile(int error) {
@@ -124,6 +153,7 @@ class OutputFileTest : public DocumentFixture {
 
   TemporaryDirectory directory_;
   OutputCalls saved_;
+  std::vector<std::string> namesWhileCompanionWritten_;
 };
 
 // The files in the directory while the document is written, as the first
@@ -298,6 +328,156 @@ TEST_F(OutputFileTest, MemoryRunningOutInTheSerialiserGoesOnToTheCaller) {
   std::string failure;
   EXPECT_THROW(WriteDocument(Output(), failure), xercesc::OutOfMemoryException);
   ExpectEarlierOutputAlone();
+}
+
+TEST_F(OutputFileTest, CompanionIsWrittenAfterTheDocumentAndPutInPlaceJustBeforeIt) {
+  outputCalls.rename = RecordedRename;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named files" : "files without a name");
+    if (named) ForceNamedFile(EOPNOTSUPP);
+    WriteFileBytes(Companion(), kEarlierCompanion);
+    renamedTo.clear();
+    CompanionFile companion = CompanionWriting("picture\n");
+    std::string failure;
+    ASSERT_TRUE(WriteDocument(Output(), failure, &companion)) << failure;
+    EXPECT_FALSE(companion.failed);
+    EXPECT_EQ(renamedTo, (std::vector<std::string>{Companion(), Output()}));
+    EXPECT_EQ(ReadFileBytes(Companion()), "picture\n");
+    EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(ListDirectory(directory_.path()),
+              (std::vector<std::string>{"net.svg", "net.tvnek"}));
+    // While the companion is written, the document waits in its own
+    // temporary file, without a name or under a temporary name of its own.
+    EXPECT_EQ(namesWhileCompanionWritten_.size(), named ? 4u : 2u);
+  }
+}
+
+TEST_F(OutputFileTest, CompanionThatCannotBeWrittenLeavesBothEarlierFiles) {
+  enum Files { kUnnamed = 1, kNamed = 2, kBoth = 3 };
+  // call is the use of the replaced call that fails: the document's come
+  // first, and the companion is renamed before the document.
+  struct FailureCase {
+    const char* what;
+    int files;
+    void (*install)();
+    int call;
+    int error;
+  };
+  static const FailureCase kCases[] = {
+      {"file without a name", kUnnamed, [] { outputCalls.openUnnamed = OpenUnnamed; }, 2,
+       EMFILE},
+      {"temporary file", kNamed, [] { outputCalls.makeTemporary = MakeTemporary; }, 2, ENOSPC},
+      {"stream", kBoth, [] { outputCalls.openStream = OpenStream; }, 2, ENOMEM},
+      {"write", kBoth, [] { outputCalls.write = Write; }, 2, ENOSPC},
+      {"flush before closing", kBoth, [] { outputCalls.flush = Flush; }, 4, EIO},
+      {"owner", kBoth, [] { outputCalls.setOwner = SetOwner; }, 2, EIO},
+      {"mode", kBoth, [] { outputCalls.setMode = SetMode; }, 2, EPERM},
+      {"close", kBoth, [] { outputCalls.close = Close; }, 2, EDQUOT},
+      {"rename", kBoth, [] { outputCalls.rename = Rename; }, 1, EISDIR},
+  };
+  for (const FailureCase& row : kCases) {
+    for (const int files : {kUnnamed, kNamed}) {
+      if ((row.files & files) == 0) continue;
+      SCOPED_TRACE(std::string(row.what) + (files == kNamed ? ", named files" : ""));
+      outputCalls = saved_;
+      if (files == kNamed) ForceNamedFile(EOPNOTSUPP);
+      WriteFileBytes(Companion(), kEarlierCompanion);
+      row.install();
+      calls = 0;
+      failingCall = row.call;
+      failingError = row.error;
+      CompanionFile companion = CompanionWriting("picture\n");
+      std::string failure;
+      EXPECT_FALSE(WriteDocument(Output(), failure, &companion));
+      EXPECT_TRUE(companion.failed);
+      EXPECT_EQ(failure, std::strerror(row.error));
+      EXPECT_GE(calls, row.call) << "the failing call was not reached";
+      ExpectEarlierFilesAlone();
+    }
+  }
+}
+
+// The document's rename, the one step after the companion's, fails: the
+// companion's new file goes again, and the earlier one with it.
+TEST_F(OutputFileTest, DocumentNotRenamedAfterItsCompanionTakesTheCompanionAway) {
+  outputCalls.rename = Rename;
+  failingCall = 2;
+  failingError = EIO;
+  WriteFileBytes(Companion(), kEarlierCompanion);
+  CompanionFile companion = CompanionWriting("picture\n");
+  std::string failure;
+  EXPECT_FALSE(WriteDocument(Output(), failure, &companion));
+  EXPECT_FALSE(companion.failed);
+  EXPECT_EQ(failure, std::strerror(EIO));
+  ExpectEarlierOutputAlone();
+}
+
+TEST_F(OutputFileTest, DocumentThatCannotBeWrittenWritesNoCompanion) {
+  outputCalls.write = Write;
+  failingCall = 1;
+  failingError = ENOSPC;
+  WriteFileBytes(Companion(), kEarlierCompanion);
+  bool written = false;
+  CompanionFile companion = {Companion(), [&written](PendingOutput&) { written = true; }};
+  std::string failure;
+  EXPECT_FALSE(WriteDocument(Output(), failure, &companion));
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(companion.failed);
+  EXPECT_EQ(failure, std::strerror(ENOSPC));
+  ExpectEarlierFilesAlone();
+}
+
+// Either file without a name that cannot be named has both written again
+// into named files.
+TEST_F(OutputFileTest, CompanionThatCannotBeNamedHasBothWrittenIntoNamedFiles) {
+  outputCalls.link = Link;
+  outputCalls.makeTemporary = CountedMakeTemporary;
+  linkError = EPERM;
+  for (const int failures : {1, 2}) {
+    SCOPED_TRACE(failures == 1 ? "the document's link" : "the companion's link");
+    linkNames.clear();
+    linkFailures = failures;
+    namedFilesMade = 0;
+    int companionWrites = 0;
+    CompanionFile companion = {Companion(), [&companionWrites](PendingOutput& output) {
+                                 ++companionWrites;
+                                 WriteOutput(output, "picture\n", 8);
+                               }};
+    std::string failure;
+    ASSERT_TRUE(WriteDocument(Output(), failure, &companion)) << failure;
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(companionWrites, 2);
+    EXPECT_EQ(namedFilesMade, 2);
+    EXPECT_EQ(ReadFileBytes(Companion()), "picture\n");
+    EXPECT_EQ(ListDirectory(directory_.path()),
+              (std::vector<std::string>{"net.svg", "net.tvnek"}));
+  }
+}
+
+TEST_F(OutputFileTest, MemoryRunningOutInTheCompanionLeavesBothEarlierFiles) {
+  WriteFileBytes(Companion(), kEarlierCompanion);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named files" : "files without a name");
+    if (named) ForceNamedFile(EOPNOTSUPP);
+    CompanionFile companion = {Companion(),
+                               [](PendingOutput&) { throw std::bad_alloc(); }};
+    std::string failure;
+    EXPECT_THROW(WriteDocument(Output(), failure, &companion), std::bad_alloc);
+    ExpectEarlierFilesAlone();
+  }
+}
+
+TEST_F(OutputFileTest, BothPendingTemporaryFilesAreRemovedOnRequest) {
+  ForceNamedFile(EOPNOTSUPP);
+  PendingOutput document;
+  PendingOutput companion;
+  ASSERT_TRUE(BeginOutput(Output(), document));
+  ASSERT_TRUE(BeginOutput(Companion(), companion));
+  EXPECT_EQ(ListDirectory(directory_.path()).size(), 3u);
+  RemovePendingTemporaryFile();
+  ExpectEarlierOutputAlone();
+  AbandonOutput(companion);
+  AbandonOutput(document);
 }
 
 TEST_F(OutputFileTest, PendingTemporaryFileIsRemovedOnRequestOnlyWhileWritten) {

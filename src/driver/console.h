@@ -50,6 +50,8 @@ struct FileOutcome {
   uint64_t inputBytes = 0;
   uint64_t outputBytes = 0;
   double seconds = 0;
+  // The drawings that its picture shows as not placed.
+  uint64_t unplaced = 0;
 };
 
 // From here on, what a file prints goes into outcome, until
