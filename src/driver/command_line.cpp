@@ -21,6 +21,8 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, "j", "jobs", "convert up to N files at once",
      wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "svg", "draw each net written as an SVG picture",
+     wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_MULTIPLE},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
@@ -43,6 +45,8 @@ const char helpText[] =
     "  -j, --jobs=N     convert up to N files at once in worker processes, with\n"
     "                   the lines in the order of the files; 0 means one job per\n"
     "                   processor; 1, the default, converts one after another\n"
+    "      --svg        also draw each document written as an SVG picture beside\n"
+    "                   it, FILE.svg, one panel for each net\n"
     "  -h, --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "  --               end the options: every argument after it is a FILE\n"
@@ -78,6 +82,8 @@ const char versionText[] =
 wxArrayString inputFiles;
 
 unsigned long jobCount = 1;
+
+bool drawPictures = false;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -127,6 +133,7 @@ std::vector<wxString> ArgumentsForParser(int argc, char** argv) {
 
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
   quietConsole = parser.Found("q");
+  drawPictures = parser.Found("svg");
   wxString jobs;
   if (!parser.Found("j", &jobs)) return true;
   unsigned long count = 0;

@@ -41,6 +41,9 @@ extern wxArrayString inputFiles;
 // per processor, 1 for one file after another in this process.
 extern unsigned long jobCount;
 
+// Set by --svg: every document written gets its picture beside it.
+extern bool drawPictures;
+
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 

@@ -80,6 +80,10 @@ void RecordFailure(size_t line, const std::string& reason) {
   gatheredOutcome->failureReason = reason;
 }
 
+void RecordUnplacedDrawings(uint64_t count) {
+  if (gatheredOutcome != nullptr) gatheredOutcome->unplaced = count;
+}
+
 void PrintOutcome(const FileOutcome& outcome) {
   ClearProgressLine();
   fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);

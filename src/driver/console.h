@@ -70,6 +70,10 @@ void EndConsoleLineOutOfMemory();
 // content failed it.
 void RecordFailure(size_t line, const std::string& reason);
 
+// Records in the outcome of the file being converted how many drawings its
+// picture could not place.
+void RecordUnplacedDrawings(uint64_t count);
+
 // Prints an outcome: its standard error, then its console line unless the
 // run is quiet and the file was written.
 void PrintOutcome(const FileOutcome& outcome);

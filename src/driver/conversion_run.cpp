@@ -15,6 +15,7 @@
 #include "driver/console.h"
 #include "driver/file_names.h"
 #include "driver/progress.h"
+#include "picture/net_picture.h"
 #include "readers/arc_section.h"
 #include "readers/coarse_section.h"
 #include "readers/comment_section.h"
@@ -88,12 +89,44 @@ bool ReportFailure(const wxString& inputName, size_t line, const std::string& re
   return false;
 }
 
-// The console line says that the file was not written, standard error why.
-bool ReportUnwritten(const wxString& outputName, const std::string& reason) {
+// The console line says that the file was not written, standard error why
+// and which of its files failed it: the document or its picture.
+bool ReportUnwritten(const wxString& outputName, const std::string& reason,
+                     const wxString& failedName) {
   AddToConsoleLine(" Unable to write '" + BaseName(outputName) + "'!\n");
-  WriteStandardError("nek2travix: " + outputName + ": " +
+  WriteStandardError("nek2travix: " + failedName + ": " +
                      NameFromBytes(reason.c_str()) + "\n");
   return false;
+}
+
+bool ReportUnwritten(const wxString& outputName, const std::string& reason) {
+  return ReportUnwritten(outputName, reason, outputName);
+}
+
+// The picture's name is the document's with .svg for .tvnek.
+wxString PictureName(const wxString& outputName) {
+  wxString pictureName = outputName;
+  pictureName.EndsWith(".tvnek", &pictureName);
+  return pictureName + ".svg";
+}
+
+bool WriteDocumentAndPicture(const wxString& inputName, const wxString& outputName) {
+  const wxString pictureName = PictureName(outputName);
+  uint64_t unplaced = 0;
+  CompanionFile picture{NameBytes(pictureName), [&unplaced](PendingOutput& output) {
+                          WriteNetPicture(netDocument, output, unplaced);
+                        }};
+  if (IsInputFile(picture.path))
+    return ReportUnwritten(outputName, "would replace an input file", pictureName);
+  std::string failure;
+  if (!WriteDocument(NameBytes(outputName), failure, &picture))
+    return ReportUnwritten(outputName, failure, picture.failed ? pictureName : outputName);
+  RecordUnplacedDrawings(unplaced);
+  if (unplaced > 0)
+    WriteStandardError(wxString::Format("nek2travix: %s: %llu drawing%s could not be placed\n",
+                                        inputName, static_cast<unsigned long long>(unplaced),
+                                        unplaced == 1 ? "" : "s"));
+  return true;
 }
 
 bool WriteNetDocument(const wxString& inputName) {
@@ -106,8 +139,12 @@ bool WriteNetDocument(const wxString& inputName) {
   const std::string outputPath = NameBytes(outputName);
   if (IsInputFile(outputPath))
     return ReportUnwritten(outputName, "would replace an input file");
-  std::string failure;
-  if (!WriteDocument(outputPath, failure)) return ReportUnwritten(outputName, failure);
+  if (drawPictures) {
+    if (!WriteDocumentAndPicture(inputName, outputName)) return false;
+  } else {
+    std::string failure;
+    if (!WriteDocument(outputPath, failure)) return ReportUnwritten(outputName, failure);
+  }
   AddToConsoleLine(" -> '" + BaseName(outputName) + "'\n");
   return true;
 }
