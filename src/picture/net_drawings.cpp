@@ -21,16 +21,46 @@ std::u16string_view AttributeOf(const DOMElement* element, const XMLCh* name) {
   return View(element->getAttribute(name));
 }
 
+// The values of the attributes named, in one pass over the element's
+// attributes; empty for those it does not have.
+template <size_t kCount>
+void ReadAttributes(const DOMElement* element, const std::u16string_view (&names)[kCount],
+                    std::u16string_view (&values)[kCount]) {
+  const DOMNamedNodeMap* attributes = element->getAttributes();
+  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+    const DOMNode* attribute = attributes->item(i);
+    const std::u16string_view name = View(attribute->getNodeName());
+    for (size_t j = 0; j < kCount; ++j)
+      if (name == names[j]) values[j] = View(attribute->getNodeValue());
+  }
+}
+
+// The element after node among its siblings, or node itself when it is
+// one; the engine's own element walk costs a type test for each step.
+const DOMElement* ElementFrom(const DOMNode* node) {
+  while (node != nullptr && node->getNodeType() != DOMNode::ELEMENT_NODE)
+    node = node->getNextSibling();
+  return static_cast<const DOMElement*>(node);
+}
+
+const DOMElement* FirstElement(const DOMElement* parent) {
+  return ElementFrom(parent->getFirstChild());
+}
+
+const DOMElement* NextElement(const DOMElement* element) {
+  return ElementFrom(element->getNextSibling());
+}
+
 // The element children of parent with the tag, one after another.
 const DOMElement* FirstChild(const DOMElement* parent, std::u16string_view tag) {
-  const DOMElement* child = parent->getFirstElementChild();
-  while (child != nullptr && !HasTag(child, tag)) child = child->getNextElementSibling();
+  const DOMElement* child = FirstElement(parent);
+  while (child != nullptr && !HasTag(child, tag)) child = NextElement(child);
   return child;
 }
 
 const DOMElement* NextSibling(const DOMElement* element, std::u16string_view tag) {
-  const DOMElement* sibling = element->getNextElementSibling();
-  while (sibling != nullptr && !HasTag(sibling, tag)) sibling = sibling->getNextElementSibling();
+  const DOMElement* sibling = NextElement(element);
+  while (sibling != nullptr && !HasTag(sibling, tag)) sibling = NextElement(sibling);
   return sibling;
 }
 
@@ -46,10 +76,15 @@ std::u16string TextOf(const DOMElement* element) {
   return text;
 }
 
-Offset OffsetOf(const DOMElement* labelGraphic) {
+constexpr std::u16string_view kLabelAttributes[] = {u"grparent", u"net", u"xoff", u"yoff"};
+constexpr std::u16string_view kNodeGraphicAttributes[] = {u"id", u"net", u"x", u"y"};
+constexpr std::u16string_view kArcGraphicAttributes[] = {u"id", u"net", u"source", u"target"};
+constexpr std::u16string_view kPointAttributes[] = {u"x", u"y"};
+
+Offset OffsetOf(std::u16string_view xoff, std::u16string_view yoff) {
   Offset offset;
-  if (!ReadCoordinate(AttributeOf(labelGraphic, u"xoff"), offset.dx)) offset.dx = 0;
-  if (!ReadCoordinate(AttributeOf(labelGraphic, u"yoff"), offset.dy)) offset.dy = 0;
+  if (!ReadCoordinate(xoff, offset.dx)) offset.dx = 0;
+  if (!ReadCoordinate(yoff, offset.dy)) offset.dy = 0;
   return offset;
 }
 
@@ -62,9 +97,11 @@ class LabelGraphics {
     const DOMElement* graphics = FirstChild(attribute, u"graphics");
     if (graphics == nullptr) return;
     for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
-         graphic = NextSibling(graphic, u"graphic"))
-      labels_.push_back({AttributeOf(graphic, u"grparent"), AttributeOf(graphic, u"net"),
-                         labels_.size(), OffsetOf(graphic)});
+         graphic = NextSibling(graphic, u"graphic")) {
+      std::u16string_view values[4];
+      ReadAttributes(graphic, kLabelAttributes, values);
+      labels_.push_back({values[0], values[1], labels_.size(), OffsetOf(values[2], values[3])});
+    }
     std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) {
       return std::tie(a.grparent, a.net, a.order) < std::tie(b.grparent, b.net, b.order);
     });
@@ -90,16 +127,19 @@ class LabelGraphics {
   std::vector<Label> labels_;
 };
 
-// An attribute element of a node or edge: its text and label graphics.
+// An attribute element of a node or edge: its text and, when the text is
+// shown, its label graphics.
 struct LabelledText {
   std::u16string text;
   LabelGraphics labels;
 
-  void Read(const DOMElement* attribute) {
+  void Read(const DOMElement* attribute, bool shown(std::u16string_view text)) {
     text = TextOf(attribute);
-    labels.Read(attribute);
+    if (shown(text)) labels.Read(attribute);
   }
 };
+
+bool NameShown(std::u16string_view name) { return !name.empty(); }
 
 class Gathering {
  public:
@@ -108,14 +148,18 @@ class Gathering {
   std::vector<NetDrawings> Finish();
 
  private:
+  // Most drawings follow one of the same net.
   NetDrawings& Net(std::u16string_view net) {
+    if (lastNet_ < nets_.size() && nets_[lastNet_].net == net) return nets_[lastNet_];
     const auto found = netIndex_.emplace(net, nets_.size());
     if (found.second) nets_.push_back({net, {}, {}});
-    return nets_[found.first->second];
+    lastNet_ = found.first->second;
+    return nets_[lastNet_];
   }
 
   std::unordered_map<std::u16string_view, size_t> netIndex_;
   std::vector<NetDrawings> nets_;
+  size_t lastNet_ = SIZE_MAX;
 };
 
 // The attribute whose text a node of the shape shows inside it, and the
@@ -134,25 +178,27 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
   LabelledText name;
   std::u16string mark;
   const DOMElement* graphics = nullptr;
-  for (const DOMElement* child = node->getFirstElementChild(); child != nullptr;
-       child = child->getNextElementSibling()) {
+  for (const DOMElement* child = FirstElement(node); child != nullptr;
+       child = NextElement(child)) {
     if (HasTag(child, u"graphics")) graphics = child;
     if (!HasTag(child, u"attribute")) continue;
     const std::u16string_view attribute = AttributeOf(child, u"name");
-    if (attribute == NameAttribute(shape)) name.Read(child);
+    if (attribute == NameAttribute(shape)) name.Read(child, NameShown);
     if (attribute == MarkAttribute(shape)) mark = TextOf(child);
   }
   if (graphics == nullptr) return;
   const bool logic = AttributeOf(node, u"logic") == u"1";
   for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
        graphic = NextSibling(graphic, u"graphic")) {
+    std::u16string_view values[4];
+    ReadAttributes(graphic, kNodeGraphicAttributes, values);
     NodeDrawing drawing;
     drawing.shape = shape;
     drawing.logic = logic;
-    drawing.id = AttributeOf(graphic, u"id");
-    const std::u16string_view net = AttributeOf(graphic, u"net");
-    drawing.placed = ReadCoordinate(AttributeOf(graphic, u"x"), drawing.position.x) &&
-                     ReadCoordinate(AttributeOf(graphic, u"y"), drawing.position.y);
+    drawing.id = values[0];
+    const std::u16string_view net = values[1];
+    drawing.placed = ReadCoordinate(values[2], drawing.position.x) &&
+                     ReadCoordinate(values[3], drawing.position.y);
     drawing.name = name.text;
     drawing.nameOffset = name.labels.OffsetFor(drawing.id, net);
     drawing.mark = mark;
@@ -165,9 +211,10 @@ void ReadPoints(const DOMElement* graphic, ArcDrawing& arc) {
   if (points == nullptr) return;
   for (const DOMElement* point = FirstChild(points, u"point"); point != nullptr;
        point = NextSibling(point, u"point")) {
+    std::u16string_view values[2];
+    ReadAttributes(point, kPointAttributes, values);
     Position position;
-    if (!ReadCoordinate(AttributeOf(point, u"x"), position.x) ||
-        !ReadCoordinate(AttributeOf(point, u"y"), position.y))
+    if (!ReadCoordinate(values[0], position.x) || !ReadCoordinate(values[1], position.y))
       arc.pointsPlaced = false;
     arc.points.push_back(position);
   }
@@ -177,22 +224,24 @@ void Gathering::Edge(const DOMElement* edge) {
   LabelledText name;
   LabelledText multiplicity;
   const DOMElement* graphics = nullptr;
-  for (const DOMElement* child = edge->getFirstElementChild(); child != nullptr;
-       child = child->getNextElementSibling()) {
+  for (const DOMElement* child = FirstElement(edge); child != nullptr;
+       child = NextElement(child)) {
     if (HasTag(child, u"graphics")) graphics = child;
     if (!HasTag(child, u"attribute")) continue;
     const std::u16string_view attribute = AttributeOf(child, u"name");
-    if (attribute == u"Name") name.Read(child);
-    if (attribute == u"Multiplicity") multiplicity.Read(child);
+    if (attribute == u"Name") name.Read(child, NameShown);
+    if (attribute == u"Multiplicity") multiplicity.Read(child, MultiplicityShown);
   }
   if (graphics == nullptr) return;
   for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
        graphic = NextSibling(graphic, u"graphic")) {
+    std::u16string_view values[4];
+    ReadAttributes(graphic, kArcGraphicAttributes, values);
     ArcDrawing arc;
-    const std::u16string_view id = AttributeOf(graphic, u"id");
-    const std::u16string_view net = AttributeOf(graphic, u"net");
-    arc.sourceId = AttributeOf(graphic, u"source");
-    arc.targetId = AttributeOf(graphic, u"target");
+    const std::u16string_view id = values[0];
+    const std::u16string_view net = values[1];
+    arc.sourceId = values[2];
+    arc.targetId = values[3];
     ReadPoints(graphic, arc);
     arc.name = name.text;
     arc.nameOffset = name.labels.OffsetFor(id, net);
@@ -273,6 +322,10 @@ void GatherEdgeClasses(const DOMElement* edgeClasses, Gathering& gathering) {
 
 }  // namespace
 
+bool MultiplicityShown(std::u16string_view multiplicity) {
+  return !multiplicity.empty() && multiplicity != u"1";
+}
+
 bool IsPlaced(const NetDrawings& net, const ArcDrawing& arc) {
   return arc.pointsPlaced && arc.source != kNoNode && arc.target != kNoNode &&
          net.nodes[arc.source].placed && net.nodes[arc.target].placed;
@@ -291,8 +344,7 @@ bool ReadCoordinate(std::u16string_view text, double& value) {
 std::vector<NetDrawings> GatherDrawings(const DOMDocument* document) {
   Gathering gathering;
   const DOMElement* root = document->getDocumentElement();
-  for (const DOMElement* part = root->getFirstElementChild(); part != nullptr;
-       part = part->getNextElementSibling()) {
+  for (const DOMElement* part = FirstElement(root); part != nullptr; part = NextElement(part)) {
     if (HasTag(part, u"nodeclasses")) GatherNodeClasses(part, gathering);
     if (HasTag(part, u"edgeclasses")) GatherEdgeClasses(part, gathering);
   }

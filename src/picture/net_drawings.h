@@ -30,7 +30,7 @@ struct Position {
 // One graphic of a node or comment. name is a node's name or a comment's
 // text; mark a place's marking or a transition's kind. A name or
 // multiplicity without a label graphic of its own, or whose offset is no
-// number, sits at offset 0.
+// number, sits at offset 0; so does one that is not shown.
 struct NodeDrawing {
   NodeShape shape = NodeShape::kPlace;
   bool logic = false;
@@ -65,6 +65,9 @@ struct NetDrawings {
   std::vector<NodeDrawing> nodes;
   std::vector<ArcDrawing> arcs;
 };
+
+// A multiplicity is shown unless it is 1 or empty.
+bool MultiplicityShown(std::u16string_view multiplicity);
 
 // True when the arc's ends and points have positions.
 bool IsPlaced(const NetDrawings& net, const ArcDrawing& arc);

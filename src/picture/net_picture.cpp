@@ -152,9 +152,7 @@ Position Halfway(const std::vector<Position>& line) {
   return line.back();
 }
 
-bool ShowsMultiplicity(const ArcDrawing& arc) {
-  return !arc.multiplicity.empty() && arc.multiplicity != u"1";
-}
+bool ShowsMultiplicity(const ArcDrawing& arc) { return MultiplicityShown(arc.multiplicity); }
 
 bool ShowsMark(const NodeDrawing& node) {
   return !node.mark.empty() && node.mark != u"0";
