@@ -21,17 +21,36 @@ std::u16string_view AttributeOf(const DOMElement* element, const XMLCh* name) {
   return View(element->getAttribute(name));
 }
 
+bool IsNamed(const XMLCh* text, std::u16string_view name) {
+  for (const char16_t letter : name)
+    if (*text++ != letter) return false;
+  return *text == 0;
+}
+
+// An attribute's value is the text node it holds; asked for its value, the
+// engine first tests the type of that node.
+std::u16string_view ValueOf(const DOMNode* attribute) {
+  const DOMNode* text = attribute->getFirstChild();
+  if (text == nullptr) return u"";
+  if (text->getNextSibling() != nullptr) return View(attribute->getNodeValue());
+  return View(text->getNodeValue());
+}
+
 // The values of the attributes named, in one pass over the element's
 // attributes; empty for those it does not have.
 template <size_t kCount>
 void ReadAttributes(const DOMElement* element, const std::u16string_view (&names)[kCount],
                     std::u16string_view (&values)[kCount]) {
   const DOMNamedNodeMap* attributes = element->getAttributes();
-  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+  const XMLSize_t count = attributes->getLength();
+  for (XMLSize_t i = 0; i < count; ++i) {
     const DOMNode* attribute = attributes->item(i);
-    const std::u16string_view name = View(attribute->getNodeName());
-    for (size_t j = 0; j < kCount; ++j)
-      if (name == names[j]) values[j] = View(attribute->getNodeValue());
+    const XMLCh* name = attribute->getNodeName();
+    for (size_t j = 0; j < kCount; ++j) {
+      if (!IsNamed(name, names[j])) continue;
+      values[j] = ValueOf(attribute);
+      break;
+    }
   }
 }
 
