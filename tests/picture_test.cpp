@@ -106,8 +106,9 @@ TEST(Picture, RendererDrawsTheNodesWhereTheDocumentPutsThem) {
   const SvgElement& circle = circles[0];
   EXPECT_EQ(circle.Number("cx"), 60);
   EXPECT_EQ(circle.Number("cy"), 60);
+  const std::vector<SvgElement> rectangles = SvgElementsTagged(elements, "rect");
   const SvgElement* rectangle = nullptr;
-  for (const SvgElement& element : SvgElementsTagged(elements, "rect"))
+  for (const SvgElement& element : rectangles)
     if (element.translateX != 0 || element.translateY != 0) rectangle = &element;
   ASSERT_NE(rectangle, nullptr);
   EXPECT_EQ(rectangle->Number("x") + rectangle->Number("width") / 2, 160);
