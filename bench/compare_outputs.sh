@@ -5,10 +5,18 @@
 # NEW converts the nets of each directory (the copies of tests/cases and
 # examples with the benchmark nets, and the tiny batch) in one call, once
 # without -j and once with -j 4, and the two calls are compared the same way.
-#   bench/compare_outputs.sh OLD_BINARY NEW_BINARY [SIZES]
-# SIZES defaults to "1000 10000 100000".
+#   bench/compare_outputs.sh [--without-reason-lines] OLD_BINARY NEW_BINARY [SIZES]
+# SIZES defaults to "1000 10000 100000". --without-reason-lines drops the
+# lines beginning "nek2travix: PATH:" (the lines that name a file and,
+# maybe, a line number, then a reason) from both standard errors before
+# they are compared.
 set -eu
 cd "$(dirname "$0")/.."
+reason_lines=kept
+if [ "${1:-}" = "--without-reason-lines" ]; then
+  reason_lines=dropped
+  shift
+fi
 old="$(realpath "$1")"
 new="$(realpath "$2")"
 sizes="${3:-1000 10000 100000}"
@@ -23,6 +31,14 @@ for nodes in $sizes; do
   python3 bench/generate_net.py --nodes "$nodes" "$work/nets/bench$nodes.nek"
 done
 python3 bench/generate_net.py --nodes 10 --batch 20 "$work/nets/tiny"
+
+# Drops the reason lines from a standard error, when asked to.
+filter_errors() {
+  if [ "$reason_lines" = dropped ]; then
+    grep -av '^nek2travix: [^ ]*:' "$1" >"$1.kept" || true
+    mv "$1.kept" "$1"
+  fi
+}
 
 differ=0
 compared=0
@@ -43,6 +59,7 @@ for locale in C C.UTF-8; do
       echo $status >"$work/$side.status"
     done
     compared=$((compared + 1))
+    for side in old new; do filter_errors "$work/$side.err"; done
     for part in out err status; do
       cmp -s "$work/old.$part" "$work/new.$part" || { echo "DIFFERENT $part: $name ($locale)"; differ=1; }
     done
@@ -77,6 +94,8 @@ for locale in C C.UTF-8; do
     cmp -s "$work/serial/$file" "$work/jobs/$file" || { echo "DIFFERENT -j 4 document: ${file#./} ($locale)"; jobs_differ=1; }
   done
 done
-if [ $differ -eq 0 ]; then echo "all $compared conversions identical (console, status, documents)"; fi
+if [ $differ -eq 0 ]; then
+  echo "all $compared conversions identical (console, status, documents; reason lines $reason_lines)"
+fi
 if [ $jobs_differ -eq 0 ]; then echo "all $jobs_compared -j 4 runs identical to serial"; fi
 if [ $differ -ne 0 ] || [ $jobs_differ -ne 0 ]; then exit 1; fi

@@ -1,5 +1,6 @@
 // Fuzz target: the fuzzer's bytes become one input file, converted through
-// the batch loop exactly as a user's file is. Every input must convert
+// the batch loop exactly as a user's file is, after the program's own
+// start-up. Every input must convert
 // without a sanitizer report; a document, when one is written, must be
 // well-formed XML, and nothing but the input and its document may be left
 // in the directory.
@@ -12,13 +13,9 @@
 #include <string>
 
 #include <libxml/parser.h>
-#include <wx/init.h>
 
-#include "document/output_file.h"
-#include "document/xml_engine.h"
 #include "driver/batch_loop.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
 #include "driver/file_names.h"
 
 namespace {
@@ -69,11 +66,8 @@ bool OnlyExpectedFiles(bool written) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (!wxInitialize()) Fail("cannot start the library");
-  UseByteFileNames();
-  InstallConsoleLog();
-  CaptureCreationMask();
-  if (!InitXmlEngine()) Fail("cannot start the XML engine");
+  if (!StartUp()) Fail("cannot start the library");
+  if (!StartXmlEngine()) Fail("cannot start the XML engine");
   xmlSetStructuredErrorFunc(nullptr, IgnoreXmlMessage);
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/nek2travix-fuzz-XXXXXX";

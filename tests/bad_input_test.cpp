@@ -235,6 +235,8 @@ TEST(BadInput, EveryInputGetsItsLineAndNothingOnDiskIsLost) {
       {"only the header, without its line end",
        [] { return kNetHeader.substr(0, kNetHeader.size() - 1); }, written, "",
        header, nullptr},
+      {"a header whose '.' is another character", [] { return "# NEK V4x3 petri net\n"s; },
+       written, "", header, nullptr},
   };
   for (const InputCase& row : kCases) {
     SCOPED_TRACE(row.what);

@@ -323,29 +323,45 @@ TEST(Batch, NewOutputTakesTheUmaskAndReplacedOutputKeepsItsMode) {
   static const struct {
     const char* umask;
     mode_t earlierMode;  // 0: no earlier output
+    // The output name is a link to the earlier output, or a dangling one,
+    // which the document replaces.
+    bool throughLink;
     mode_t expected;
   } kCases[] = {
-      {"027", 0, 0640},
-      {"077", 0, 0600},
-      {"000", 0, 0666},
-      {"022", 0640, 0640},
-      {"077", 0604, 0604},
-      {"027", 0666, 0666},
+      {"027", 0, false, 0640},
+      {"077", 0, false, 0600},
+      {"000", 0, false, 0666},
+      {"022", 0640, false, 0640},
+      {"077", 0604, false, 0604},
+      {"027", 0666, false, 0666},
+      {"077", 0604, true, 0604},
+      {"027", 0, true, 0640},
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(std::string("umask ") + row.umask + ", earlier mode " +
-                 std::to_string(row.earlierMode));
+                 std::to_string(row.earlierMode) + (row.throughLink ? " through a link" : ""));
     TemporaryDirectory work;
     WriteFileBytes(work / "x.nek", kNetHeader);
+    const std::string earlier = work / (row.throughLink ? "target" : "x.nek.tvnek");
     if (row.earlierMode != 0) {
-      WriteFileBytes(work / "x.nek.tvnek", "earlier\n");
-      ASSERT_EQ(chmod((work / "x.nek.tvnek").c_str(), row.earlierMode), 0);
+      WriteFileBytes(earlier, "earlier\n");
+      ASSERT_EQ(chmod(earlier.c_str(), row.earlierMode), 0);
+    }
+    if (row.throughLink) {
+      ASSERT_EQ(symlink("target", (work / "x.nek.tvnek").c_str()), 0);
     }
     const ProgramResult result = RunConverterAfterShell(
         work.path(), std::string("umask ") + row.umask, {"x.nek"});
     EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(IsRegularFile(work / "x.nek.tvnek"));
     EXPECT_NE(ReadFileBytes(work / "x.nek.tvnek"), "earlier\n");
     EXPECT_EQ(ModeOf(work / "x.nek.tvnek"), row.expected);
+    if (row.throughLink) {
+      EXPECT_EQ(ModeOf(earlier), row.earlierMode) << "the link's target was touched";
+      if (row.earlierMode != 0) {
+        EXPECT_EQ(ReadFileBytes(earlier), "earlier\n");
+      }
+    }
   }
 }
 

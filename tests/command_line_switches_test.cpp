@@ -65,6 +65,18 @@ TEST(CommandLineSwitches, AnswerOnTheRightStreamAndConvertOnlyFiles) {
       {{"-x", "--help"}, 2, "", Wrong("Unknown option 'x'"), ""},
       {{"--verbose", "net.nek"}, 2, "", Wrong("Unknown long option 'verbose'"), ""},
       {{"--version=2"}, 2, "", Wrong("Unexpected characters following option 'version'."), ""},
+      // Options whose names are no letters are named as they were typed.
+      {{"--*", "net.nek"}, 2, "", Wrong("Unknown long option '*'"), ""},
+      {{"-%", "net.nek"}, 2, "", Wrong("Unknown option '%'"), ""},
+      {{"-\xe9", "net.nek"}, 2, "", Wrong("Unknown option '\xe9'"), ""},
+      {{"-\xc3\xa9", "net.nek"}, 2, "", Wrong("Unknown option '\xc3\xa9'"), ""},
+      {{"---", "net.nek"}, 2, "", Wrong("Unknown long option '-'"), ""},
+      {{"--x*", "net.nek"}, 2, "", Wrong("Unknown long option 'x'"), ""},
+      {{"---x*", "net.nek"}, 2, "", Wrong("Unknown long option '-x'"), ""},
+      {{"-q", "--%=1", "-*", "net.nek"}, 2, "", Wrong("Unknown long option '%=1'"), ""},
+      {{"--zzzzzzzzzz0", "-%", "net.nek"}, 2, "", Wrong("Unknown long option 'zzzzzzzzzz0'"), ""},
+      {{"-j", "-%", "net.nek"}, 2, "", Wrong("Invalid number of jobs '-%'."), ""},
+      {{"--help", "--*"}, 0, Help(), "", ""},
       {{"-j", "x", "net.nek"}, 2, "", Wrong("Invalid number of jobs 'x'."), ""},
       {{"-j", "-1", "net.nek"}, 2, "", Wrong("Invalid number of jobs '-1'."), ""},
       {{"-j", "+2", "net.nek"}, 2, "", Wrong("Invalid number of jobs '+2'."), ""},
@@ -107,17 +119,49 @@ TEST(CommandLineSwitches, AnswerOnTheRightStreamAndConvertOnlyFiles) {
   }
 }
 
+// A reader that has gone, as head(1) goes, fails a run that converts, but
+// not an answer to --help or --version, nor a wrong command line, which
+// writes only on standard error. A full disk fails the answers too
+// (Batch.ConsoleThatCannotBeWrittenFailsTheRun).
+TEST(CommandLineSwitches, ConsoleWhoseReaderHasGoneFailsOnlyAConversion) {
+  static const struct {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    std::string standardError;
+  } kCases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"--version"}, 0, ""},
+      {{"-x"}, 2, Wrong("Unknown option 'x'")},
+      {{"net.nek"}, 1, "nek2travix: the console lines could not be written\n"},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.arguments[0]);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "net.nek", kNetHeader);
+    const ProgramResult result =
+        StartConverter(work.path(), row.arguments, Console::kClosedPipe)->Finish();
+    EXPECT_EQ(result.exitStatus, row.exitStatus);
+    EXPECT_EQ(result.standardError, row.standardError);
+  }
+}
+
 // The help in the usual form: the usage lines that a wrong command line
 // also shows, every option, how the outputs are named and replaced, the
 // exit statuses and where faults are reported.
 TEST(CommandLineSwitches, HelpSaysHowTheProgramIsUsed) {
   const std::string& help = Help();
   EXPECT_EQ(help.substr(0, kUsage.size()), kUsage);
-  for (const char* option : {"\n  -q, --quiet ", "\n  -j, --jobs=N ", "\n  -h, --help ",
-                             "\n      --version ", "\n  -- "})
+  for (const char* option :
+       {"\n  -q, --quiet ", "\n  -j, --jobs=N ", "\n  -o, --output-dir=DIR\n",
+        "\n  -u, --update ", "\n      --check ", "\n      --log=FILE ",
+        "\n      --files-from=LIST\n", "\n  -0, --null ", "\n      --ignore-case\n",
+        "\n  -h, --help ", "\n      --version ", "\n  -- "})
     EXPECT_NE(help.find(option), std::string::npos) << option;
-  for (const char* words : {"FILE.tvnek", "'*'", "temporary file", "\nExit status:\n",
-                            "\n  0 ", "\n  1 ", "\n  2 ", "terminal"})
+  for (const char* words :
+       {"FILE.tvnek", "'*'", "temporary file", "\nExit status:\n", "\n  0 ", "\n  1 ",
+        "\n  2 ", "terminal", "\n  nek2travix -j 0 -u -o converted --log run.jsonl '*.nek'\n",
+        "{\"type\":\"summary\","})
     EXPECT_NE(help.find(words), std::string::npos) << words;
   const std::string reportTo = "\n\nReport bugs to: nek2travix@example.org\n";
   ASSERT_GE(help.size(), reportTo.size());

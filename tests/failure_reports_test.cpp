@@ -143,8 +143,8 @@ TEST(FailureReports, EachFailureIsSaidAndNothingIsLeftBehind) {
        {"nek2travix: b.nek.tvnek: would replace an input file"},
        {"a.nek.tvnek", "b.nek.tvnek"}, {{"b.nek.tvnek", kNetHeader}}},
       {"an output that is a link to an input is replaced, not the input",
-       "ln -s b.nek a.nek.tvnek", {"a.nek"}, 0, Converted("a.nek"), {}, {"a.nek.tvnek"},
-       {{"b.nek", kNetHeader}}},
+       "ln -s b.nek a.nek.tvnek", {"a.nek", "b.nek"}, 0, Converted("a.nek") + Converted("b.nek"),
+       {}, {"a.nek.tvnek", "b.nek.tvnek"}, {{"b.nek", kNetHeader}}},
       {"an empty name", "", {"", "a.nek"}, 1, Converted("a.nek"),
        {"Error: can't open file '' (error 2: No such file or directory)", " not found"},
        {"a.nek.tvnek"}, {}},
@@ -304,24 +304,6 @@ std::string DocumentFromRegularFile(const std::string& name, const std::string& 
   return ReadFileBytes(work / (name + ".tvnek"));
 }
 
-// Opens the FIFO for writing once a reader has opened it, writes bytes and
-// closes it; gives up after a minute without a reader.
-void WriteIntoFifo(const std::string& path, const std::string& bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int fifo = -1;
-  while ((fifo = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (fifo < 0) return;
-  fcntl(fifo, F_SETFL, 0);
-  for (size_t written = 0; written < bytes.size();) {
-    const ssize_t count = write(fifo, bytes.data() + written, bytes.size() - written);
-    if (count <= 0) break;
-    written += static_cast<size_t>(count);
-  }
-  close(fifo);
-}
-
 TEST(FailureReports, FifoOrPipeNamedAsAnInputIsReadWithoutComplaint) {
   const std::string net = PlaceNet(3);
   const std::string expected = DocumentFromRegularFile("in.nek", net);
@@ -333,8 +315,10 @@ TEST(FailureReports, FifoOrPipeNamedAsAnInputIsReadWithoutComplaint) {
     } else {
       ASSERT_EQ(symlink("/dev/stdin", (work / "in.nek").c_str()), 0);
     }
+    // What the library said of the pipe is dropped, and nothing of it
+    // comes out with the lines of the missing file after it.
     const std::unique_ptr<ProgramProcess> process =
-        StartConverter(work.path(), {"in.nek"}, Console::kCaptured, !fifo);
+        StartConverter(work.path(), {"in.nek", "missing.nek"}, Console::kCaptured, !fifo);
     if (fifo) {
       std::thread writer(WriteIntoFifo, work / "in.nek", net);
       writer.join();
@@ -342,9 +326,11 @@ TEST(FailureReports, FifoOrPipeNamedAsAnInputIsReadWithoutComplaint) {
       process->FeedInput(net);
     }
     const ProgramResult result = process->Finish(60);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardOutput, Converted("in.nek"));
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError,
+              "Error: can't open file 'missing.nek' (error 2: No such file or directory)\n"
+              "missing.nek not found\n");
     EXPECT_EQ(ReadFileBytes(work / "in.nek.tvnek"), expected);
     EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"in.nek", "in.nek.tvnek"}));
   }

@@ -229,6 +229,13 @@ TEST(Jobs, SignalEndsEveryWorkerAndLeavesNoTemporaryFile) {
   }
 }
 
+// A net whose document takes long enough to write that a run is seen
+// writing it: some 40 ms here, where the wait looks every millisecond.
+const std::string& MediumNet() {
+  static const std::string net = ManyPlacesNet(2000);
+  return net;
+}
+
 // A hang-up that the run was started with ignored, as nohup starts it,
 // stays ignored by this process and by its workers: the hang-up sent to
 // all of them while a document is being written ends none.
@@ -236,7 +243,7 @@ TEST(Jobs, SignalIgnoredFromTheStartStaysIgnored) {
   for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "2"}}) {
     SCOPED_TRACE(options.empty() ? "in one process" : "with -j 2");
     TemporaryDirectory work;
-    for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
+    for (const std::string& name : kLargeNets) WriteFileBytes(work / name, MediumNet());
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
     const std::unique_ptr<ProgramProcess> run =

@@ -1,19 +1,41 @@
 #!/bin/sh
-# Builds the Debian package from a configured and built tree (default:
-# build/) and checks it: its control data and file list, its manual page,
-# copyright file and changelog, that lintian reports no error and no
-# warning, and that the binary unpacked from it into a scratch root converts
-# the example nets exactly as the binary of the build tree does.
+# Configures and builds nek2travix for the Debian package in a tree of its
+# own (default: build-package/), with the compiler and linker flags that
+# dpkg-buildflags gives with every hardening feature on, makes the package
+# there and checks it: its control data and file list, its manual page,
+# copyright file and changelog, that lintian -I --pedantic shows nothing but
+# the package's override, that a plain `cmake --install --strip` installs
+# the same files but that override, that the binary unpacked from it into a
+# scratch root converts the example nets exactly as the binary of the tree
+# does, that its bash completion completes that binary's command lines, and
+# that the example of the README it installs works as written.
+# NEK2TRAVIX_WERROR=1 makes every compiler warning an error, as in run.sh.
 #   sh tools/package.sh [BUILD_DIR]
 set -eu
 
 cd "$(dirname "$0")/.."
-build="${1:-build}"
+build="${1:-build-package}"
 
 fail() {
   echo "package: $*" >&2
   exit 1
 }
+
+case "${NEK2TRAVIX_WERROR:-0}" in
+  1) werror=ON ;;
+  *) werror=OFF ;;
+esac
+flags() {
+  DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
+}
+# A tree made here is made without the tests; one made before, such as
+# build/, keeps its choice.
+set --
+[ -f "$build/CMakeCache.txt" ] || set -- -DNEK_TESTS=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_WERROR="$werror" \
+  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" "$@"
+cmake --build "$build"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -45,18 +67,22 @@ cat "$scratch/contents"
 doc=./usr/share/doc/nek2travix
 for file in ./usr/bin/nek2travix ./usr/share/man/man1/nek2travix.1.gz \
   $doc/copyright $doc/changelog.gz $doc/README $doc/examples/minimal.nek \
-  ./usr/share/lintian/overrides/nek2travix; do
+  ./usr/share/lintian/overrides/nek2travix \
+  ./usr/share/bash-completion/completions/nek2travix; do
   grep -q " $file\$" "$scratch/contents" || fail "$file is not in the package"
 done
 misplaced="$(awk '/^[^d]/ { print $NF }' "$scratch/contents" | grep -Ev \
-  '^\./usr/(bin/nek2travix|share/man/man1/nek2travix\.1\.gz|share/lintian/overrides/nek2travix|share/doc/nek2travix/.+)$' ||
+  '^\./usr/(bin/nek2travix|share/man/man1/nek2travix\.1\.gz|share/lintian/overrides/nek2travix|share/bash-completion/completions/nek2travix|share/doc/nek2travix/.+)$' ||
   true)"
 [ -z "$misplaced" ] || fail "files in the wrong place: $misplaced"
 
-lintian --display-info --show-overrides --fail-on none "$package" >"$scratch/lintian" 2>&1 ||
-  fail "lintian could not check the package: $(cat "$scratch/lintian")"
+# Every tag lintian knows, down to the pedantic ones, is either absent or
+# overridden; an override that no longer applies is a tag of its own.
+lintian --display-info --pedantic --show-overrides --fail-on none "$package" \
+  >"$scratch/lintian" 2>"$scratch/lintian.err" ||
+  fail "lintian could not check the package: $(cat "$scratch/lintian.err")"
 cat "$scratch/lintian"
-if grep -Eq '^[EW]: ' "$scratch/lintian"; then fail "lintian reports errors or warnings"; fi
+if grep -Ev '^[ON]: ' "$scratch/lintian"; then fail "lintian shows the tags above"; fi
 
 root="$scratch/root"
 dpkg -x "$package" "$root"
@@ -73,6 +99,18 @@ sed -n '/^Permission is hereby granted/,$p' LICENSE | cmp -s - "$scratch/terms" 
 installed="$root/usr/bin/nek2travix"
 [ "$("$installed" --version | sed -n 1p)" = "$version" ] || fail "installed binary is not $version"
 
+plain="$scratch/plain"
+cmake --install "$build" --prefix "$plain" --strip >/dev/null
+(cd "$plain" && find . ! -type d | sort) >"$scratch/plain.files"
+(cd "$root/usr" && find . ! -type d ! -path ./share/lintian/overrides/nek2travix | sort) \
+  >"$scratch/package.files"
+cmp -s "$scratch/plain.files" "$scratch/package.files" ||
+  fail "cmake --install puts other files in place than the package, but its override:
+$(diff "$scratch/package.files" "$scratch/plain.files")"
+cmp "$plain/bin/nek2travix" "$installed" ||
+  fail "cmake --install --strip installs another binary than the package's"
+echo "package: cmake --install --strip installs the package's files but its override"
+
 for net in examples/minimal.nek examples/workshop.nek; do
   name="$(basename "$net")"
   mkdir -p "$scratch/installed" "$scratch/built"
@@ -87,4 +125,33 @@ for net in examples/minimal.nek examples/workshop.nek; do
     fail "the installed binary wrote another document for $net"
   echo "package: installed binary converts $net: $line"
 done
+
+bash tests/bash_completion_test.sh "$installed" \
+  "$root/usr/share/bash-completion/completions/nek2travix" ||
+  fail "the installed completion does not complete as it should"
+echo "package: the installed completion completes the installed binary's command lines"
+
+# The README's example, run as written with the unpacked root in the place
+# of /usr and a scratch directory as the home.
+sed -n '/^    cp -r /,/^$/s/^    //p' "$root/$doc/README" | sed "s|/usr/|$root/usr/|g" \
+  >"$scratch/example.sh"
+[ -s "$scratch/example.sh" ] || fail "the README has no example to run"
+mkdir "$scratch/home"
+status=0
+HOME="$scratch/home" PATH="$root/usr/bin:$PATH" sh -e "$scratch/example.sh" \
+  >"$scratch/example.out" 2>&1 || status=$?
+cat >"$scratch/example.expected" <<'EOF'
+'minimal.nek' -> 'minimal.nek.tvnek'
+'workshop.nek' -> 'workshop.nek.tvnek'
+nek2travix: failures/error_in_line.nek:14: arc graphics line does not match
+'error_in_line.nek' error in line 14.
+nek2travix: failures/not_v43.nek:1: first line is not a NEK V4.3 header
+'not_v43.nek' No V4.3 nek file!
+nek2travix: failures/unwritable.nek.tvnek: Is a directory
+'unwritable.nek' Unable to write 'unwritable.nek.tvnek'!
+EOF
+if [ "$status" -ne 1 ] || ! cmp -s "$scratch/example.out" "$scratch/example.expected"; then
+  fail "the README's example gave status $status and: $(cat "$scratch/example.out")"
+fi
+echo "package: the README's example converts and fails as it says"
 echo "package: $package is sound"

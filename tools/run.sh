@@ -12,11 +12,11 @@ cd "$(dirname "$0")/.."
 
 # What the converter's build needs, and what the checks need besides.
 build_packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
-  libxerces-c-dev libre2-dev"
+  libxerces-c-dev libre2-dev nlohmann-json3-dev"
 test_packages="libgtest-dev libxml2-dev libxml2-utils librsvg2-bin python3
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind
-  lintian parallel"
+  lintian parallel bash-completion"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -83,8 +83,9 @@ run_tests() {
   ctest --test-dir build --output-on-failure -j "$(nproc)"
 }
 
+# The package is built in a tree of its own, build-package/.
 check_package() {
-  sh tools/package.sh build
+  sh tools/package.sh
 }
 
 check_parallel_recipe() {

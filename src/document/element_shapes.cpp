@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "document/node_registry.h"
+
 using namespace xercesc;
 
 namespace {
@@ -39,6 +41,7 @@ bool AppendLabelGraphic(DOMElement* labelGraphics, const XMLCh* grparent,
   if (*yoff != 0) graphic->setAttribute(u"yoff", yoff);
   graphic->setAttribute(u"grparent", grparent);
   labelGraphics->appendChild(graphic);
+  CountBuiltElement(BuiltElement::kGraphic);
   return true;
 }
 
@@ -51,6 +54,7 @@ void AppendNodeGraphic(DOMElement* nodeGraphics, const XMLCh* id,
   graphic->setAttribute(u"x", x);
   graphic->setAttribute(u"y", y);
   if (*state != 0) graphic->setAttribute(u"state", state);
+  CountBuiltElement(BuiltElement::kGraphic);
 }
 
 DOMElement* AppendElement(DOMNode* parent, const XMLCh* tag) {

@@ -1,5 +1,6 @@
 #include "document/element_shapes.h"
 
+#include <cstdint>
 #include <string>
 
 #include "document/net_document.h"
@@ -18,8 +19,9 @@ class ElementShapesTest : public DocumentFixture {
   std::string WrittenDocument() {
     const std::string path = directory_ / "shapes.tvnek";
     EXPECT_TRUE(CreateWriter());
+    uint64_t bytes = 0;
     std::string failure;
-    EXPECT_TRUE(WriteDocument(path, failure)) << failure;
+    EXPECT_TRUE(WriteDocument(PlaceOfPath(path), bytes, failure)) << failure;
     return ReadFileBytes(path);
   }
 

@@ -70,12 +70,25 @@ bool BuildSkeleton() {
 
 namespace {
 
-// Serialises netDocument into output; false when the engine failed. When
-// memory runs out the output is abandoned and the exception goes on to the
-// caller, which reports it as such.
-bool SerialiseInto(PendingOutput& output) {
+constexpr char kSerialiseFailure[] = "the XML engine could not serialise the document";
+
+// Keeps the count of the bytes it is given, and nothing else.
+class CountingFormatTarget : public XMLFormatTarget {
+ public:
+  void writeChars(const XMLByte* const, const XMLSize_t count, XMLFormatter* const) override {
+    bytes_ += count;
+  }
+  uint64_t bytes() const { return bytes_; }
+
+ private:
+  uint64_t bytes_ = 0;
+};
+
+// Serialises netDocument into target; false when the engine failed. When
+// memory runs out, output, if given, is abandoned and the exception goes
+// on to the caller, which reports it as such.
+bool SerialiseInto(XMLFormatTarget& target, PendingOutput* output) {
   try {
-    OutputFormatTarget target(output);
     std::unique_ptr<DOMLSOutput, ReleaseLsOutput> destination(
         domImplementation->createLSOutput());
     destination->setEncoding(kOutputEncoding);
@@ -84,18 +97,18 @@ bool SerialiseInto(PendingOutput& output) {
     target.flush();
     return serialised;
   } catch (const OutOfMemoryException&) {
-    AbandonOutput(output);
+    if (output != nullptr) AbandonOutput(*output);
     throw;
   } catch (const std::bad_alloc&) {
-    AbandonOutput(output);
+    if (output != nullptr) AbandonOutput(*output);
     throw;
   } catch (...) {
     return false;
   }
 }
 
-bool BeginFile(bool named, const std::string& path, PendingOutput& output) {
-  return named ? BeginNamedOutput(path, output) : BeginOutput(path, output);
+bool BeginFile(bool named, const OutputPlace& place, PendingOutput& output) {
+  return named ? BeginNamedOutput(place, output) : BeginOutput(place, output);
 }
 
 // Says why an output failed: the system's reason in failure, or needsNamed
@@ -112,7 +125,7 @@ bool OutputFailed(const PendingOutput& output, std::string& failure, bool& needs
 // memory run out while it does.
 bool WriteCompanion(bool named, CompanionFile& companion, PendingOutput& document,
                     PendingOutput& output) {
-  if (!BeginFile(named, companion.path, output)) return false;
+  if (!BeginFile(named, companion.place, output)) return false;
   try {
     companion.write(output);
   } catch (...) {
@@ -124,16 +137,20 @@ bool WriteCompanion(bool named, CompanionFile& companion, PendingOutput& documen
 }
 
 // Writes the document, and the companion's file when there is one, into
-// files without a name unless named is set, and puts them in place. False
-// with the reason in failure, or with needsNamed set and failure empty.
-bool WriteFiles(bool named, const std::string& outputPath, CompanionFile* companion,
-                std::string& failure, bool& needsNamed) {
+// files without a name unless named is set, and puts them in place; bytes
+// is what was passed to the document's file. False with the reason in
+// failure, or with needsNamed set and failure empty.
+bool WriteFiles(bool named, const OutputPlace& place, CompanionFile* companion,
+                uint64_t& bytes, std::string& failure, bool& needsNamed) {
   PendingOutput document;
-  if (!BeginFile(named, outputPath, document))
+  if (!BeginFile(named, place, document))
     return OutputFailed(document, failure, needsNamed);
-  if (!SerialiseInto(document) && !document.failed) {
+  OutputFormatTarget target(document);
+  const bool serialised = SerialiseInto(target, &document);
+  bytes = document.written;
+  if (!serialised && !document.failed) {
     AbandonOutput(document);
-    failure = "the XML engine could not serialise the document";
+    failure = kSerialiseFailure;
     return false;
   }
   PendingOutput side;
@@ -155,25 +172,42 @@ bool WriteFiles(bool named, const std::string& outputPath, CompanionFile* compan
     return OutputFailed(side, failure, needsNamed);
   }
   if (PutOutputInPlace(document)) return true;
-  if (companion != nullptr) unlink(companion->path.c_str());
+  if (companion != nullptr)
+    unlinkat(companion->place.directory, companion->place.name.c_str(), 0);
   ReleaseHeldSignals();
   return OutputFailed(document, failure, needsNamed);
 }
 
+bool HasDocumentAndSerializer(std::string& failure) {
+  failure.clear();
+  if (domWriter != nullptr && netDocument != nullptr) return true;
+  failure = "there is no document or no serializer";
+  return false;
+}
+
 }  // namespace
 
-bool WriteDocument(const std::string& outputPath, std::string& failure,
+bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure,
                    CompanionFile* companion) {
-  failure.clear();
-  if (domWriter == nullptr || netDocument == nullptr) {
-    failure = "there is no document or no serializer";
-    return false;
-  }
+  bytes = 0;
+  if (!HasDocumentAndSerializer(failure)) return false;
   bool needsNamed = false;
-  if (WriteFiles(false, outputPath, companion, failure, needsNamed)) return true;
+  if (WriteFiles(false, place, companion, bytes, failure, needsNamed)) return true;
   // A complete file could not be given a name: both go into named files.
   if (!needsNamed) return false;
-  return WriteFiles(true, outputPath, companion, failure, needsNamed);
+  return WriteFiles(true, place, companion, bytes, failure, needsNamed);
+}
+
+bool CountDocumentBytes(uint64_t& bytes, std::string& failure) {
+  bytes = 0;
+  if (!HasDocumentAndSerializer(failure)) return false;
+  CountingFormatTarget target;
+  if (!SerialiseInto(target, nullptr)) {
+    failure = kSerialiseFailure;
+    return false;
+  }
+  bytes = target.bytes();
+  return true;
 }
 
 void EndNetDocument() {

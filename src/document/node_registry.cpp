@@ -7,6 +7,7 @@ IdTable placeIds;
 IdTable transitionIds;
 IdTable coarseIds;
 bool errorFlag = false;
+uint64_t builtElementCounts[builtElementKinds] = {};
 
 namespace {
 
@@ -32,6 +33,8 @@ int32_t GetTransitionId(int32_t number) {
 
 int32_t GetCoarseId(int32_t number) { return GetOrDrawId(coarseIds, number); }
 
+void CountBuiltElement(BuiltElement kind) { ++builtElementCounts[static_cast<size_t>(kind)]; }
+
 long long DrawCommentId() {
   ++nextId;
   return static_cast<long long>(nextId) + commentIdOffset;
@@ -44,6 +47,7 @@ bool ResetRegistry() {
   ReleaseTable(transitionIds);
   ReleaseTable(coarseIds);
   errorFlag = false;
+  for (uint64_t& count : builtElementCounts) count = 0;
   nextId = 1;
   return true;
 }

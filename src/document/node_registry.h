@@ -1,10 +1,11 @@
 // The node registry of the file being converted: element ids drawn from one
 // counter, the id each input node number received, the records of the
-// place and transition nodes already built, and the flag of a failed
-// section.
+// place and transition nodes already built, how many elements of each kind
+// the document holds, and the flag of a failed section.
 #ifndef NEK2TRAVIX_DOCUMENT_NODE_REGISTRY_H_
 #define NEK2TRAVIX_DOCUMENT_NODE_REGISTRY_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -38,6 +39,25 @@ extern IdTable coarseIds;
 // Set when a section failed; the file is then not written.
 extern bool errorFlag;
 
+// The kinds of element counted as the readers build them. A graphic is
+// every `graphic` element: each drawing of a node or an arc, and each
+// label's place in a drawing.
+enum class BuiltElement {
+  kPlace,
+  kTransition,
+  kCoarsePlace,
+  kCoarseTransition,
+  kArc,
+  kComment,
+  kGraphic,
+};
+constexpr size_t builtElementKinds = 7;
+
+// How many elements of each kind the document holds, by BuiltElement.
+extern uint64_t builtElementCounts[builtElementKinds];
+
+void CountBuiltElement(BuiltElement kind);
+
 // The element id of a place, transition or coarse node number; the first
 // request for a number in a file draws the next counter value.
 int32_t GetPlaceId(int32_t number);
@@ -49,7 +69,7 @@ int32_t GetCoarseId(int32_t number);
 long long DrawCommentId();
 
 // Empties the registry for the next file: drops the node records, clears
-// the tables and errorFlag, and sets nextId back to 1.
+// the tables, the counts and errorFlag, and sets nextId back to 1.
 bool ResetRegistry();
 
 #endif  // NEK2TRAVIX_DOCUMENT_NODE_REGISTRY_H_

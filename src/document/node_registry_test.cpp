@@ -60,6 +60,8 @@ TEST_F(NodeRegistryTest, ResetStartsTheNextFileAfresh) {
   transitionNodes[GetTransitionId(7)].nodeElement = transitionClassElement;
   GetCoarseId(7);
   DrawCommentId();
+  CountBuiltElement(BuiltElement::kPlace);
+  CountBuiltElement(BuiltElement::kGraphic);
   errorFlag = true;
 
   ResetRegistry();

@@ -14,12 +14,14 @@
 
 namespace {
 
-int OpenWithMode(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
+int OpenWithMode(int directory, const char* path, int flags, mode_t mode) {
+  return openat(directory, path, flags, mode);
+}
 
 }  // namespace
 
-OutputCalls outputCalls = {OpenWithMode, mkstemp, fdopen, fwrite, fflush,
-                           fchown,       fchmod,  linkat, fclose, rename};
+OutputCalls outputCalls = {OpenWithMode, OpenWithMode, fdopen,   fwrite,    fflush, fchown,
+                           fchmod,       linkat,       fclose,   renameat,  faccessat, fstatat};
 
 void (*outputBlockHook)() = nullptr;
 void (*namedTemporaryFileHook)(const std::string& path) = nullptr;
@@ -32,12 +34,13 @@ constexpr int kNameTries = 100;
 
 mode_t creationMask = 022;
 
-// The named temporary files being written, for the signal handler: a
-// document's and the file put in place beside it. Each flag says whether
-// its path holds one.
+// The named temporary files being written and the directories their names
+// are in, for the signal handler: a document's and the file put in place
+// beside it. Each flag says whether its name holds one.
 constexpr int kTemporarySlots = 2;
-char temporaryPaths[kTemporarySlots][PATH_MAX];
-volatile sig_atomic_t temporaryPathSet[kTemporarySlots] = {};
+char temporaryNames[kTemporarySlots][PATH_MAX];
+volatile sig_atomic_t temporaryDirectories[kTemporarySlots] = {AT_FDCWD, AT_FDCWD};
+volatile sig_atomic_t temporaryNameSet[kTemporarySlots] = {};
 
 // The signal mask from before an output was named or renamed into place,
 // while the signals are held.
@@ -94,18 +97,20 @@ std::string RandomLetters() {
   return letters;
 }
 
+const char kTemporaryPrefix[] = "/.nek2travix-";
+
 // Gives the complete file without a name a temporary name beside the
 // output, another while the one drawn is taken. Signals are held from here
 // on. False when no name could be given.
 bool LinkUnnamedFile(PendingOutput& output) {
   HoldSignals();
   const std::string descriptor = "/proc/self/fd/" + std::to_string(fileno(output.stream));
-  const std::string prefix = DirectoryOf(output.finalPath) + "/.nek2travix-";
+  const std::string prefix = DirectoryOf(output.place.name) + kTemporaryPrefix;
   for (int tried = 0; tried < kNameTries; ++tried) {
     const std::string name = prefix + RandomLetters();
-    if (outputCalls.link(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(),
+    if (outputCalls.link(AT_FDCWD, descriptor.c_str(), output.place.directory, name.c_str(),
                          AT_SYMLINK_FOLLOW) == 0) {
-      output.tempPath = name;
+      output.tempName = name;
       return true;
     }
     if (errno != EEXIST) return false;
@@ -115,19 +120,21 @@ bool LinkUnnamedFile(PendingOutput& output) {
 
 int FreeTemporarySlot() {
   for (int slot = 0; slot < kTemporarySlots; ++slot)
-    if (!temporaryPathSet[slot]) return slot;
+    if (!temporaryNameSet[slot]) return slot;
   return -1;
 }
 
-// No signal is taken between the creation of the temporary file and the
-// moment its name is known to the handler.
-int MakeTemporaryFile(std::string& pattern, PendingOutput& output) {
+// Creates a file of a temporary name not taken yet beside the output,
+// named in name. No signal is taken between its creation and the moment
+// its name is known to the handler.
+int MakeTemporaryFile(PendingOutput& output, std::string& name) {
   const int slot = FreeTemporarySlot();
   if (slot < 0) {
     errno = EMFILE;
     return -1;
   }
-  if (pattern.size() >= sizeof temporaryPaths[slot]) {
+  const std::string prefix = DirectoryOf(output.place.name) + kTemporaryPrefix;
+  if (prefix.size() + 6 >= sizeof temporaryNames[slot]) {
     errno = ENAMETOOLONG;
     return -1;
   }
@@ -135,11 +142,18 @@ int MakeTemporaryFile(std::string& pattern, PendingOutput& output) {
   sigset_t previous;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &previous);
-  const int descriptor = outputCalls.makeTemporary(pattern.data());
+  int descriptor = -1;
+  for (int tried = 0; tried < kNameTries && descriptor < 0; ++tried) {
+    name = prefix + RandomLetters();
+    descriptor = outputCalls.makeTemporary(output.place.directory, name.c_str(),
+                                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0 && errno != EEXIST) break;
+  }
   const int error = errno;
   if (descriptor >= 0) {
-    std::memcpy(temporaryPaths[slot], pattern.c_str(), pattern.size() + 1);
-    temporaryPathSet[slot] = 1;
+    std::memcpy(temporaryNames[slot], name.c_str(), name.size() + 1);
+    temporaryDirectories[slot] = output.place.directory;
+    temporaryNameSet[slot] = 1;
     output.slot = slot;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -148,12 +162,12 @@ int MakeTemporaryFile(std::string& pattern, PendingOutput& output) {
 }
 
 void ForgetTemporaryFile(PendingOutput& output) {
-  if (output.slot >= 0) temporaryPathSet[output.slot] = 0;
+  if (output.slot >= 0) temporaryNameSet[output.slot] = 0;
   output.slot = -1;
 }
 
 void RemoveTemporaryFile(PendingOutput& output) {
-  unlink(output.tempPath.c_str());
+  unlinkat(output.place.directory, output.tempName.c_str(), 0);
   ForgetTemporaryFile(output);
 }
 
@@ -162,7 +176,7 @@ bool OpenStream(PendingOutput& output, int descriptor) {
   if (output.stream != nullptr) return true;
   RecordFailure(output, errno);
   close(descriptor);
-  if (!output.tempPath.empty()) RemoveTemporaryFile(output);
+  if (!output.tempName.empty()) RemoveTemporaryFile(output);
   return false;
 }
 
@@ -173,7 +187,8 @@ bool OpenStream(PendingOutput& output, int descriptor) {
 void TakeOverOwnerAndMode(PendingOutput& output) {
   const int descriptor = fileno(output.stream);
   struct stat existing;
-  if (stat(output.finalPath.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+  if (fstatat(output.place.directory, output.place.name.c_str(), &existing, 0) != 0 ||
+      !S_ISREG(existing.st_mode)) {
     if (outputCalls.setMode(descriptor, 0666 & ~creationMask) != 0) RecordFailure(output, errno);
     return;
   }
@@ -185,7 +200,8 @@ void TakeOverOwnerAndMode(PendingOutput& output) {
 // Renames the closed file over the output, with signals held from here on.
 void PutInPlace(PendingOutput& output) {
   HoldSignals();
-  if (outputCalls.rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0)
+  if (outputCalls.rename(output.place.directory, output.tempName.c_str(), output.place.directory,
+                         output.place.name.c_str()) != 0)
     RecordFailure(output, errno);
 }
 
@@ -196,12 +212,14 @@ void CaptureCreationMask() {
   umask(creationMask);
 }
 
-bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
+OutputPlace PlaceOfPath(const std::string& path) { return {AT_FDCWD, path, path}; }
+
+bool BeginOutput(const OutputPlace& place, PendingOutput& output) {
   output = PendingOutput();
-  output.finalPath = finalPath;
-  const int descriptor = outputCalls.openUnnamed(DirectoryOf(finalPath).c_str(),
-                                                 O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (descriptor < 0 && MakesNoUnnamedFile(errno)) return BeginNamedOutput(finalPath, output);
+  output.place = place;
+  const int descriptor = outputCalls.openUnnamed(
+      place.directory, DirectoryOf(place.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (descriptor < 0 && MakesNoUnnamedFile(errno)) return BeginNamedOutput(place, output);
   if (descriptor < 0) {
     RecordFailure(output, errno);
     return false;
@@ -209,37 +227,41 @@ bool BeginOutput(const std::string& finalPath, PendingOutput& output) {
   return OpenStream(output, descriptor);
 }
 
-bool BeginNamedOutput(const std::string& finalPath, PendingOutput& output) {
+bool BeginNamedOutput(const OutputPlace& place, PendingOutput& output) {
   output = PendingOutput();
-  output.finalPath = finalPath;
-  std::string pattern = DirectoryOf(finalPath) + "/.nek2travix-XXXXXX";
-  const int descriptor = MakeTemporaryFile(pattern, output);
+  output.place = place;
+  std::string name;
+  const int descriptor = MakeTemporaryFile(output, name);
   if (descriptor < 0) {
     RecordFailure(output, errno);
     return false;
   }
-  output.tempPath = pattern;
-  if (namedTemporaryFileHook != nullptr) namedTemporaryFileHook(pattern);
+  output.tempName = name;
+  if (namedTemporaryFileHook != nullptr)
+    namedTemporaryFileHook(DirectoryOf(place.path) + name.substr(name.rfind('/')));
   return OpenStream(output, descriptor);
 }
 
 void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
   if (output.failed || count == 0) return;
   if (outputBlockHook != nullptr) outputBlockHook();
-  if (outputCalls.write(bytes, 1, count, output.stream) != count)
+  if (outputCalls.write(bytes, 1, count, output.stream) != count) {
     RecordFailure(output, errno);
+    return;
+  }
+  output.written += count;
 }
 
 bool FinishOutput(PendingOutput& output) {
   if (outputCalls.flush(output.stream) != 0) RecordFailure(output, errno);
   TakeOverOwnerAndMode(output);
-  if (!output.failed && output.tempPath.empty() && !LinkUnnamedFile(output))
+  if (!output.failed && output.tempName.empty() && !LinkUnnamedFile(output))
     output.needsNamedFile = true;
   if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);
   output.stream = nullptr;
   if (output.needsNamedFile) return false;
   if (!output.failed) return true;
-  if (!output.tempPath.empty()) RemoveTemporaryFile(output);
+  if (!output.tempName.empty()) RemoveTemporaryFile(output);
   return false;
 }
 
@@ -262,7 +284,7 @@ bool CommitOutput(PendingOutput& output) {
 void AbandonOutput(PendingOutput& output) {
   if (output.stream != nullptr) outputCalls.close(output.stream);
   output.stream = nullptr;
-  if (!output.tempPath.empty()) RemoveTemporaryFile(output);
+  if (!output.tempName.empty()) RemoveTemporaryFile(output);
 }
 
 void ReleaseHeldSignals() {
@@ -273,9 +295,29 @@ void ReleaseHeldSignals() {
 
 void RemovePendingTemporaryFile() {
   for (int slot = 0; slot < kTemporarySlots; ++slot) {
-    if (temporaryPathSet[slot]) unlink(temporaryPaths[slot]);
-    temporaryPathSet[slot] = 0;
+    if (temporaryNameSet[slot]) unlinkat(temporaryDirectories[slot], temporaryNames[slot], 0);
+    temporaryNameSet[slot] = 0;
   }
+}
+
+bool MayCreateOutputIn(const OutputPlace& place, int& error) {
+  if (outputCalls.access(place.directory, DirectoryOf(place.name).c_str(), W_OK | X_OK,
+                         AT_EACCESS) == 0)
+    return true;
+  error = errno;
+  return false;
+}
+
+bool MayReplaceOutput(const OutputPlace& place, int& error) {
+  struct stat existing;
+  if (outputCalls.status(place.directory, place.name.c_str(), &existing,
+                         AT_SYMLINK_NOFOLLOW) != 0) {
+    error = errno;
+    return error == ENOENT;
+  }
+  if (!S_ISDIR(existing.st_mode)) return true;
+  error = EISDIR;
+  return false;
 }
 
 void OutputFormatTarget::writeChars(const XMLByte* const toWrite,

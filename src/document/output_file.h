@@ -7,8 +7,11 @@
 #ifndef NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 #define NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,8 +20,8 @@
 // The system calls through which every output file is made, written and
 // put in place; a test replaces one to make it fail.
 struct OutputCalls {
-  int (*openUnnamed)(const char* directory, int flags, mode_t mode);
-  int (*makeTemporary)(char* pattern);
+  int (*openUnnamed)(int directory, const char* path, int flags, mode_t mode);
+  int (*makeTemporary)(int directory, const char* path, int flags, mode_t mode);
   FILE* (*openStream)(int descriptor, const char* mode);
   size_t (*write)(const void* bytes, size_t size, size_t count, FILE* stream);
   int (*flush)(FILE* stream);
@@ -27,18 +30,36 @@ struct OutputCalls {
   int (*link)(int fromDirectory, const char* from, int toDirectory, const char* to,
               int flags);
   int (*close)(FILE* stream);
-  int (*rename)(const char* from, const char* to);
+  int (*rename)(int fromDirectory, const char* from, int toDirectory, const char* to);
+  int (*access)(int directory, const char* path, int mode, int flags);
+  int (*status)(int directory, const char* path, struct stat* status, int flags);
 };
 
 extern OutputCalls outputCalls;
 
-// An output being written; path names are the file names' bytes. error
-// is the system's error number of the first call that failed.
+// Where an output goes: name within the directory open as directory
+// (AT_FDCWD: the working directory), and path, the same file as named
+// from the working directory, which is what others are told. Names are
+// the file names' bytes.
+struct OutputPlace {
+  int directory = AT_FDCWD;
+  std::string name;
+  std::string path;
+};
+
+// The place of an output named by its path from the working directory.
+OutputPlace PlaceOfPath(const std::string& path);
+
+// An output being written. error is the system's error number of the
+// first call that failed.
 struct PendingOutput {
-  std::string finalPath;
-  // The temporary file's name; empty while the file has none.
-  std::string tempPath;
+  OutputPlace place;
+  // The temporary file's name within place.directory; empty while the
+  // file has none.
+  std::string tempName;
   FILE* stream = nullptr;
+  // The bytes passed to the file so far.
+  uint64_t written = 0;
   bool failed = false;
   int error = 0;
   // Set when the complete file without a name could not be given one: its
@@ -59,13 +80,14 @@ extern void (*namedTemporaryFileHook)(const std::string& path);
 // Reads the process's file creation mask; call once before any output.
 void CaptureCreationMask();
 
-// Creates the file for the text of finalPath, without a name where the
-// system makes one, else named. False when it cannot be made, with the
-// reason in output.error.
-bool BeginOutput(const std::string& finalPath, PendingOutput& output);
+// Creates the file for the text of the output at place, without a name
+// where the system makes one, else named. False when it cannot be made,
+// with the reason in output.error. place.directory stays open until the
+// output is committed or abandoned.
+bool BeginOutput(const OutputPlace& place, PendingOutput& output);
 
 // The same, always a named temporary file.
-bool BeginNamedOutput(const std::string& finalPath, PendingOutput& output);
+bool BeginNamedOutput(const OutputPlace& place, PendingOutput& output);
 
 // Appends bytes to the output; a failure is remembered in output.failed.
 void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
@@ -98,6 +120,13 @@ void AbandonOutput(PendingOutput& output);
 // Removes the named temporary files being written, if there are any. Safe
 // to call from a signal handler.
 void RemovePendingTemporaryFile();
+
+// What can be known of an output before it is written, each false with
+// the system's reason in error: whether the process may make files in the
+// directory of place, which BeginOutput needs, and whether what stands at
+// place now may be replaced, which CommitOutput needs.
+bool MayCreateOutputIn(const OutputPlace& place, int& error);
+bool MayReplaceOutput(const OutputPlace& place, int& error);
 
 // The engine's byte sink, streaming serialised text into a PendingOutput.
 // The engine hands over a few bytes at a time; they are gathered here and

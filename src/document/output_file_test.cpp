@@ -4,13 +4,21 @@
 // reason is the system's, no temporary file is left and an earlier output
 // is byte for byte as it was; running out of memory goes on to the caller.
 // Where no file without a name can be made or named, a named one is
-// written instead. A companion file is put in place just before the
-// document, and whichever of the two cannot be written, neither replaces
-// its earlier file.
+// written instead. An output goes into the directory its place holds
+// open; what can be known of the place before writing is known as the
+// write would find it; a document's bytes are counted as they are written.
+// A companion file is put in place just before the document, and whichever
+// of the two cannot be written, neither replaces its earlier file.
 #include "document/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -41,10 +49,9 @@ bool FailsNow() {
   return true;
 }
 
-int OpenUnnamed(const char* directory, int flags, mode_t mode) {
-  return FailsNow() ? -1 : open(directory, flags, mode);
+int OpenAt(int directory, const char* path, int flags, mode_t mode) {
+  return FailsNow() ? -1 : openat(directory, path, flags, mode);
 }
-int MakeTemporary(char* pattern) { return FailsNow() ? -1 : mkstemp(pattern); }
 FILE* OpenStream(int descriptor, const char* mode) {
   return FailsNow() ? nullptr : fdopen(descriptor, mode);
 }
@@ -61,27 +68,40 @@ int Close(FILE* stream) {
   const int closed = fclose(stream);
   return FailsNow() ? EOF : closed;
 }
-int Rename(const char* from, const char* to) { return FailsNow() ? -1 : rename(from, to); }
+int Rename(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  return FailsNow() ? -1 : renameat(fromDirectory, from, toDirectory, to);
+}
+int Access(int directory, const char* path, int mode, int flags) {
+  return FailsNow() ? -1 : faccessat(directory, path, mode, flags);
+}
+int Status(int directory, const char* path, struct stat* status, int flags) {
+  return FailsNow() ? -1 : fstatat(directory, path, status, flags);
+}
 
 // The outputs renamed into place, in order.
 std::vector<std::string> renamedTo;
-int RecordedRename(const char* from, const char* to) {
+int RecordedRename(int fromDirectory, const char* from, int toDirectory, const char* to) {
   renamedTo.push_back(to);
-  return rename(from, to);
+  return renameat(fromDirectory, from, toDirectory, to);
 }
 
 // A system that makes no file without a name, saying so by this error.
 int unnamedFileError = 0;
-int NoUnnamedFile(const char*, int, mode_t) {
+int NoUnnamedFile(int, const char*, int, mode_t) {
   errno = unnamedFileError;
   return -1;
 }
 
-// Named temporary files made, counted apart from calls.
+// Named temporary files made, counted apart from calls; the first
+// takenNames names drawn are taken.
 int namedFilesMade = 0;
-int CountedMakeTemporary(char* pattern) {
-  ++namedFilesMade;
-  return mkstemp(pattern);
+int takenNames = 0;
+int CountedMakeTemporary(int directory, const char* path, int flags, mode_t mode) {
+  if (namedFilesMade++ < takenNames) {
+    errno = EEXIST;
+    return -1;
+  }
+  return openat(directory, path, flags, mode);
 }
 
 // The link of a complete file fails linkFailures times with linkError,
@@ -116,16 +136,23 @@ class OutputFileTest : public DocumentFixture {
   void TearDown() override {
     outputCalls = saved_;
     outputBlockHook = nullptr;
+    namedTemporaryFileHook = nullptr;
     DocumentFixture::TearDown();
   }
 
   std::string Output() const { return directory_ / "net.tvnek"; }
   std::string Companion() const { return directory_ / "net.svg"; }
 
+  // Writes the document at Output() with companion beside it.
+  bool WriteWithCompanion(CompanionFile& companion, std::string& failure) const {
+    uint64_t bytes = 0;
+    return WriteDocument(PlaceOfPath(Output()), bytes, failure, &companion);
+  }
+
   // A companion that writes text and notes the names in the directory
   // while it writes.
   CompanionFile CompanionWriting(const std::string& text) {
-    return {Companion(), [this, text](PendingOutput& output) {
+    return {PlaceOfPath(Companion()), [this, text](PendingOutput& output) {
               namesWhileCompanionWritten_ = ListDirectory(directory_.path());
               WriteOutput(output, text.data(), text.size());
             }};
@@ -174,9 +201,8 @@ TEST_F(OutputFileTest, EveryFailingCallGivesItsReasonAndLeavesNothing) {
     int error;
   };
   static const FailureCase kCases[] = {
-      {"file without a name", kUnnamed, [] { outputCalls.openUnnamed = OpenUnnamed; }, 1,
-       EACCES},
-      {"temporary file", kNamed, [] { outputCalls.makeTemporary = MakeTemporary; }, 1, EACCES},
+      {"file without a name", kUnnamed, [] { outputCalls.openUnnamed = OpenAt; }, 1, EACCES},
+      {"temporary file", kNamed, [] { outputCalls.makeTemporary = OpenAt; }, 1, EACCES},
       {"stream", kBoth, [] { outputCalls.openStream = OpenStream; }, 1, EMFILE},
       {"first write", kBoth, [] { outputCalls.write = Write; }, 1, ENOSPC},
       // The engine flushes its sink at the end of the document, the writer
@@ -198,8 +224,9 @@ TEST_F(OutputFileTest, EveryFailingCallGivesItsReasonAndLeavesNothing) {
       calls = 0;
       failingCall = row.call;
       failingError = row.error;
+      uint64_t bytes = 0;
       std::string failure;
-      EXPECT_FALSE(WriteDocument(Output(), failure));
+      EXPECT_FALSE(WriteDocument(PlaceOfPath(Output()), bytes, failure));
       EXPECT_EQ(failure, std::strerror(row.error));
       EXPECT_GE(calls, row.call) << "the failing call was not reached";
       ExpectEarlierOutputAlone();
@@ -216,11 +243,13 @@ TEST_F(OutputFileTest, WrittenWhenNoCallFails) {
     SCOPED_TRACE(named ? "named file" : "file without a name");
     if (named) ForceNamedFile(EOPNOTSUPP);
     names.clear();
+    uint64_t bytes = 0;
     std::string failure;
-    ASSERT_TRUE(WriteDocument(Output(), failure)) << failure;
+    ASSERT_TRUE(WriteDocument(PlaceOfPath(Output()), bytes, failure)) << failure;
     EXPECT_EQ(failure, "");
     EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
     EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(bytes, ReadFileBytes(Output()).size());
     if (named) {
       ASSERT_EQ(names.size(), 2u);
       EXPECT_EQ(names[0].rfind(".nek2travix-", 0), 0u) << names[0];
@@ -236,8 +265,9 @@ TEST_F(OutputFileTest, OwnerThatMayNotBeSetIsLeftAsItIs) {
   outputCalls.setOwner = SetOwner;
   failingCall = 1;
   failingError = EPERM;
+  uint64_t bytes = 0;
   std::string failure;
-  ASSERT_TRUE(WriteDocument(Output(), failure)) << failure;
+  ASSERT_TRUE(WriteDocument(PlaceOfPath(Output()), bytes, failure)) << failure;
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
   EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
@@ -251,7 +281,7 @@ TEST_F(OutputFileTest, NamedFileWhereTheSystemMakesNoFileWithoutAName) {
     WriteFileBytes(Output(), kEarlier);
     for (const bool completed : {false, true}) {
       PendingOutput output;
-      ASSERT_TRUE(BeginOutput(Output(), output));
+      ASSERT_TRUE(BeginOutput(PlaceOfPath(Output()), output));
       WriteOutput(output, "new\n", 4);
       EXPECT_TRUE(HoldsTemporaryFile(directory_.path()));
       EXPECT_EQ(ListDirectory(directory_.path()).size(), 2u);
@@ -290,8 +320,9 @@ TEST_F(OutputFileTest, CompleteFileThatCannotBeNamedIsWrittenAgainIntoANamedFile
     linkError = row.error;
     linkFailures = row.failures;
     namedFilesMade = 0;
+    uint64_t bytes = 0;
     std::string failure;
-    ASSERT_TRUE(WriteDocument(Output(), failure)) << failure;
+    ASSERT_TRUE(WriteDocument(PlaceOfPath(Output()), bytes, failure)) << failure;
     EXPECT_EQ(failure, "");
     EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
     EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
@@ -308,25 +339,144 @@ TEST_F(OutputFileTest, CompleteFileThatCannotBeNamedIsWrittenAgainIntoANamedFile
   }
 }
 
-TEST_F(OutputFileTest, PathTooLongForTheTemporaryFileIsSaidSo) {
+std::vector<std::string> toldTemporaryFiles;
+void RecordToldTemporaryFile(const std::string& path) { toldTemporaryFiles.push_back(path); }
+
+// The output goes into the directory that the place holds open, even once
+// another directory has taken its path; others are told its temporary
+// file by the path the place names.
+TEST_F(OutputFileTest, OutputGoesIntoTheDirectoryHeldOpen) {
+  namedTemporaryFileHook = RecordToldTemporaryFile;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named file" : "file without a name");
+    TemporaryDirectory work;
+    ASSERT_EQ(mkdir((work / "held").c_str(), 0755), 0);
+    const int held = open((work / "held").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(rename((work / "held").c_str(), (work / "moved").c_str()), 0);
+    ASSERT_EQ(mkdir((work / "held").c_str(), 0755), 0);
+    if (named) ForceNamedFile(EOPNOTSUPP);
+    toldTemporaryFiles.clear();
+    uint64_t bytes = 0;
+    std::string failure;
+    const bool written =
+        WriteDocument({held, "net.tvnek", work / "held/net.tvnek"}, bytes, failure);
+    close(held);
+    ASSERT_TRUE(written) << failure;
+    EXPECT_EQ(ListDirectory(work / "held"), std::vector<std::string>{});
+    EXPECT_EQ(ListDirectory(work / "moved"), std::vector<std::string>{"net.tvnek"});
+    EXPECT_EQ(bytes, ReadFileBytes(work / "moved/net.tvnek").size());
+    ASSERT_EQ(toldTemporaryFiles.size(), named ? 1u : 0u);
+    if (named) {
+      EXPECT_EQ(toldTemporaryFiles[0].rfind(work / "held/.nek2travix-", 0), 0u)
+          << toldTemporaryFiles[0];
+    }
+  }
+}
+
+TEST_F(OutputFileTest, TakenTemporaryNameIsDrawnAgain) {
+  static const struct {
+    int taken;
+    bool written;
+  } kCases[] = {{0, true}, {3, true}, {99, true}, {100, false}};
+  ForceNamedFile(EOPNOTSUPP);
+  outputCalls.makeTemporary = CountedMakeTemporary;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.taken);
+    namedFilesMade = 0;
+    takenNames = row.taken;
+    uint64_t bytes = 0;
+    std::string failure;
+    EXPECT_EQ(WriteDocument(PlaceOfPath(Output()), bytes, failure), row.written);
+    EXPECT_EQ(failure, row.written ? "" : std::strerror(EEXIST));
+    EXPECT_EQ(namedFilesMade, std::min(row.taken + 1, 100));
+    EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
+    WriteFileBytes(Output(), kEarlier);
+  }
+  takenNames = 0;
+}
+
+// What can be known of an output before it is written, with the calls
+// that tell it failing too.
+TEST_F(OutputFileTest, PlaceIsJudgedAsTheWriteWouldJudgeIt) {
+  static const struct {
+    const char* what;
+    const char* setup;
+    void (*install)();
+    int createError;
+    int replaceError;
+  } kCases[] = {
+      {"an earlier output", "", [] {}, 0, 0},
+      {"no earlier output", "rm net.tvnek", [] {}, 0, 0},
+      {"a link in the output's place", "rm net.tvnek && ln -s nowhere net.tvnek", [] {}, 0, 0},
+      {"a directory in the output's place", "rm net.tvnek && mkdir net.tvnek", [] {}, 0,
+       EISDIR},
+      {"no right to write the directory", "", [] { outputCalls.access = Access; }, EACCES, 0},
+      {"the output's place unknown", "", [] { outputCalls.status = Status; }, 0, EACCES},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "net.tvnek", kEarlier);
+    if (*row.setup != '\0') {
+      ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + row.setup).c_str()), 0);
+    }
+    outputCalls = saved_;
+    row.install();
+    calls = 0;
+    failingCall = 1;
+    failingError = EACCES;
+    const OutputPlace place = PlaceOfPath(work / "net.tvnek");
+    int error = 0;
+    EXPECT_EQ(MayCreateOutputIn(place, error), row.createError == 0);
+    if (row.createError != 0) {
+      EXPECT_EQ(error, row.createError);
+    }
+    error = 0;
+    EXPECT_EQ(MayReplaceOutput(place, error), row.replaceError == 0);
+    if (row.replaceError != 0) {
+      EXPECT_EQ(error, row.replaceError);
+    }
+  }
+}
+
+// The count of a document's bytes is the size of the file it is written
+// to, and counting it writes nothing.
+TEST_F(OutputFileTest, CountedBytesAreTheBytesWritten) {
+  uint64_t counted = 0;
   std::string failure;
-  EXPECT_FALSE(WriteDocument(directory_ / (std::string(5000, 'd') + "/net.tvnek"), failure));
+  ASSERT_TRUE(CountDocumentBytes(counted, failure)) << failure;
+  ExpectEarlierOutputAlone();
+  uint64_t written = 0;
+  ASSERT_TRUE(WriteDocument(PlaceOfPath(Output()), written, failure)) << failure;
+  EXPECT_EQ(counted, written);
+  EXPECT_EQ(counted, ReadFileBytes(Output()).size());
+}
+
+TEST_F(OutputFileTest, PathTooLongForTheTemporaryFileIsSaidSo) {
+  uint64_t bytes = 0;
+  std::string failure;
+  EXPECT_FALSE(WriteDocument(PlaceOfPath(directory_ / (std::string(5000, 'd') + "/net.tvnek")),
+                             bytes, failure));
   EXPECT_EQ(failure, std::strerror(ENAMETOOLONG));
   ExpectEarlierOutputAlone();
 }
 
 TEST_F(OutputFileTest, SerialiserFailureOtherThanMemoryIsAWriteFailure) {
   outputCalls.write = ThrowOther;
+  uint64_t bytes = 0;
   std::string failure;
-  EXPECT_FALSE(WriteDocument(Output(), failure));
+  EXPECT_FALSE(WriteDocument(PlaceOfPath(Output()), bytes, failure));
   EXPECT_EQ(failure, "the XML engine could not serialise the document");
   ExpectEarlierOutputAlone();
 }
 
 TEST_F(OutputFileTest, MemoryRunningOutInTheSerialiserGoesOnToTheCaller) {
   outputCalls.write = ThrowOutOfMemory;
+  uint64_t bytes = 0;
   std::string failure;
-  EXPECT_THROW(WriteDocument(Output(), failure), xercesc::OutOfMemoryException);
+  EXPECT_THROW(WriteDocument(PlaceOfPath(Output()), bytes, failure),
+               xercesc::OutOfMemoryException);
   ExpectEarlierOutputAlone();
 }
 
@@ -339,7 +489,7 @@ TEST_F(OutputFileTest, CompanionIsWrittenAfterTheDocumentAndPutInPlaceJustBefore
     renamedTo.clear();
     CompanionFile companion = CompanionWriting("picture\n");
     std::string failure;
-    ASSERT_TRUE(WriteDocument(Output(), failure, &companion)) << failure;
+    ASSERT_TRUE(WriteWithCompanion(companion, failure)) << failure;
     EXPECT_FALSE(companion.failed);
     EXPECT_EQ(renamedTo, (std::vector<std::string>{Companion(), Output()}));
     EXPECT_EQ(ReadFileBytes(Companion()), "picture\n");
@@ -364,9 +514,9 @@ TEST_F(OutputFileTest, CompanionThatCannotBeWrittenLeavesBothEarlierFiles) {
     int error;
   };
   static const FailureCase kCases[] = {
-      {"file without a name", kUnnamed, [] { outputCalls.openUnnamed = OpenUnnamed; }, 2,
+      {"file without a name", kUnnamed, [] { outputCalls.openUnnamed = OpenAt; }, 2,
        EMFILE},
-      {"temporary file", kNamed, [] { outputCalls.makeTemporary = MakeTemporary; }, 2, ENOSPC},
+      {"temporary file", kNamed, [] { outputCalls.makeTemporary = OpenAt; }, 2, ENOSPC},
       {"stream", kBoth, [] { outputCalls.openStream = OpenStream; }, 2, ENOMEM},
       {"write", kBoth, [] { outputCalls.write = Write; }, 2, ENOSPC},
       {"flush before closing", kBoth, [] { outputCalls.flush = Flush; }, 4, EIO},
@@ -388,7 +538,7 @@ TEST_F(OutputFileTest, CompanionThatCannotBeWrittenLeavesBothEarlierFiles) {
       failingError = row.error;
       CompanionFile companion = CompanionWriting("picture\n");
       std::string failure;
-      EXPECT_FALSE(WriteDocument(Output(), failure, &companion));
+      EXPECT_FALSE(WriteWithCompanion(companion, failure));
       EXPECT_TRUE(companion.failed);
       EXPECT_EQ(failure, std::strerror(row.error));
       EXPECT_GE(calls, row.call) << "the failing call was not reached";
@@ -406,7 +556,7 @@ TEST_F(OutputFileTest, DocumentNotRenamedAfterItsCompanionTakesTheCompanionAway)
   WriteFileBytes(Companion(), kEarlierCompanion);
   CompanionFile companion = CompanionWriting("picture\n");
   std::string failure;
-  EXPECT_FALSE(WriteDocument(Output(), failure, &companion));
+  EXPECT_FALSE(WriteWithCompanion(companion, failure));
   EXPECT_FALSE(companion.failed);
   EXPECT_EQ(failure, std::strerror(EIO));
   ExpectEarlierOutputAlone();
@@ -418,9 +568,9 @@ TEST_F(OutputFileTest, DocumentThatCannotBeWrittenWritesNoCompanion) {
   failingError = ENOSPC;
   WriteFileBytes(Companion(), kEarlierCompanion);
   bool written = false;
-  CompanionFile companion = {Companion(), [&written](PendingOutput&) { written = true; }};
+  CompanionFile companion = {PlaceOfPath(Companion()), [&written](PendingOutput&) { written = true; }};
   std::string failure;
-  EXPECT_FALSE(WriteDocument(Output(), failure, &companion));
+  EXPECT_FALSE(WriteWithCompanion(companion, failure));
   EXPECT_FALSE(written);
   EXPECT_FALSE(companion.failed);
   EXPECT_EQ(failure, std::strerror(ENOSPC));
@@ -439,12 +589,12 @@ TEST_F(OutputFileTest, CompanionThatCannotBeNamedHasBothWrittenIntoNamedFiles) {
     linkFailures = failures;
     namedFilesMade = 0;
     int companionWrites = 0;
-    CompanionFile companion = {Companion(), [&companionWrites](PendingOutput& output) {
+    CompanionFile companion = {PlaceOfPath(Companion()), [&companionWrites](PendingOutput& output) {
                                  ++companionWrites;
                                  WriteOutput(output, "picture\n", 8);
                                }};
     std::string failure;
-    ASSERT_TRUE(WriteDocument(Output(), failure, &companion)) << failure;
+    ASSERT_TRUE(WriteWithCompanion(companion, failure)) << failure;
     EXPECT_EQ(failure, "");
     EXPECT_EQ(companionWrites, 2);
     EXPECT_EQ(namedFilesMade, 2);
@@ -459,10 +609,10 @@ TEST_F(OutputFileTest, MemoryRunningOutInTheCompanionLeavesBothEarlierFiles) {
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "named files" : "files without a name");
     if (named) ForceNamedFile(EOPNOTSUPP);
-    CompanionFile companion = {Companion(),
+    CompanionFile companion = {PlaceOfPath(Companion()),
                                [](PendingOutput&) { throw std::bad_alloc(); }};
     std::string failure;
-    EXPECT_THROW(WriteDocument(Output(), failure, &companion), std::bad_alloc);
+    EXPECT_THROW(WriteWithCompanion(companion, failure), std::bad_alloc);
     ExpectEarlierFilesAlone();
   }
 }
@@ -471,8 +621,8 @@ TEST_F(OutputFileTest, BothPendingTemporaryFilesAreRemovedOnRequest) {
   ForceNamedFile(EOPNOTSUPP);
   PendingOutput document;
   PendingOutput companion;
-  ASSERT_TRUE(BeginOutput(Output(), document));
-  ASSERT_TRUE(BeginOutput(Companion(), companion));
+  ASSERT_TRUE(BeginOutput(PlaceOfPath(Output()), document));
+  ASSERT_TRUE(BeginOutput(PlaceOfPath(Companion()), companion));
   EXPECT_EQ(ListDirectory(directory_.path()).size(), 3u);
   RemovePendingTemporaryFile();
   ExpectEarlierOutputAlone();
@@ -483,13 +633,13 @@ TEST_F(OutputFileTest, BothPendingTemporaryFilesAreRemovedOnRequest) {
 TEST_F(OutputFileTest, PendingTemporaryFileIsRemovedOnRequestOnlyWhileWritten) {
   ForceNamedFile(EOPNOTSUPP);
   PendingOutput output;
-  ASSERT_TRUE(BeginOutput(Output(), output));
+  ASSERT_TRUE(BeginOutput(PlaceOfPath(Output()), output));
   EXPECT_EQ(ListDirectory(directory_.path()).size(), 2u);
   RemovePendingTemporaryFile();
   ExpectEarlierOutputAlone();
   AbandonOutput(output);
 
-  ASSERT_TRUE(BeginOutput(Output(), output));
+  ASSERT_TRUE(BeginOutput(PlaceOfPath(Output()), output));
   WriteOutput(output, "new\n", 4);
   ASSERT_TRUE(CommitOutput(output));
   RemovePendingTemporaryFile();

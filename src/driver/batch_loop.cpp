@@ -12,11 +12,13 @@
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/document_places.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
 #include "driver/parallel_jobs.h"
 #include "driver/progress.h"
+#include "driver/run_log.h"
 #include "driver/signals.h"
 
 namespace {
@@ -24,12 +26,13 @@ namespace {
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
 bool StartEngineAndConvert() {
-  if (!InitXmlEngine()) {
-    fputs(("nek2travix: " + errorText).c_str(), stderr);
-    return false;
-  }
+  StartRunTally();
+  if (!StartXmlEngine()) return false;
+  StartBatchProgress(inputFiles.size(), quietConsole);
   const size_t jobs = JobsToRun(inputFiles.size());
-  return jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  const bool written = jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  ShowBatchSummary(TallyText(runTally, SecondsOfRun()));
+  return written;
 }
 
 // False, said on standard error, when the console lines could not all be
@@ -40,19 +43,32 @@ bool FlushConsoleLines() {
   return false;
 }
 
+std::string DocumentOf(const wxString& file) {
+  std::string path;
+  std::string reason;
+  DocumentPath(file, path, reason);
+  return path;
+}
+
+// A log that is a file of the batch or the document of one makes the
+// command line wrong, which is said.
+bool OpenLogOfRun() {
+  wxString complaint;
+  if (!runOptions.logGiven ||
+      OpenRunLog(runOptions.logPath, inputFiles, DocumentOf, complaint))
+    return true;
+  WriteStandardError(WrongCommandLineText(complaint));
+  return false;
+}
+
 int RunWithLibrary(int argc, char** argv) {
-  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
-  if (!wxInitialize()) {
-    fputs("Failed to initialize the wxWindows library, aborting.\n", stderr);
-    return kExitFileFailed;
-  }
-  UseByteFileNames();
-  InstallConsoleLog();
-  CaptureCreationMask();
+  if (!StartUp()) return kExitFileFailed;
   bool allRead = true;
-  const Request request = ReadCommandLine(argc, argv, allRead);
+  Request request = ReadCommandLine(argc, argv, allRead);
+  if (request == Request::kFiles && !OpenLogOfRun()) request = Request::kWrong;
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert()) allConverted = false;
+  if (request == Request::kFiles && !EndRunLog()) allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
@@ -68,9 +84,28 @@ int RunWithLibrary(int argc, char** argv) {
 
 }  // namespace
 
+bool StartUp() {
+  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "nek2travix");
+  if (!wxInitialize()) {
+    fputs("Failed to initialize the wxWindows library, aborting.\n", stderr);
+    return false;
+  }
+  UseByteFileNames();
+  InstallConsoleLog();
+  CaptureCreationMask();
+  return true;
+}
+
+bool StartXmlEngine() {
+  if (InitXmlEngine()) return true;
+  fputs(("nek2travix: " + errorText).c_str(), stderr);
+  return false;
+}
+
 bool ConvertInputFiles() {
   RecordInputIdentities();
-  EnableProgressOnTerminal();
+  RecordDocumentOwners();
+  EnableProgressOnTerminal(!quietConsole);
   bool allWritten = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
     uint64_t available = 0;
@@ -78,9 +113,10 @@ bool ConvertInputFiles() {
         AvailableMemory(available)
             ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(inputFiles[i]), available)
             : std::string();
-    FileOutcome outcome = ConvertInputFile(inputFiles[i]);
-    outcome.standardError.insert(0, warning);
-    PrintOutcome(outcome);
+    SetFileNumber(i + 1);
+    FileOutcome outcome = ConvertInputFile(inputFiles[i], FoundByPattern(i));
+    if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
+    PrintAndRecordOutcome(inputFiles[i], outcome);
     ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;
   }

@@ -7,6 +7,16 @@
 // Runs the whole program on the process arguments; returns the exit status.
 int RunConverter(int argc, char** argv);
 
+// The start of a run, before its command line is read: the library, with
+// file names taken as bytes and its log on the console, and the file
+// creation mask. False, said on standard error, when the library could not
+// start.
+bool StartUp();
+
+// Starts the XML engine; false, said on standard error, when it could not
+// start.
+bool StartXmlEngine();
+
 // Converts every name of inputFiles in this process; true when each one
 // was written.
 bool ConvertInputFiles();

@@ -1,12 +1,19 @@
 #include "driver/command_line.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <wx/msgout.h>
+#include <wx/wxcrt.h>
 
 #include "driver/console.h"
+#include "driver/file_list.h"
 #include "driver/file_names.h"
 #include "driver/file_patterns.h"
 
@@ -21,10 +28,25 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, "j", "jobs", "convert up to N files at once",
      wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, "o", "output-dir", "write the documents under DIR",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "u", "update", "convert only files whose document is older",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "check", "convert, but write nothing",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "log", "write a JSON line for each file into FILE",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "files-from", "convert the files named in LIST too",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "0", "null", "the names in the list end with NUL",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "ignore-case", "let the letters of a pattern match either case",
+     wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, nullptr, "svg", "draw each net written as an SVG picture",
      wxCMD_LINE_VAL_NONE, 0},
+    // Required unless a list names the files, which NamesAFile checks.
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
-     wxCMD_LINE_PARAM_MULTIPLE},
+     wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
 
@@ -45,6 +67,25 @@ const char helpText[] =
     "  -j, --jobs=N     convert up to N files at once in worker processes, with\n"
     "                   the lines in the order of the files; 0 means one job per\n"
     "                   processor; 1, the default, converts one after another\n"
+    "  -o, --output-dir=DIR\n"
+    "                   write each document under DIR at the path of its FILE:\n"
+    "                   below the working directory, or else from the root;\n"
+    "                   directories below DIR are made as needed, and a\n"
+    "                   symbolic link on the way there fails the file\n"
+    "  -u, --update     leave a FILE whose document is no older than it as it\n"
+    "                   is, and say '(up to date)'\n"
+    "      --check      convert every FILE, but write no document: say\n"
+    "                   '(checked)' for each that would be written, and each\n"
+    "                   failure that can be known without writing\n"
+    "      --log=FILE   write into FILE, emptied first, a JSON line for each file as\n"
+    "                   its lines are printed, and a summary line at the end\n"
+    "      --files-from=LIST\n"
+    "                   convert the files named in LIST as well, after the FILEs,\n"
+    "                   one a line and each taken as it is; '-' reads standard input\n"
+    "  -0, --null       the names in LIST end with a NUL byte, as find -print0 and\n"
+    "                   xargs -0 have them\n"
+    "      --ignore-case\n"
+    "                   let the letters A to Z of a pattern match either case\n"
     "      --svg        also draw each document written as an SVG picture beside\n"
     "                   it, FILE.svg, one panel for each net\n"
     "  -h, --help       display this help and exit\n"
@@ -62,13 +103,24 @@ const char helpText[] =
     "would replace one of the FILEs is not written.\n"
     "\n"
     "When standard error is a terminal and a file takes more than a second, a\n"
-    "line there shows how far it has come; not with more than one job.\n"
+    "line there shows how far it has come and its place in the batch; with -j a\n"
+    "line shows the files done and running and the time left instead. A batch of\n"
+    "more than one file ends there with a summary line. None of it with -q.\n"
+    "\n"
+    "A whole archive, one job per processor, each document written only where it\n"
+    "is out of date, into converted/, and the run logged:\n"
+    "  nek2travix -j 0 -u -o converted --log run.jsonl '*.nek'\n"
+    "run.jsonl then holds one line for each file, such as\n"
+    "  {\"type\":\"file\",\"input\":\"/srv/nets/a.nek\",\"output\":...,\n"
+    "   \"status\":\"written\",\"message\":\"-> 'a.nek.tvnek'\",...,\"seconds\":0.012}\n"
+    "and {\"type\":\"summary\",\"files\":2536,\"written\":312,...} at its end.\n"
     "\n"
     "Exit status:\n"
     "  0  every FILE was converted and written, or --help or --version\n"
-    "  1  a FILE could not be opened, converted or written, or standard output\n"
-    "     could not be written\n"
-    "  2  wrong command line; nothing was converted\n"
+    "  1  a FILE could not be opened, converted or written, standard output could\n"
+    "     not be written, or the list or the log could not be read or written\n"
+    "  2  wrong command line, or a log that is a FILE or its document; nothing\n"
+    "     was converted\n"
     "\n"
     "Report bugs to: nek2travix@example.org\n";
 
@@ -81,8 +133,14 @@ const char versionText[] =
 
 wxArrayString inputFiles;
 
+std::set<size_t> matchedFileIndices;
+
 unsigned long jobCount = 1;
 
+wxString outputDirectory;
+bool updateOnly = false;
+bool checkOnly = false;
+RunOptions runOptions;
 bool drawPictures = false;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
@@ -115,18 +173,102 @@ Request ParseArguments(wxCmdLineParser& parser, wxString& printed) {
   return parser.Found("version") ? Request::kVersion : Request::kHelp;
 }
 
+// An option whose name the parser cannot read, such as "-%" or "--*",
+// would be named as '' in its complaint, and the empty name of a long one
+// trips an assertion of the library. The parser is handed a stand-in
+// instead, an unknown option of letters and digits that no argument holds,
+// and what it prints is given back the text that was typed.
+struct StandIn {
+  wxString argument;
+  wxString name;
+  wxString typedArgument;
+  wxString typedName;
+};
+
+// The length of the option name at the start of text as the parser reads
+// it: letters, digits, '_', '-' and '?'.
+size_t OptionNameLength(const wxString& text) {
+  size_t length = 0;
+  while (length < text.length()) {
+    const wxUniChar c = text[length];
+    if (!wxIsalnum(c) && c != '_' && c != '-' && c != '?') break;
+    ++length;
+  }
+  return length;
+}
+
+// True for an argument that the parser takes for an option and reads no
+// name of; a long name of a single '-' is read as the empty name negated.
+bool HasNoOptionName(const wxString& argument) {
+  if (argument.length() < 2 || argument[0] != '-' || argument == "--") return false;
+  const bool isLong = argument.length() >= 3 && argument[1] == '-';
+  const wxString text = argument.substr(isLong ? 2 : 1);
+  const size_t length = OptionNameLength(text);
+  return length == 0 || (isLong && length == 1 && text[0] == '-');
+}
+
+// Complains as the parser does of a missing FILE, as it did while FILE
+// was required.
+bool NamesAFile(const wxCmdLineParser& parser, wxString& complaint) {
+  if (parser.GetParamCount() > 0 || parser.Found("files-from")) return true;
+  complaint = "The required parameter 'FILE' was not specified.\n";
+  return false;
+}
+
+// Appends the names of the list of --files-from to inputFiles; false when
+// the list could not be read.
+bool AddListedFiles() {
+  std::vector<std::string> names;
+  if (!ReadFileList(runOptions.listPath, runOptions.listNulSeparated ? '\0' : '\n', names))
+    return false;
+  for (const std::string& name : names) inputFiles.Add(NameFromBytes(name.c_str()));
+  return true;
+}
+
 // The arguments as byte-for-byte characters, not as the locale would
-// decode them.
-std::vector<wxString> ArgumentsForParser(int argc, char** argv) {
+// decode them, with a stand-in for each option that has no name.
+std::vector<wxString> ArgumentsForParser(int argc, char** argv,
+                                         std::vector<StandIn>& standIns) {
   std::vector<wxString> arguments;
+  size_t longest = 0;
+  for (int i = 0; i < argc; ++i) longest = std::max(longest, strlen(argv[i]));
+  const wxString standInStart(longest + 1, 'z');
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     const wxString argument = NameFromBytes(argv[i]);
     const bool doubleDash = i > 0 && argument == "--";
+    if (i > 0 && !optionsEnded && HasNoOptionName(argument)) {
+      const size_t dashes = argument[1] == '-' ? 2 : 1;
+      const wxString name = standInStart + wxString::Format("%zu", standIns.size());
+      const wxString standIn = argument.substr(0, dashes) + name;
+      standIns.push_back({standIn, name, argument, argument.substr(dashes)});
+      arguments.push_back(standIn);
+      continue;
+    }
     arguments.push_back(doubleDash && optionsEnded ? kLaterDoubleDash : argument);
     if (doubleDash) optionsEnded = true;
   }
   return arguments;
+}
+
+// The text with every stand-in, as the option or as the value of one,
+// given back what was typed.
+wxString WithTypedArguments(wxString text, const std::vector<StandIn>& standIns) {
+  for (const StandIn& standIn : standIns) {
+    text.Replace("'" + standIn.argument + "'", "'" + standIn.typedArgument + "'");
+    text.Replace("'" + standIn.name + "'", "'" + standIn.typedName + "'");
+  }
+  return text;
+}
+
+// Writes the help or the version. A reader that has gone before reading it
+// all, as head(1) goes, makes no failure; any other failure to write stays
+// on standard output for the end of the run to report.
+void WriteAnswer(const wxString& text) {
+  errno = 0;
+  WriteStandardOutput(text);
+  fflush(stdout);
+  if (ferror(stdout) && errno == EPIPE) clearerr(stdout);
 }
 
 }  // namespace
@@ -144,6 +286,32 @@ bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
   }
   jobCount = count;
   return true;
+}
+
+bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint) {
+  updateOnly = parser.Found("u");
+  checkOnly = parser.Found("check");
+  outputDirectory.clear();
+  if (parser.Found("o", &outputDirectory) && outputDirectory.empty()) {
+    complaint = "Invalid output directory ''.\n";
+    return false;
+  }
+  PassOverDirectory(NameBytes(outputDirectory));
+  return true;
+}
+
+bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint) {
+  wxString logPath;
+  runOptions.logGiven = parser.Found("log", &logPath);
+  runOptions.logPath = NameBytes(logPath);
+  wxString listPath;
+  runOptions.listGiven = parser.Found("files-from", &listPath);
+  runOptions.listPath = NameBytes(listPath);
+  runOptions.listNulSeparated = parser.Found("0");
+  runOptions.ignoreCase = parser.Found("ignore-case");
+  if (!runOptions.listNulSeparated || runOptions.listGiven) return true;
+  complaint = "Option '0' needs --files-from.\n";
+  return false;
 }
 
 wxString WrongCommandLineText(const wxString& complaint) {
@@ -164,14 +332,19 @@ bool AddFileArgument(const wxString& parameter) {
   wxString names;
   if (!SplitPattern(parameter, directory, names)) return false;
   const size_t before = inputFiles.size();
-  const bool allRead = ExpandPattern(directory, names, inputFiles);
+  const bool allRead = ExpandPattern(directory, names, inputFiles, runOptions.ignoreCase);
+  for (size_t index = before; index < inputFiles.size(); ++index)
+    matchedFileIndices.insert(index);
   if (allRead && inputFiles.size() == before)
     WriteStandardError("nek2travix: no file matches '" + parameter + "'\n");
   return allRead;
 }
 
+bool FoundByPattern(size_t index) { return matchedFileIndices.count(index) != 0; }
+
 Request ReadCommandLine(int argc, char** argv, bool& allRead) {
-  std::vector<wxString> arguments = ArgumentsForParser(argc, argv);
+  std::vector<StandIn> standIns;
+  std::vector<wxString> arguments = ArgumentsForParser(argc, argv, standIns);
   std::vector<wxChar*> pointers;
   for (wxString& argument : arguments)
     pointers.push_back(const_cast<wxChar*>(argument.wc_str()));
@@ -182,11 +355,16 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   parser.SetDesc(commandLineDesc);
   wxString printed;
   Request request = ParseArguments(parser, printed);
-  if (request == Request::kFiles && !ReadConversionOptions(parser, printed))
+  if (request == Request::kFiles &&
+      !(NamesAFile(parser, printed) && ReadConversionOptions(parser, printed) &&
+        ReadRunOptions(parser, printed)))
     request = Request::kWrong;
-  if (request == Request::kWrong) WriteStandardError(WrongCommandLineText(printed));
-  if (request == Request::kHelp) WriteStandardOutput(wxString(usageText) + helpText);
-  if (request == Request::kVersion) WriteStandardOutput(versionText);
+  if (request == Request::kFiles && !ReadOutputOptions(parser, printed))
+    request = Request::kWrong;
+  if (request == Request::kWrong)
+    WriteStandardError(WrongCommandLineText(WithTypedArguments(printed, standIns)));
+  if (request == Request::kHelp) WriteAnswer(wxString(usageText) + helpText);
+  if (request == Request::kVersion) WriteAnswer(versionText);
   if (request != Request::kFiles) return request;
   allRead = true;
   for (size_t i = 0; i < parser.GetParamCount(); ++i) {
@@ -194,6 +372,7 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
     if (!AddFileArgument(parameter == kLaterDoubleDash ? wxString("--") : parameter))
       allRead = false;
   }
+  if (runOptions.listGiven && !AddListedFiles()) allRead = false;
   return request;
 }
 
@@ -211,8 +390,8 @@ void RecordInputIdentities() {
   }
 }
 
-bool IsInputFile(const std::string& path) {
+bool IsInputFile(int directory, const std::string& name) {
   struct stat file;
-  return lstat(path.c_str(), &file) == 0 &&
+  return fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
          inputIdentities.count({file.st_dev, file.st_ino}) != 0;
 }

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,9 +38,34 @@ extern const char versionText[];
 // The files to convert, in order; filled before the first one is opened.
 extern wxArrayString inputFiles;
 
+// The indices in inputFiles of the files that a pattern matched; every
+// other one was named as it is.
+extern std::set<size_t> matchedFileIndices;
+
 // The value of -j: how many files are converted at once; 0 stands for one
 // per processor, 1 for one file after another in this process.
 extern unsigned long jobCount;
+
+// The values of -o, -u and --check: the directory that the documents go
+// under (empty: each beside its input), whether a file whose document is
+// up to date is passed over, and whether documents are only made and
+// counted, never written.
+extern wxString outputDirectory;
+extern bool updateOnly;
+extern bool checkOnly;
+
+// The values of the options that say how the run is recorded and which
+// files it takes: --log, --files-from, -0 and --ignore-case.
+struct RunOptions {
+  bool logGiven = false;
+  std::string logPath;
+  bool listGiven = false;
+  std::string listPath;
+  bool listNulSeparated = false;
+  bool ignoreCase = false;
+};
+
+extern RunOptions runOptions;
 
 // Set by --svg: every document written gets its picture beside it.
 extern bool drawPictures;
@@ -52,36 +78,51 @@ extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 // of -j is no count.
 bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
 
+// Sets outputDirectory, updateOnly and checkOnly from the parsed command
+// line, and has the patterns pass over the output directory; false, with
+// the reason in complaint, when the directory is the empty name.
+bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint);
+
+// Sets runOptions from the parsed command line; false, with the reason in
+// complaint, for -0 without --files-from.
+bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint);
+
 // The text for a wrong command line: each line of the complaint after the
 // program's name, the usage lines and where to find help.
 wxString WrongCommandLineText(const wxString& complaint);
 
 // Appends the parameter to inputFiles, or every file its '*' pattern
-// matches. False when a directory the pattern had to read could not be
-// read; each such directory is reported on standard error. A pattern that
-// matches nothing in directories that could all be read is warned about.
+// matches, with its index in matchedFileIndices. False when a directory the
+// pattern had to read could not be read; each such directory is reported
+// on standard error. A pattern that matches nothing in directories that
+// could all be read is warned about.
 bool AddFileArgument(const wxString& parameter);
+
+// True when the file at index in inputFiles was matched by a pattern.
+bool FoundByPattern(size_t index);
 
 // Reads the process arguments, each as the bytes it is. Prints the help or
 // the version when one is asked for, and what is wrong with a wrong command
 // line, followed by the usage lines, on standard error. For the files, sets
 // quietConsole and jobCount and appends every file parameter to inputFiles
-// through AddFileArgument; false in allRead when a pattern's directory
-// could not be read.
+// through AddFileArgument, and then the names of the list of --files-from
+// as they are; false in allRead when a pattern's directory or the list
+// could not be read. A FILE is required without a list. Then opens the log of --log: a log that is a file of
+// the batch, or the document of one, is a wrong command line.
 Request ReadCommandLine(int argc, char** argv, bool& allRead);
 
 // The exit status of a run that request asked for: kExitUsage for a wrong
 // command line, whatever else happened; kExitFileFailed when a file was not
-// written, a pattern's directory not read or the engine not started
-// (allConverted false), or when the console lines could not be written;
+// written, a pattern's directory not read, the engine not started or the
+// log not kept (allConverted false), or when the console lines could not be written;
 // kExitConverted otherwise.
 int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 
 // Fills inputIdentities from inputFiles.
 void RecordInputIdentities();
 
-// True when the file that path names, not following a final link, is one
-// of inputFiles.
-bool IsInputFile(const std::string& path);
+// True when the file that name names in directory (AT_FDCWD: the working
+// directory), not following a final link, is one of inputFiles.
+bool IsInputFile(int directory, const std::string& name);
 
 #endif  // NEK2TRAVIX_DRIVER_COMMAND_LINE_H_

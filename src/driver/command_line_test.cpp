@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "driver/console.h"
 #include "driver/file_names.h"
+#include "driver/file_patterns.h"
 #include "support/pattern_tree.h"
 
 namespace {
@@ -30,9 +32,11 @@ class FileArguments : public PatternTree {
     ASSERT_EQ(chdir(Root().c_str()), 0);
     cwd_ = NameBytes(wxGetCwd());
     inputFiles.Clear();
+    matchedFileIndices.clear();
   }
   void TearDown() override {
     inputFiles.Clear();
+    matchedFileIndices.clear();
     ASSERT_EQ(chdir(previous_.c_str()), 0);
   }
 
@@ -45,32 +49,36 @@ struct ArgumentCase {
   // "@" at the start of a name stands for the working directory, "%" for
   // the tree's path as the test made it.
   std::vector<std::string> expected;
+  // The indices of the names that a pattern matched.
+  std::set<size_t> matched;
 };
 
 TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
   static const ArgumentCase kCases[] = {
-      {{"plain.nek"}, {"plain.nek"}},
+      {{"plain.nek"}, {"plain.nek"}, {}},
       {{"missing.nek", "a.nek", "missing.nek"},
-       {"missing.nek", "a.nek", "missing.nek"}},
-      {{"a?.nek"}, {"a?.nek"}},
-      {{"[ab].nek"}, {"[ab].nek"}},
-      {{"caf\xc3\xa9.nek", "bad\xff.nek"}, {"caf\xc3\xa9.nek", "bad\xff.nek"}},
-      {{"nothing*.zz"}, {}},
-      {{"nowhere/*.nek"}, {}},
-      {{"*.txt"}, {"@/sub/notes.nek.txt", "@/notes.txt"}},
-      {{"sub/*.nek"}, {"sub/deeper/y.nek", "sub/x.nek"}},
-      {{"sub/*"}, {"sub/deeper/y.nek", "sub/notes.nek.txt", "sub/x.nek"}},
-      {{"./sub/deeper/*"}, {"./sub/deeper/y.nek"}},
-      {{"%/sub/*.nek"}, {"%/sub/deeper/y.nek", "%/sub/x.nek"}},
-      {{"sub/x*", "a.nek", "sub/x*"}, {"sub/x.nek", "a.nek", "sub/x.nek"}},
+       {"missing.nek", "a.nek", "missing.nek"}, {}},
+      {{"a?.nek"}, {"a?.nek"}, {}},
+      {{"[ab].nek"}, {"[ab].nek"}, {}},
+      {{"caf\xc3\xa9.nek", "bad\xff.nek"}, {"caf\xc3\xa9.nek", "bad\xff.nek"}, {}},
+      {{"nothing*.zz"}, {}, {}},
+      {{"nowhere/*.nek"}, {}, {}},
+      {{"*.txt"}, {"@/sub/notes.nek.txt", "@/notes.txt"}, {0, 1}},
+      {{"sub/*.nek"}, {"sub/deeper/y.nek", "sub/x.nek"}, {0, 1}},
+      {{"sub/*"}, {"sub/deeper/y.nek", "sub/notes.nek.txt", "sub/x.nek"}, {0, 1, 2}},
+      {{"./sub/deeper/*"}, {"./sub/deeper/y.nek"}, {0}},
+      {{"%/sub/*.nek"}, {"%/sub/deeper/y.nek", "%/sub/x.nek"}, {0, 1}},
+      {{"sub/x*", "a.nek", "sub/x*"}, {"sub/x.nek", "a.nek", "sub/x.nek"}, {0, 2}},
+      {{"a.nek", "nothing*.zz", "sub/x.nek", "sub/x*"}, {"a.nek", "sub/x.nek", "sub/x.nek"}, {2}},
       {{"\xc3\xa9t\xc3\xa9/*.nek", "*\xff*"},
-       {"\xc3\xa9t\xc3\xa9/e.nek", "@/bad\xff.nek"}},
+       {"\xc3\xa9t\xc3\xa9/e.nek", "@/bad\xff.nek"}, {0, 1}},
   };
   for (const ArgumentCase& row : kCases) {
     std::string trace;
     for (const std::string& parameter : row.parameters) trace += parameter + " ";
     SCOPED_TRACE(trace);
     inputFiles.Clear();
+    matchedFileIndices.clear();
     for (std::string parameter : row.parameters) {
       if (parameter[0] == '%') parameter = Root() + parameter.substr(1);
       AddFileArgument(NameFromBytes(parameter.c_str()));
@@ -82,6 +90,9 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
       else expected.push_back(name);
     }
     EXPECT_EQ(NamesAsBytes(inputFiles), expected);
+    EXPECT_EQ(matchedFileIndices, row.matched);
+    for (size_t index = 0; index < inputFiles.size(); ++index)
+      EXPECT_EQ(FoundByPattern(index), row.matched.count(index) != 0) << index;
   }
 }
 
@@ -136,6 +147,7 @@ TEST_F(FileArguments, CommandLineAsksForFilesHelpVersionOrIsWrong) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     inputFiles.Clear();
+    matchedFileIndices.clear();
     quietConsole = false;
     jobCount = 1;
 
@@ -159,6 +171,72 @@ TEST_F(FileArguments, CommandLineAsksForFilesHelpVersionOrIsWrong) {
   }
   quietConsole = false;
   jobCount = 1;
+}
+
+// -o, -u and --check in their forms, and a pattern that passes over the
+// output directory below the directory it walks.
+TEST_F(FileArguments, OutputOptionsAreReadAndThePatternsPassOverTheDirectory) {
+  static const struct {
+    std::vector<std::string> arguments;
+    Request request;
+    std::string outputDirectory;
+    bool update;
+    bool check;
+    std::vector<std::string> files;
+  } kCases[] = {
+      {{"a.nek"}, Request::kFiles, "", false, false, {"a.nek"}},
+      {{"-o", "out", "-u", "--check", "a.nek"}, Request::kFiles, "out", true, true, {"a.nek"}},
+      {{"--output-dir=/srv/o", "--update", "a.nek"}, Request::kFiles, "/srv/o", true, false,
+       {"a.nek"}},
+      {{"-osub/deeper", "sub/*.nek"}, Request::kFiles, "sub/deeper", false, false,
+       {"sub/x.nek"}},
+      {{"-o", "./sub/../sub", "sub/*.nek"}, Request::kFiles, "./sub/../sub", false, false,
+       {"sub/deeper/y.nek", "sub/x.nek"}},
+      {{"-o", "linkdir", "*.nek"}, Request::kFiles, "linkdir", false, false,
+       {"@/.hid/.h.nek", "@/.hid/h.nek", "@/A/m.nek", "@/d.nek/inner.nek",
+        "@/\xc3\xa9t\xc3\xa9/e.nek", "@/.hidden.nek", "@/Z.nek", "@/a.nek", "@/b.nek",
+        "@/bad\xff.nek", "@/caf\xc3\xa9.nek", "@/link.nek"}},
+      {{"-o", "", "a.nek"}, Request::kWrong, "", false, false, {}},
+      {{"-o"}, Request::kWrong, "", false, false, {}},
+  };
+  for (const auto& row : kCases) {
+    std::vector<std::string> arguments = {"nek2travix"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    std::string trace;
+    for (const std::string& argument : arguments) trace += argument + " ";
+    SCOPED_TRACE(trace);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    inputFiles.Clear();
+    bool allRead = true;
+    ::testing::internal::CaptureStderr();
+    const Request request =
+        ReadCommandLine(static_cast<int>(arguments.size()), argv.data(), allRead);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(request, row.request);
+    if (request == Request::kWrong) {
+      EXPECT_EQ(error.rfind(row.arguments.size() == 1
+                                ? "nek2travix: Option 'o' requires a value.\n"
+                                : "nek2travix: Invalid output directory ''.\n",
+                            0),
+                0u)
+          << error;
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(NameBytes(outputDirectory), row.outputDirectory);
+    EXPECT_EQ(updateOnly, row.update);
+    EXPECT_EQ(checkOnly, row.check);
+    std::vector<std::string> expected;
+    for (const std::string& name : row.files)
+      expected.push_back(name[0] == '@' ? cwd_ + name.substr(1) : name);
+    EXPECT_EQ(NamesAsBytes(inputFiles), expected);
+  }
+  PassOverDirectory("");
+  outputDirectory.clear();
+  updateOnly = false;
+  checkOnly = false;
 }
 
 TEST(ExitStatus, UsageWinsThenAnyFailureThenConverted) {

@@ -80,6 +80,16 @@ void RecordFailure(size_t line, const std::string& reason) {
   gatheredOutcome->failureReason = reason;
 }
 
+void RecordDocument(const std::string& path, uint64_t bytes) {
+  if (gatheredOutcome == nullptr) return;
+  gatheredOutcome->outputPath = path;
+  gatheredOutcome->outputBytes = bytes;
+}
+
+void RecordDocumentCounts(const DocumentCounts& counts) {
+  if (gatheredOutcome != nullptr) gatheredOutcome->counts = counts;
+}
+
 void RecordUnplacedDrawings(uint64_t count) {
   if (gatheredOutcome != nullptr) gatheredOutcome->unplaced = count;
 }
@@ -90,6 +100,11 @@ void PrintOutcome(const FileOutcome& outcome) {
   if (quietConsole && outcome.written) return;
   fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), stdout);
   if (outcome.outOfMemory) fputs(kOutOfMemoryText, stdout);
+}
+
+std::string ConsoleLine(const FileOutcome& outcome) {
+  return outcome.outOfMemory ? outcome.standardOutput + kOutOfMemoryText
+                             : outcome.standardOutput;
 }
 
 void WriteStandardOutput(const wxString& text) {

@@ -14,11 +14,6 @@
 // Set by -q: only the console lines of files that failed are printed.
 extern bool quietConsole;
 
-// What one file printed and whether its document was written. The console
-// line of a file that ran out of memory ends with a fixed text, so that
-// saying it takes no memory. A file whose content failed it has the line
-// of the failure (from 1; 0 when it is in no line) and its reason, as its
-// line on standard error gives them.
 // What became of a file: its document written, the file failed, or,
 // when the run asks for it, the file found up to date or only checked.
 enum class FileStatus { kWritten, kFailed, kUpToDate, kChecked };
@@ -35,8 +30,18 @@ struct DocumentCounts {
   uint64_t graphics = 0;
 };
 
+// What one file printed and whether its document was written. The console
+// line of a file that ran out of memory ends with a fixed text, so that
+// saying it takes no memory. A file whose content failed it has the line
+// of the failure (from 1; 0 when it is in no line) and its reason, as its
+// line on standard error gives them.
 // written counts for the exit status: a file up to date or checked counts
-// as written. outputPath is the document's name, empty when it has none.
+// as written. outputPath is the document's path as written, or as it would
+// be, empty for a file that got no document name (one not opened, or whose
+// content failed it); outputBytes the bytes passed to the document's file
+// (up to the failure, for a write that failed) or counted by --check, 0
+// for a file up to date; inputBytes the size of the input file as it was
+// opened, 0 for a pipe, which has none, and for a file not opened.
 struct FileOutcome {
   std::string standardOutput;
   std::string standardError;
@@ -70,6 +75,14 @@ void EndConsoleLineOutOfMemory();
 // content failed it.
 void RecordFailure(size_t line, const std::string& reason);
 
+// Records in the outcome of the file being converted its document's path
+// and bytes.
+void RecordDocument(const std::string& path, uint64_t bytes);
+
+// Records in the outcome of the file being converted what its document
+// holds.
+void RecordDocumentCounts(const DocumentCounts& counts);
+
 // Records in the outcome of the file being converted how many drawings its
 // picture could not place.
 void RecordUnplacedDrawings(uint64_t count);
@@ -77,6 +90,10 @@ void RecordUnplacedDrawings(uint64_t count);
 // Prints an outcome: its standard error, then its console line unless the
 // run is quiet and the file was written.
 void PrintOutcome(const FileOutcome& outcome);
+
+// The console line of an outcome, as it is printed when it is; empty for a
+// file that has none.
+std::string ConsoleLine(const FileOutcome& outcome);
 
 // Writes text to standard output at once.
 void WriteStandardOutput(const wxString& text);

@@ -1,7 +1,7 @@
 #include "driver/conversion_run.h"
 
-#include <sys/stat.h>
-
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -9,10 +9,12 @@
 
 #include "document/net_document.h"
 #include "document/node_registry.h"
+#include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "document/xml_text.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/document_places.h"
 #include "driver/file_names.h"
 #include "driver/progress.h"
 #include "picture/net_picture.h"
@@ -72,11 +74,10 @@ bool WalkSections(wxTextFile& inputText) {
 // A failed conversion leaves an earlier document as it was; said so that
 // it is not taken for this input's.
 wxString EarlierDocumentNote(const wxString& inputName) {
-  const wxString outputName = inputName + ".tvnek";
-  struct stat output;
-  if (stat(NameBytes(outputName).c_str(), &output) != 0 || !S_ISREG(output.st_mode))
-    return wxString();
-  return "; the earlier " + outputName + " is kept and was not made from this input";
+  std::string path;
+  if (!EarlierDocumentExists(inputName, path)) return wxString();
+  return "; the earlier " + NameFromBytes(path.c_str()) +
+         " is kept and was not made from this input";
 }
 
 // Standard error says where the file failed, with the line when the
@@ -90,43 +91,107 @@ bool ReportFailure(const wxString& inputName, size_t line, const std::string& re
 }
 
 // The console line says that the file was not written, standard error why
-// and which of its files failed it: the document or its picture.
-bool ReportUnwritten(const wxString& outputName, const std::string& reason,
-                     const wxString& failedName) {
+// and which of its files failed it, at failedPath: the document or its
+// picture.
+bool ReportUnwritten(const std::string& path, const std::string& reason,
+                     const std::string& failedPath) {
+  const wxString outputName = NameFromBytes(path.c_str());
   AddToConsoleLine(" Unable to write '" + BaseName(outputName) + "'!\n");
-  WriteStandardError("nek2travix: " + failedName + ": " +
+  WriteStandardError("nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
                      NameFromBytes(reason.c_str()) + "\n");
   return false;
 }
 
-bool ReportUnwritten(const wxString& outputName, const std::string& reason) {
-  return ReportUnwritten(outputName, reason, outputName);
+bool ReportUnwritten(const std::string& path, const std::string& reason) {
+  return ReportUnwritten(path, reason, path);
 }
 
-// The picture's name is the document's with .svg for .tvnek.
-wxString PictureName(const wxString& outputName) {
-  wxString pictureName = outputName;
-  pictureName.EndsWith(".tvnek", &pictureName);
-  return pictureName + ".svg";
+bool ReportWritten(const std::string& path, const char* note) {
+  AddToConsoleLine(" -> '" + BaseName(NameFromBytes(path.c_str())) + "'" + note + "\n");
+  return true;
 }
 
-bool WriteDocumentAndPicture(const wxString& inputName, const wxString& outputName) {
-  const wxString pictureName = PictureName(outputName);
+const char kReplacesInput[] = "would replace an input file";
+
+// Closes the document's directory however the writing ends, memory
+// running out included.
+class DocumentDirectory {
+ public:
+  explicit DocumentDirectory(OutputPlace& place) : place_(place) {}
+  ~DocumentDirectory() { CloseDocumentDirectory(place_); }
+  DocumentDirectory(const DocumentDirectory&) = delete;
+  DocumentDirectory& operator=(const DocumentDirectory&) = delete;
+
+ private:
+  OutputPlace& place_;
+};
+
+// The document at place, whose path is path, and its picture beside it in
+// the same directory.
+bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place,
+                             const std::string& path) {
+  const std::string picturePath = PictureName(path);
   uint64_t unplaced = 0;
-  CompanionFile picture{NameBytes(pictureName), [&unplaced](PendingOutput& output) {
+  CompanionFile picture{{place.directory, PictureName(place.name), PictureName(place.path)},
+                        [&unplaced](PendingOutput& output) {
                           WriteNetPicture(netDocument, output, unplaced);
                         }};
-  if (IsInputFile(picture.path))
-    return ReportUnwritten(outputName, "would replace an input file", pictureName);
+  if (IsInputFile(place.directory, picture.place.name))
+    return ReportUnwritten(path, kReplacesInput, picturePath);
+  uint64_t bytes = 0;
   std::string failure;
-  if (!WriteDocument(NameBytes(outputName), failure, &picture))
-    return ReportUnwritten(outputName, failure, picture.failed ? pictureName : outputName);
+  const bool written = WriteDocument(place, bytes, failure, &picture);
+  RecordDocument(path, bytes);
+  if (!written) return ReportUnwritten(path, failure, picture.failed ? picturePath : path);
   RecordUnplacedDrawings(unplaced);
   if (unplaced > 0)
     WriteStandardError(wxString::Format("nek2travix: %s: %llu drawing%s could not be placed\n",
                                         inputName, static_cast<unsigned long long>(unplaced),
                                         unplaced == 1 ? "" : "s"));
-  return true;
+  return ReportWritten(path, "");
+}
+
+bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
+  OutputPlace place;
+  const DocumentDirectory directory(place);
+  std::string reason;
+  if (OpenDocumentDirectory(inputName, true, place, reason) != DirectoryState::kOpen)
+    return ReportUnwritten(path, reason);
+  if (IsInputFile(place.directory, place.name)) return ReportUnwritten(path, kReplacesInput);
+  if (drawPictures) return WriteDocumentAndPicture(inputName, place, path);
+  uint64_t bytes = 0;
+  const bool written = WriteDocument(place, bytes, reason);
+  RecordDocument(path, bytes);
+  return written ? ReportWritten(path, "") : ReportUnwritten(path, reason);
+}
+
+// Each failure that a real run would meet and that can be known without
+// writing, in the order the run meets them, then the document's bytes.
+// With --svg the picture's place is checked as the document's is, but no
+// picture is drawn: its bytes are not counted.
+bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
+  OutputPlace place;
+  const DocumentDirectory directory(place);
+  std::string reason;
+  const DirectoryState state = OpenDocumentDirectory(inputName, false, place, reason);
+  if (state == DirectoryState::kFailed) return ReportUnwritten(path, reason);
+  const bool there = state == DirectoryState::kOpen;
+  if (there && IsInputFile(place.directory, place.name))
+    return ReportUnwritten(path, kReplacesInput);
+  const OutputPlace picture{place.directory, PictureName(place.name), PictureName(place.path)};
+  const std::string picturePath = PictureName(path);
+  if (there && drawPictures && IsInputFile(picture.directory, picture.name))
+    return ReportUnwritten(path, kReplacesInput, picturePath);
+  int error = 0;
+  if (!MayCreateOutputIn(place, error)) return ReportUnwritten(path, std::strerror(error));
+  uint64_t bytes = 0;
+  const bool counted = CountDocumentBytes(bytes, reason);
+  RecordDocument(path, bytes);
+  if (!counted) return ReportUnwritten(path, reason);
+  if (there && drawPictures && !MayReplaceOutput(picture, error))
+    return ReportUnwritten(path, std::strerror(error), picturePath);
+  if (there && !MayReplaceOutput(place, error)) return ReportUnwritten(path, std::strerror(error));
+  return ReportWritten(path, " (checked)");
 }
 
 bool WriteNetDocument(const wxString& inputName) {
@@ -135,23 +200,38 @@ bool WriteNetDocument(const wxString& inputName) {
     errorFlag = true;
     return ReportFailure(inputName, 0, "the XML engine has no serializer");
   }
-  const wxString outputName = inputName + ".tvnek";
-  const std::string outputPath = NameBytes(outputName);
-  if (IsInputFile(outputPath))
-    return ReportUnwritten(outputName, "would replace an input file");
-  if (drawPictures) {
-    if (!WriteDocumentAndPicture(inputName, outputName)) return false;
-  } else {
-    std::string failure;
-    if (!WriteDocument(outputPath, failure)) return ReportUnwritten(outputName, failure);
-  }
-  AddToConsoleLine(" -> '" + BaseName(outputName) + "'\n");
-  return true;
+  std::string path;
+  std::string reason;
+  const bool named = DocumentPath(inputName, path, reason);
+  RecordDocument(path, 0);
+  if (!named || !MayTakeDocumentPath(inputName, path, reason))
+    return ReportUnwritten(path, reason);
+  return checkOnly ? CheckDocumentPlace(inputName, path) : PutDocumentInPlace(inputName, path);
+}
+
+uint64_t BuiltCount(BuiltElement kind) {
+  return builtElementCounts[static_cast<size_t>(kind)];
+}
+
+DocumentCounts CountsOfDocument() {
+  DocumentCounts counts;
+  counts.built = true;
+  counts.places = BuiltCount(BuiltElement::kPlace);
+  counts.transitions = BuiltCount(BuiltElement::kTransition);
+  counts.coarsePlaces = BuiltCount(BuiltElement::kCoarsePlace);
+  counts.coarseTransitions = BuiltCount(BuiltElement::kCoarseTransition);
+  counts.arcs = BuiltCount(BuiltElement::kArc);
+  counts.comments = BuiltCount(BuiltElement::kComment);
+  counts.graphics = BuiltCount(BuiltElement::kGraphic);
+  return counts;
 }
 
 bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
   StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
-  if (WalkSections(inputText)) return WriteNetDocument(inputName);
+  if (WalkSections(inputText)) {
+    RecordDocumentCounts(CountsOfDocument());
+    return WriteNetDocument(inputName);
+  }
   const size_t line = inputText.GetCurrentLine();
   AddToConsoleLine(wxString::Format(" error in line %zu.\n", line));
   return ReportFailure(inputName, line, failureReason);

@@ -1,21 +1,35 @@
-// One file of the batch: opened as a text file, a pipe or FIFO as well,
-// and converted, with what it prints gathered into its outcome.
+// One file of the batch: opened once, a pipe or FIFO as well, read through
+// that one descriptor and converted, with what it prints gathered into its
+// outcome.
 #ifndef NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_
 #define NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
 
 #include <wx/string.h>
-#include <wx/textfile.h>
 
 #include "driver/console.h"
 
-// The opened input file, reused for every file of the batch.
-extern wxTextFile inputText;
+// The system calls through which an input is opened and looked at, and
+// the name of one that cannot be opened looked up; a test replaces one to
+// make it fail.
+struct InputCalls {
+  int (*open)(const char* path, int flags);
+  int (*fstat)(int descriptor, struct stat* file);
+  int (*stat)(const char* path, struct stat* file);
+};
 
-// Converts one file; what it printed and whether it was written.
-FileOutcome ConvertInputFile(const wxString& name);
+extern InputCalls inputCalls;
+
+// Converts one file: what it printed, whether it was written, how many
+// bytes it read, what its document holds and how long it took. A file
+// that a pattern found is opened without waiting for a writer and taken
+// only while it is still a regular file; one named as it is may be a FIFO
+// or a pipe, read once its writer comes.
+FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern);
 
 // The peak memory that converting the file named may take, from its size;
 // a file that is not a regular one counts as empty.

@@ -1,24 +1,101 @@
-// What one file of the batch leaves for the next: once it was opened,
-// whether it was written or failed at its header or in a section, the node
-// registry is as at the start; a file that could not be opened is passed
-// over without touching it. A file whose content failed it has the line and
-// the reason of the failure in its outcome.
+// What one file of the batch does: it is opened once, as a file that a
+// pattern found without waiting for a writer, and read through that
+// descriptor, never by its name again; a file that a pattern found and
+// that is no longer a regular file, or that cannot be opened or looked at,
+// fails with the reason and "not found". Once it was opened, whether it was
+// written or failed at its header or in a section, the node registry is as
+// at the start; a file that could not be opened is passed over without
+// touching it. A file whose content failed it has the line and the
+// reason of the failure in its outcome. A file read whole into its
+// document has the counts of that document's elements, the bytes it read
+// and the time it took.
 #include "driver/file_conversion.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <future>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "document/node_registry.h"
+#include "document/output_file.h"
 #include "document/xml_engine.h"
+#include "driver/command_line.h"
+#include "driver/console.h"
 #include "driver/file_names.h"
 #include "support/document_fixture.h"
 #include "support/program_runner.h"
 
 namespace {
 
-TEST(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
+const std::string kPlaceNet =
+    kNetHeader + "P {1\nx \"p\" 0 1 0 [a] 1\nM 0 I 7 N 0 10 20 1 2 0 0\n}\n";
+
+// The lowest descriptor free now, the one the next opening takes.
+int LowestFreeDescriptor() {
+  const int descriptor = open("/dev/null", O_RDONLY);
+  close(descriptor);
+  return descriptor;
+}
+
+std::string NotOpened(const std::string& name, const std::string& reason) {
+  return "Error: can't open file '" + name + "' (" + reason + ")\n" + name + " not found\n";
+}
+
+class FileConversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+    // The library's messages go into the outcome, as in the program.
+    InstallConsoleLog();
+    saved_ = inputCalls;
+  }
+  void TearDown() override { inputCalls = saved_; }
+
+  // Converts the file and lets through the signals held since its
+  // output was put in place, as the batch loop does.
+  static FileOutcome Convert(const std::string& path, bool foundByPattern) {
+    const FileOutcome outcome = ConvertInputFile(NameFromBytes(path.c_str()), foundByPattern);
+    ReleaseHeldSignals();
+    return outcome;
+  }
+
+  // The same for a FIFO. Should the conversion wait for a writer that
+  // does not come, one comes and goes after three seconds, and the wait
+  // shows in took.
+  static FileOutcome ConvertFifo(const std::string& fifo, bool foundByPattern,
+                                 std::chrono::steady_clock::duration& took) {
+    std::promise<void> converted;
+    std::thread watchdog([&fifo, ended = converted.get_future()] {
+      if (ended.wait_for(kWatchdogDelay) == std::future_status::ready) return;
+      const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const FileOutcome outcome = Convert(fifo, foundByPattern);
+    took = std::chrono::steady_clock::now() - start;
+    converted.set_value();
+    watchdog.join();
+    return outcome;
+  }
+
+  static constexpr std::chrono::seconds kWatchdogDelay{3};
+
+  TemporaryDirectory work_;
+  InputCalls saved_{};
+};
+
+TEST_F(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
   struct FileCase {
     // A file of tests/cases; none of that name for a file that is missing.
     const char* name;
@@ -39,17 +116,15 @@ TEST(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
        "control character U+0001 in a transition name"},
       {"missing.nek", false, false, 0, ""},
   };
-  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
-  TemporaryDirectory work;
   for (const FileCase& row : kCases) {
     SCOPED_TRACE(row.name);
     if (row.opened)
-      WriteFileBytes(work / row.name,
+      WriteFileBytes(work_ / row.name,
                      ReadFileBytes(std::string(NEK2TRAVIX_CASES) + "/" + row.name));
     // An id left over, so that a file that does not reset the registry shows.
     const int32_t leftOver = GetPlaceId(7);
 
-    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / row.name).c_str()));
+    const FileOutcome outcome = Convert(work_ / row.name, false);
 
     EXPECT_EQ(outcome.written, row.written);
     EXPECT_EQ(outcome.failureLine, row.failureLine);
@@ -62,6 +137,303 @@ TEST(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
     }
     EXPECT_TRUE(RegistryAsAtTheStart());
   }
+}
+
+// Each outcome names the document as written or as it would be, with its
+// bytes, and the input's size; a file whose content failed it names none.
+TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
+  static const struct {
+    const char* what;
+    bool update;
+    bool check;
+    const char* setup;
+    FileStatus status;
+    bool named;
+    bool bytes;
+    // Whether anything stands in the document's place afterwards.
+    bool documentThere;
+  } kCases[] = {
+      {"written", false, false, "", FileStatus::kWritten, true, true, true},
+      {"checked", false, true, "", FileStatus::kChecked, true, true, false},
+      {"up to date", true, false, "echo d >net.nek.tvnek", FileStatus::kUpToDate, true, false,
+       true},
+      {"not written", false, false, "mkdir net.nek.tvnek", FileStatus::kFailed, true, true, true},
+      {"not converted", false, false, "echo bad >net.nek", FileStatus::kFailed, false, false,
+       false},
+  };
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  const std::string net = ReadFileBytes(std::string(NEK2TRAVIX_CASES) + "/realistic_net.nek");
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "net.nek", net);
+    if (*row.setup != '\0') {
+      ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + row.setup).c_str()), 0);
+    }
+    const std::string input = ReadFileBytes(work / "net.nek");
+    updateOnly = row.update;
+    checkOnly = row.check;
+    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
+    updateOnly = false;
+    checkOnly = false;
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.written, row.status != FileStatus::kFailed);
+    EXPECT_EQ(outcome.outputPath, row.named ? work / "net.nek.tvnek" : "");
+    EXPECT_EQ(outcome.inputBytes, row.update ? 0u : input.size());
+    if (row.status == FileStatus::kWritten) {
+      EXPECT_EQ(outcome.outputBytes, ReadFileBytes(work / "net.nek.tvnek").size());
+    }
+    EXPECT_EQ(outcome.outputBytes > 0, row.bytes);
+    EXPECT_EQ(FileExists(work / "net.nek.tvnek"), row.documentThere);
+  }
+  // A check counts the bytes that the run writes.
+  TemporaryDirectory work;
+  WriteFileBytes(work / "net.nek", net);
+  checkOnly = true;
+  const FileOutcome checked = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
+  checkOnly = false;
+  const FileOutcome written = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
+  EXPECT_EQ(checked.outputBytes, written.outputBytes);
+}
+
+// Every opening, and the file at the name replaced by one that is no net
+// right after it, so that reading the name again would show.
+struct Opening {
+  int flags;
+  int descriptor;
+};
+std::vector<Opening> openings;
+
+int OpenAndReplace(const char* path, int flags) {
+  const int descriptor = open(path, flags);
+  openings.push_back({flags, descriptor});
+  const std::string replacement = std::string(path) + ".new";
+  WriteFileBytes(replacement, "no net\n");
+  rename(replacement.c_str(), path);
+  return descriptor;
+}
+
+TEST_F(FileConversion, FileIsOpenedOnceAndReadThroughThatDescriptor) {
+  static const struct {
+    bool foundByPattern;
+    int flags;
+  } kCases[] = {
+      {false, O_RDONLY},
+      {true, O_RDONLY | O_NONBLOCK | O_NOCTTY},
+  };
+  inputCalls.open = OpenAndReplace;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.foundByPattern ? "found by a pattern" : "named");
+    WriteFileBytes(work_ / "in.nek", kPlaceNet);
+    openings.clear();
+    const int expectedDescriptor = LowestFreeDescriptor();
+
+    const FileOutcome outcome = Convert(work_ / "in.nek", row.foundByPattern);
+
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].flags, row.flags);
+    EXPECT_EQ(openings[0].descriptor, expectedDescriptor);
+    EXPECT_EQ(outcome.standardOutput, "'in.nek' -> 'in.nek.tvnek'\n");
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_TRUE(outcome.written);
+    EXPECT_NE(ReadFileBytes(work_ / "in.nek.tvnek").find("<![CDATA[p]]>"), std::string::npos);
+    EXPECT_EQ(LowestFreeDescriptor(), expectedDescriptor) << "the descriptor was left open";
+  }
+}
+
+TEST_F(FileConversion, LibraryReadsAndSpeaksOfTheOneDescriptor) {
+  // A regular file of no length whose reading fails.
+  const std::string path = "/proc/self/mem";
+  inputCalls.open = [](const char* name, int flags) {
+    const int descriptor = open(name, flags);
+    openings.push_back({flags, descriptor});
+    return descriptor;
+  };
+  for (const bool foundByPattern : {false, true}) {
+    SCOPED_TRACE(foundByPattern ? "found by a pattern" : "named");
+    openings.clear();
+    const FileOutcome outcome = Convert(path, foundByPattern);
+    ASSERT_EQ(openings.size(), 1u);
+    const std::string descriptor = std::to_string(openings[0].descriptor);
+    EXPECT_EQ(outcome.standardError,
+              "Error: can't seek on file descriptor " + descriptor +
+                  " (error 22: Invalid argument)\n"
+                  "Error: can't find length of file on file descriptor " + descriptor +
+                  " (error 0: Success)\n"
+                  "Error: can't read from file descriptor " + descriptor +
+                  " (error 5: Input/output error)\n"
+                  "Error: Failed to read text file \"" + path + "\".\n" + path +
+                  " not found\n");
+    EXPECT_FALSE(outcome.written);
+  }
+}
+
+TEST_F(FileConversion, FifoFoundByAPatternFailsAtOnceAndOneNamedIsRead) {
+  const std::string fifo = work_ / "swapped.nek";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::chrono::steady_clock::duration took{};
+  const FileOutcome matched = ConvertFifo(fifo, true, took);
+  EXPECT_LT(took, kWatchdogDelay);
+  EXPECT_FALSE(matched.written);
+  EXPECT_EQ(matched.standardOutput, "");
+  EXPECT_EQ(matched.standardError, NotOpened(fifo, "no longer a regular file"));
+
+  std::thread writer(WriteIntoFifo, fifo, kPlaceNet);
+  const FileOutcome named = ConvertFifo(fifo, false, took);
+  writer.join();
+  EXPECT_LT(took, kWatchdogDelay);
+  EXPECT_TRUE(named.written);
+  EXPECT_EQ(named.standardOutput, "'swapped.nek' -> 'swapped.nek.tvnek'\n");
+  EXPECT_EQ(named.standardError, "");
+}
+
+int failingError = 0;
+
+int FailingOpen(const char*, int) {
+  errno = failingError;
+  return -1;
+}
+
+int FailingFstat(int, struct stat*) {
+  errno = failingError;
+  return -1;
+}
+
+int FailingStat(const char*, struct stat*) {
+  errno = EIO;
+  return -1;
+}
+
+// What the real call says of the descriptor, with the file type changed.
+mode_t fakeType = 0;
+
+int FstatOfType(int descriptor, struct stat* file) {
+  const int result = fstat(descriptor, file);
+  file->st_mode = (file->st_mode & ~S_IFMT) | fakeType;
+  return result;
+}
+
+TEST_F(FileConversion, FileThatCannotBeOpenedOrLookedAtFailsWithTheReason) {
+  static const struct {
+    const char* what;
+    // The calls in place of the system's; none for the system's own.
+    int (*open)(const char* path, int flags);
+    int (*fstat)(int descriptor, struct stat* file);
+    int (*stat)(const char* path, struct stat* file);
+    int error;
+    mode_t type;
+    bool foundByPattern;
+    // The file is a directory, else a net.
+    bool directory;
+    std::string reason;
+  } kCases[] = {
+      {"a file that may not be read", FailingOpen, nullptr, nullptr, EACCES, 0, false, false,
+       "error 13: Permission denied"},
+      {"a directory that may not be read", FailingOpen, nullptr, nullptr, EACCES, 0, false, true,
+       "error 21: Is a directory"},
+      {"a directory that may not be read nor looked up", FailingOpen, nullptr, FailingStat,
+       EACCES, 0, false, true, "error 13: Permission denied"},
+      {"no descriptor left", FailingOpen, nullptr, nullptr, EMFILE, 0, false, false,
+       "error 24: Too many open files"},
+      {"no descriptor left, found by a pattern", FailingOpen, nullptr, nullptr, EMFILE, 0, true,
+       false, "error 24: Too many open files"},
+      {"the file cannot be looked at", nullptr, FailingFstat, nullptr, EIO, 0, false, false,
+       "error 5: Input/output error"},
+      {"the file cannot be looked at, found by a pattern", nullptr, FailingFstat, nullptr, EIO, 0,
+       true, false, "error 5: Input/output error"},
+      {"now a directory", nullptr, FstatOfType, nullptr, 0, S_IFDIR, false, false,
+       "error 21: Is a directory"},
+      {"now a directory, found by a pattern", nullptr, FstatOfType, nullptr, 0, S_IFDIR, true,
+       false, "error 21: Is a directory"},
+      {"now a socket, found by a pattern", nullptr, FstatOfType, nullptr, 0, S_IFSOCK, true, false,
+       "no longer a regular file"},
+      {"now a device, found by a pattern", nullptr, FstatOfType, nullptr, 0, S_IFCHR, true, false,
+       "no longer a regular file"},
+  };
+  WriteFileBytes(work_ / "in.nek", kPlaceNet);
+  ASSERT_EQ(mkdir((work_ / "dir.nek").c_str(), 0755), 0);
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    inputCalls = saved_;
+    if (row.open != nullptr) inputCalls.open = row.open;
+    if (row.fstat != nullptr) inputCalls.fstat = row.fstat;
+    if (row.stat != nullptr) inputCalls.stat = row.stat;
+    const std::string name = row.directory ? "dir.nek" : "in.nek";
+    failingError = row.error;
+    fakeType = row.type;
+    const int lowestFree = LowestFreeDescriptor();
+
+    const FileOutcome outcome = Convert(work_ / name, row.foundByPattern);
+
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError, NotOpened(work_ / name, row.reason));
+    EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
+    EXPECT_FALSE(FileExists(work_ / (name + ".tvnek")));
+  }
+}
+
+// The XPath of each count's elements in a written document.
+struct CountedElements {
+  const char* what;
+  uint64_t DocumentCounts::*count;
+  const char* path;
+};
+
+const CountedElements kCountedElements[] = {
+    {"places", &DocumentCounts::places, "/Travix/nodeclasses/nodeclass[@name='Place']/node"},
+    {"transitions", &DocumentCounts::transitions,
+     "/Travix/nodeclasses/nodeclass[@name='Transition']/node"},
+    {"coarse places", &DocumentCounts::coarsePlaces,
+     "/Travix/nodeclasses/nodeclass[@name='Coarse Place']/node"},
+    {"coarse transitions", &DocumentCounts::coarseTransitions,
+     "/Travix/nodeclasses/nodeclass[@name='Coarse Transition']/node"},
+    {"arcs", &DocumentCounts::arcs, "/Travix/edgeclasses/edgeclass/edge"},
+    {"comments", &DocumentCounts::comments,
+     "/Travix/nodeclasses/nodeclass[@name='Comment']/node"},
+    {"graphics", &DocumentCounts::graphics, "//graphic"},
+};
+
+TEST(FileConversionOutcome, CountsBytesAndTimeAreThoseOfTheFileAndItsDocument) {
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  TemporaryDirectory work;
+  std::vector<std::string> nets;
+  for (const std::string& directory :
+       {std::string(NEK2TRAVIX_CASES), std::string(NEK2TRAVIX_EXAMPLES),
+        std::string(NEK2TRAVIX_EXAMPLES) + "/failures"}) {
+    for (const std::string& name : ListDirectory(directory)) {
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".nek") != 0) continue;
+      WriteFileBytes(work / name, ReadFileBytes(directory + "/" + name));
+      nets.push_back(name);
+    }
+  }
+  // Bytes the library could take for a byte order mark, and every kind of
+  // line end, the last line without one.
+  WriteFileBytes(work / "marked.nek", "\xef\xbb\xbf" + kNetHeader);
+  WriteFileBytes(work / "line_ends.nek", "# NEK V4.3 petri net\r\nx\ry\n\nlast");
+  nets.insert(nets.end(), {"marked.nek", "line_ends.nek"});
+  // Read whole into its document, which cannot be written.
+  ASSERT_EQ(mkdir((work / "unwritable.nek.tvnek").c_str(), 0755), 0);
+  std::map<std::string, uint64_t> seen;
+  for (const std::string& name : nets) {
+    SCOPED_TRACE(name);
+    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / name).c_str()), false);
+    EXPECT_EQ(outcome.inputBytes, ReadFileBytes(work / name).size());
+    EXPECT_GT(outcome.seconds, 0);
+    EXPECT_LT(outcome.seconds, 10);
+    const bool readWhole = outcome.written || name == "unwritable.nek";
+    EXPECT_EQ(outcome.counts.built, readWhole);
+    if (!outcome.written) continue;
+    const std::string document = ReadFileBytes(work / (name + ".tvnek"));
+    for (const CountedElements& counted : kCountedElements) {
+      EXPECT_EQ(static_cast<long>(outcome.counts.*counted.count),
+                CountOfNodes(document, counted.path))
+          << counted.what;
+      seen[counted.what] += outcome.counts.*counted.count;
+    }
+  }
+  for (const CountedElements& counted : kCountedElements)
+    EXPECT_GT(seen[counted.what], 0u) << "no net holds " << counted.what;
 }
 
 }  // namespace

@@ -15,7 +15,13 @@
 #include "driver/console.h"
 #include "driver/file_names.h"
 
+int (*lookUpPassedOverDirectory)(const char* path, struct stat* status) = stat;
+
 namespace {
+
+bool passingOver = false;
+dev_t passedOverDevice = 0;
+ino_t passedOverInode = 0;
 
 // The names in one directory that the walk takes: subdirectories (not
 // links to them) and matching regular files (or links to them), as bytes.
@@ -24,24 +30,44 @@ struct Listing {
   std::vector<std::string> files;
 };
 
+wxString WithSmallLetters(const wxString& text) {
+  wxString small = text;
+  for (wxString::iterator c = small.begin(); c != small.end(); ++c)
+    if (*c >= 'A' && *c <= 'Z') *c = wxUniChar((*c).GetValue() - 'A' + 'a');
+  return small;
+}
+
+// How a name is matched: against the pattern, with its letters made small
+// when the case is ignored, as the pattern's are.
+struct NameMatch {
+  wxString pattern;
+  bool ignoreCase;
+};
+
+bool Matches(const NameMatch& match, const char* name) {
+  const wxString text = NameFromBytes(name);
+  return wxMatchWild(match.pattern, match.ignoreCase ? WithSmallLetters(text) : text, false);
+}
+
 std::string JoinPath(const std::string& directory, const std::string& name) {
   return !directory.empty() && directory.back() == '/' ? directory + name
                                                        : directory + "/" + name;
 }
 
-// Sorts one entry of an open directory into the listing. False, with
-// errno set, when the entry cannot be looked at; one that is gone since it
-// was listed is passed over.
-bool SortEntry(int directory, const char* name, const wxString& pattern,
+// Files one entry of an open directory in the listing as a subdirectory
+// or a matching file. False, with errno set, when the entry cannot be
+// looked at; one that is gone since it was listed is passed over.
+bool ClassifyEntry(int directory, const char* name, const NameMatch& match,
                Listing& listing) {
   struct stat entry;
   if (fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT;
   if (S_ISDIR(entry.st_mode)) {
-    listing.subdirectories.push_back(name);
+    if (!passingOver || entry.st_dev != passedOverDevice || entry.st_ino != passedOverInode)
+      listing.subdirectories.push_back(name);
     return true;
   }
-  if (!wxMatchWild(pattern, NameFromBytes(name), false)) return true;
+  if (!Matches(match, name)) return true;
   if (S_ISLNK(entry.st_mode) && fstatat(directory, name, &entry, 0) != 0)
     return true;
   if (S_ISREG(entry.st_mode)) listing.files.push_back(name);
@@ -51,8 +77,7 @@ bool SortEntry(int directory, const char* name, const wxString& pattern,
 // Reads a whole directory and closes it before any other is opened, so
 // that the walk holds one descriptor whatever the depth. False, with errno
 // set, when the directory cannot be read.
-bool ReadDirectory(const std::string& path, const wxString& pattern,
-                   Listing& listing) {
+bool ReadDirectory(const std::string& path, const NameMatch& match, Listing& listing) {
   DIR* directory = opendir(path.c_str());
   if (directory == nullptr) return false;
   bool complete = true;
@@ -65,7 +90,7 @@ bool ReadDirectory(const std::string& path, const wxString& pattern,
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
       continue;
-    if (!SortEntry(dirfd(directory), entry->d_name, pattern, listing)) {
+    if (!ClassifyEntry(dirfd(directory), entry->d_name, match, listing)) {
       complete = false;
       break;
     }
@@ -85,6 +110,14 @@ void ReportUnreadableDirectory(const std::string& path, int error) {
 
 }  // namespace
 
+void PassOverDirectory(const std::string& path) {
+  struct stat directory = {};
+  passingOver = !path.empty() && lookUpPassedOverDirectory(path.c_str(), &directory) == 0 &&
+                S_ISDIR(directory.st_mode);
+  passedOverDevice = directory.st_dev;
+  passedOverInode = directory.st_ino;
+}
+
 bool SplitPattern(const wxString& parameter, wxString& directory, wxString& names) {
   const size_t slash = parameter.find_last_of('/');
   if (slash == wxString::npos) {
@@ -98,7 +131,8 @@ bool SplitPattern(const wxString& parameter, wxString& directory, wxString& name
 }
 
 bool ExpandPattern(const wxString& directory, const wxString& pattern,
-                   wxArrayString& files) {
+                   wxArrayString& files, bool ignoreCase) {
+  const NameMatch match = {ignoreCase ? WithSmallLetters(pattern) : pattern, ignoreCase};
   // Work still to do, the next at the back: a directory to read, or a
   // file to append.
   struct Step {
@@ -115,7 +149,7 @@ bool ExpandPattern(const wxString& directory, const wxString& pattern,
       continue;
     }
     Listing listing;
-    if (!ReadDirectory(step.path, pattern, listing)) {
+    if (!ReadDirectory(step.path, match, listing)) {
       ReportUnreadableDirectory(step.path, errno);
       allRead = false;
     }

@@ -1,10 +1,14 @@
 // Pattern expansion over a real directory tree: recursion into every
 // subdirectory, hidden ones included, subdirectories' matches first, names
 // in byte order, links to directories never followed, regular files only
-// (no FIFO, no dangling link), a directory that cannot be read said so; and
-// the directory and names a pattern is split into.
+// (no FIFO, no dangling link), a directory that cannot be read said so,
+// the letters A to Z in either case when the case is ignored; and the
+// directory and names a pattern is split into.
 #include "driver/file_patterns.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,7 @@ namespace {
 
 TEST_F(PatternTree, SubdirectoriesFirstEachListingInByteOrder) {
   wxArrayString files;
-  EXPECT_TRUE(ExpandPattern(NameFromBytes(Root().c_str()), "*.nek", files));
+  EXPECT_TRUE(ExpandPattern(NameFromBytes(Root().c_str()), "*.nek", files, false));
   EXPECT_EQ(NamesAsBytes(files),
             Under(Root(), {".hid/.h.nek", ".hid/h.nek", "A/m.nek",
                            "d.nek/inner.nek", "sub/deeper/y.nek", "sub/x.nek",
@@ -27,10 +31,33 @@ TEST_F(PatternTree, SubdirectoriesFirstEachListingInByteOrder) {
                            "link.nek"}));
 }
 
+TEST_F(PatternTree, IgnoringTheCaseLettersAToZMatchEitherCase) {
+  static const struct {
+    const char* pattern;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {"A.*", {"A.NEK", "a.nek"}},
+      {"?.NEK", {".hid/h.nek", "A/m.nek", "sub/deeper/y.nek", "sub/x.nek",
+                 "\xc3\xa9t\xc3\xa9/e.nek", "A.NEK", "Z.nek", "a.nek", "b.nek"}},
+      {"CAF\xc3\xa9*", {"caf\xc3\xa9.nek"}},
+      // Bytes beyond the letters A to Z match only themselves: no É for é.
+      {"caf\xc3\x89*", {}},
+      {"BAD\xff.NeK", {"bad\xff.nek"}},
+      {"NOTES.*", {"sub/notes.nek.txt", "notes.txt"}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.pattern);
+    wxArrayString files;
+    EXPECT_TRUE(ExpandPattern(NameFromBytes(Root().c_str()), NameFromBytes(row.pattern), files,
+                              true));
+    EXPECT_EQ(NamesAsBytes(files), Under(Root(), row.expected));
+  }
+}
+
 TEST_F(PatternTree, AppendsToWhatTheListHolds) {
   wxArrayString files;
   files.Add("first.nek");
-  ExpandPattern(NameFromBytes((tree_ / "sub").c_str()), "?.nek", files);
+  ExpandPattern(NameFromBytes((tree_ / "sub").c_str()), "?.nek", files, false);
   EXPECT_EQ(NamesAsBytes(files),
             (std::vector<std::string>{"first.nek", Root() + "/sub/deeper/y.nek",
                                       Root() + "/sub/x.nek"}));
@@ -38,10 +65,54 @@ TEST_F(PatternTree, AppendsToWhatTheListHolds) {
 
 TEST_F(PatternTree, DirectoryThatCannotBeReadAddsNothingAndFails) {
   wxArrayString files;
-  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "nowhere").c_str()), "*", files));
-  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "a.nek").c_str()), "*", files));
-  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "fifo.nek").c_str()), "*", files));
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "nowhere").c_str()), "*", files, false));
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "a.nek").c_str()), "*", files, false));
+  EXPECT_FALSE(ExpandPattern(NameFromBytes((tree_ / "fifo.nek").c_str()), "*", files, false));
   EXPECT_TRUE(files.empty());
+}
+
+int FailToLookUp(const char*, struct stat*) {
+  errno = EACCES;
+  return -1;
+}
+
+// The directory passed over is known by what it is, not by how it is
+// named; one that cannot be looked up, or is none, is walked as any other.
+TEST_F(PatternTree, DirectoryPassedOverIsLeftOutHoweverItIsNamed) {
+  const std::string kEte = "\xc3\xa9t\xc3\xa9/e.nek";
+  const std::vector<std::string> kAll = {".hid/h.nek", "A/m.nek", "sub/deeper/y.nek",
+                                         "sub/x.nek",  kEte,      "Z.nek",
+                                         "a.nek",      "b.nek"};
+  const struct {
+    const char* passedOver;  // under the tree, "" for the tree's path itself
+    bool lookUpFails;
+    std::vector<std::string> files;
+  } kCases[] = {
+      {"sub", false, {".hid/h.nek", "A/m.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"./sub/deeper/..", false, {".hid/h.nek", "A/m.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"linkdir", false, {".hid/h.nek", "A/m.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"sub/deeper", false,
+       {".hid/h.nek", "A/m.nek", "sub/x.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"A", false,
+       {".hid/h.nek", "sub/deeper/y.nek", "sub/x.nek", kEte, "Z.nek", "a.nek", "b.nek"}},
+      {"", false, kAll},
+      {"nowhere", false, kAll},
+      {"a.nek", false, kAll},
+      {"sub", true, kAll},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(std::string(row.passedOver) + (row.lookUpFails ? ", not looked up" : ""));
+    if (row.lookUpFails) lookUpPassedOverDirectory = FailToLookUp;
+    PassOverDirectory(*row.passedOver == '\0' ? Root() : tree_ / row.passedOver);
+    lookUpPassedOverDirectory = stat;
+    wxArrayString files;
+    EXPECT_TRUE(ExpandPattern(NameFromBytes(Root().c_str()), "?.nek", files, false));
+    EXPECT_EQ(NamesAsBytes(files), Under(Root(), row.files));
+  }
+  PassOverDirectory("");
+  wxArrayString files;
+  ExpandPattern(NameFromBytes(Root().c_str()), "x.nek", files, false);
+  EXPECT_EQ(NamesAsBytes(files), Under(Root(), {"sub/x.nek"}));
 }
 
 TEST(SplitPattern, DirectoryBeforeTheLastSlashNamesAfterIt) {

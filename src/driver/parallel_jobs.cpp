@@ -17,10 +17,12 @@
 
 #include "document/output_file.h"
 #include "driver/command_line.h"
+#include "driver/document_places.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
 #include "driver/progress.h"
+#include "driver/run_log.h"
 #include "driver/signals.h"
 
 WorkerCalls workerCalls = {fork, socketpair, dup2, close_range, send, recv, ppoll, waitpid};
@@ -34,6 +36,8 @@ constexpr int kWorkerChannel = STDERR_FILENO + 1;
 // How long the workers are given to end after an ending signal, before
 // they are killed.
 constexpr auto kGraceAfterSignal = std::chrono::seconds(1);
+// How often the batch line on a terminal is brought up to date at least.
+constexpr timespec kBatchLineInterval = {0, 250 * 1000 * 1000};
 
 struct Worker {
   // 0 when the slot is free.
@@ -43,6 +47,8 @@ struct Worker {
   int channel = -1;
   // The index in inputFiles of the file it converts; kNoFile when idle.
   size_t fileIndex = kNoFile;
+  // When it was handed that file.
+  std::chrono::steady_clock::time_point handedOut;
   // The named temporary files it said it writes for that file: a document
   // and the picture beside it.
   std::vector<std::string> temporaryFiles;
@@ -60,7 +66,7 @@ struct BatchFile {
   // there was as it started.
   std::string memoryWarning;
   // Earlier files that must have ended before this one starts.
-  size_t follows[3] = {kNoFile, kNoFile, kNoFile};
+  size_t follows[4] = {kNoFile, kNoFile, kNoFile, kNoFile};
 };
 
 // The first byte of each message a worker sends: its kind.
@@ -80,6 +86,7 @@ std::vector<BatchFile> batchFiles;
 // Every file before it has started.
 size_t firstUnstarted = 0;
 size_t nextToPrint = 0;
+size_t endedFiles = 0;
 bool allWritten = true;
 // Cleared once a worker could not be started, handed a file or waited
 // for: the files left are then converted in this process.
@@ -111,26 +118,29 @@ bool FitsIntoMemory(const BatchFile& file) {
 // In a worker, its end of its channel.
 int workerChannel = -1;
 
-// Each file waits for the last earlier file of the same name, of the name
-// it is the output of, and of the name of its own output.
+size_t LastIndexOf(const std::unordered_map<std::string, size_t>& last,
+                   const std::string& name) {
+  const auto found = last.find(name);
+  return found == last.end() ? kNoFile : found->second;
+}
+
+// Each file waits for the last earlier file whose name or document path
+// is its name or its document path.
 void FindFollowedFiles() {
-  std::unordered_map<std::string, size_t> lastIndexOfName;
-  const std::string outputSuffix = ".tvnek";
+  std::unordered_map<std::string, size_t> lastOfName;
+  std::unordered_map<std::string, size_t> lastOfDocument;
   for (size_t i = 0; i < batchFiles.size(); ++i) {
     const std::string name = NameBytes(inputFiles[i]);
-    const std::string related[3] = {
-        name,
-        name.size() > outputSuffix.size() &&
-                name.compare(name.size() - outputSuffix.size(), outputSuffix.size(),
-                             outputSuffix) == 0
-            ? name.substr(0, name.size() - outputSuffix.size())
-            : std::string(),
-        name + outputSuffix};
-    for (size_t r = 0; r < 3; ++r) {
-      const auto found = lastIndexOfName.find(related[r]);
-      if (found != lastIndexOfName.end()) batchFiles[i].follows[r] = found->second;
-    }
-    lastIndexOfName[name] = i;
+    std::string document;
+    std::string reason;
+    DocumentPath(inputFiles[i], document, reason);
+    size_t* follows = batchFiles[i].follows;
+    follows[0] = LastIndexOf(lastOfName, name);
+    follows[1] = LastIndexOf(lastOfDocument, name);
+    follows[2] = LastIndexOf(lastOfName, document);
+    follows[3] = LastIndexOf(lastOfDocument, document);
+    lastOfName[name] = i;
+    lastOfDocument[document] = i;
   }
 }
 
@@ -149,12 +159,15 @@ void MarkStarted(size_t index) {
     file.memoryWarning = MemoryWarning(inputFiles[index], file.memoryEstimate, memoryMeasured);
 }
 
-// The outcome arrives after the warning, which comes first; the memory is
-// measured again for the files still to start.
+// The outcome arrives after the warning, which comes first unless the
+// file was not converted, being up to date; the memory is measured again
+// for the files still to start.
 void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
-  file.outcome.standardError.insert(0, file.memoryWarning);
+  ++endedFiles;
+  if (file.outcome.status != FileStatus::kUpToDate)
+    file.outcome.standardError.insert(0, file.memoryWarning);
   memoryOfRunningFiles -= file.memoryEstimate;
   MeasureMemory();
 }
@@ -237,7 +250,8 @@ void TellTemporaryFile(const std::string& path) {
   uint64_t file = 0;
   while (ReceiveWhole(channel, &file, sizeof file)) {
     if (file >= inputFiles.size()) _exit(1);
-    if (!SendWhole(channel, OutcomeMessage(ConvertInputFile(inputFiles[file])))) _exit(1);
+    const FileOutcome outcome = ConvertInputFile(inputFiles[file], FoundByPattern(file));
+    if (!SendWhole(channel, OutcomeMessage(outcome))) _exit(1);
     ReleaseHeldSignals();
   }
   _exit(0);
@@ -272,6 +286,9 @@ void ForgetWorker(Worker& worker, bool reaped, int status) {
   if (worker.fileIndex != kNoFile && !endingBySignal) {
     BatchFile& file = batchFiles[worker.fileIndex];
     MarkEnded(worker.fileIndex);
+    file.outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.handedOut)
+            .count();
     file.outcome.standardError +=
         "nek2travix: the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
         (reaped && WIFSIGNALED(status)
@@ -331,6 +348,7 @@ bool HandOut(Worker& worker, size_t file) {
       sizeof index)
     return false;
   worker.fileIndex = file;
+  worker.handedOut = std::chrono::steady_clock::now();
   MarkStarted(file);
   return true;
 }
@@ -356,9 +374,9 @@ bool AnyWorkerRunning() {
                      [](const Worker& worker) { return worker.pid != 0; });
 }
 
-bool AnyFileRunning() {
-  return std::any_of(workers.begin(), workers.end(),
-                     [](const Worker& worker) { return worker.fileIndex != kNoFile; });
+size_t RunningFiles() {
+  return std::count_if(workers.begin(), workers.end(),
+                       [](const Worker& worker) { return worker.fileIndex != kNoFile; });
 }
 
 // Takes in the whole messages received from a worker for the file it
@@ -423,7 +441,7 @@ void PrintEndedFiles(bool skipUnended) {
       if (skipUnended) continue;
       return;
     }
-    PrintOutcome(file.outcome);
+    PrintAndRecordOutcome(inputFiles[nextToPrint], file.outcome);
     if (!file.outcome.written) allWritten = false;
     file.outcome = FileOutcome();
   }
@@ -471,7 +489,7 @@ void ConvertInThisProcess(size_t file) {
   InstallSignalHandlers();
   sigprocmask(SIG_SETMASK, &startMask, nullptr);
   MarkStarted(file);
-  batchFiles[file].outcome = ConvertInputFile(inputFiles[file]);
+  batchFiles[file].outcome = ConvertInputFile(inputFiles[file], FoundByPattern(file));
   MarkEnded(file);
   const sigset_t endingSignals = EndingSignals();
   sigprocmask(SIG_BLOCK, &endingSignals, nullptr);
@@ -492,6 +510,7 @@ void StartBatch(size_t jobs) {
   batchFiles.assign(inputFiles.size(), BatchFile());
   firstUnstarted = 0;
   nextToPrint = 0;
+  endedFiles = 0;
   allWritten = true;
   workersUsable = true;
   endingBySignal = false;
@@ -639,14 +658,15 @@ size_t JobsToRun(size_t fileCount) {
 
 bool ConvertInputFilesInJobs(size_t jobs) {
   RecordInputIdentities();
+  RecordDocumentOwners();
   StartBatch(jobs);
   while (nextToPrint < batchFiles.size()) {
     if (recordedSignal != 0) EndRunBySignal();
     HandOutFiles();
-    if (!AnyFileRunning()) {
+    if (RunningFiles() == 0) {
       const size_t file = NextFileToStart();
       if (file != kNoFile) ConvertInThisProcess(file);
-    } else if (!WaitForWorkers(nullptr)) {
+    } else if (!WaitForWorkers(BatchProgressOnTerminal() ? &kBatchLineInterval : nullptr)) {
       WriteStandardError("nek2travix: the workers could not be waited for (" +
                          wxString(strerror(errno)) +
                          "); the files left are converted one after another\n");
@@ -654,7 +674,9 @@ bool ConvertInputFilesInJobs(size_t jobs) {
         if (worker.pid != 0) DropWorker(worker);
     }
     PrintEndedFiles(false);
+    ShowBatchLine(endedFiles, RunningFiles());
   }
+  ClearProgressLine();
   const bool written = allWritten;
   EndBatch();
   return written;

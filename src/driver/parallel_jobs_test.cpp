@@ -378,7 +378,7 @@ TEST(ParallelJobs, NamedTemporaryFileOfAWorkerKilledWhileWritingIsRemoved) {
   Killed().killed = false;
   Killed().temporaryFileThere = false;
   const OutputCalls saved = outputCalls;
-  outputCalls.openUnnamed = [](const char*, int, mode_t) {
+  outputCalls.openUnnamed = [](int, const char*, int, mode_t) {
     errno = EOPNOTSUPP;
     return -1;
   };

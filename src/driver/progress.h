@@ -1,26 +1,63 @@
 // The progress line on standard error for a file that takes long: once the
-// file has been converting for more than a second, the share of its lines
-// read, then "writing", rewritten in place and cleared when the file ends.
-// Only a terminal sees it: on any other standard error nothing is written.
+// file has been converting for longer than the delay, a second, the share
+// of its lines read, then "writing", rewritten in place and cleared when
+// the file ends. The control bytes of the file's name are shown escaped,
+// as "\x1b". In a batch of more than one file that is not quiet, the line
+// begins with the file's place in the batch; with workers, a line for the
+// batch shows how many files have ended and are running and the time left,
+// once the run has taken longer than the delay, and a summary line ends
+// the batch. Only a terminal sees them: on any other standard error
+// nothing is written.
 #ifndef NEK2TRAVIX_DRIVER_PROGRESS_H_
 #define NEK2TRAVIX_DRIVER_PROGRESS_H_
 
+#include <chrono>
 #include <cstddef>
+#include <string>
 
 #include <wx/string.h>
 
 // Steps of the walk since the clock was last read.
 extern unsigned progressSteps;
 
-// Lets the progress line appear when standard error is a terminal.
-void EnableProgressOnTerminal();
+// The clock the progress line reads, and how long a file converts before
+// the line appears; a test replaces both.
+extern std::chrono::steady_clock::time_point (*progressClock)();
+extern std::chrono::steady_clock::duration progressDelay;
+
+// Lets the progress line appear when wanted and standard error is a
+// terminal.
+void EnableProgressOnTerminal(bool wanted);
+
+// Lets the lines of a batch of files appear when standard error is a
+// terminal, there is more than one file and the run is not quiet; starts
+// the batch's clock.
+void StartBatchProgress(size_t files, bool quiet);
+
+// The file about to start is the number-th of the batch, from 1.
+void SetFileNumber(size_t number);
+
+// True while the lines of a batch may appear.
+bool BatchProgressOnTerminal();
+
+// With workers: once the batch has taken more than a second, shows how
+// many files have ended of all, how many are running and, once one has
+// ended, the time left as the pace so far gives it.
+void ShowBatchLine(size_t ended, size_t running);
+
+// Seconds, rounded to the nearest, as m:ss, or h:mm:ss from an hour on.
+std::string ClockText(double seconds);
+
+// Writes the summary line of the batch, when the lines of a batch may
+// appear.
+void ShowBatchSummary(const std::string& summary);
 
 // Called as a file starts and as it ends; the end clears the line.
 void StartFileProgress(const wxString& name);
 void EndFileProgress();
 
 // Reads the clock and shows lineNumber of lineCount when the file has been
-// converting for more than a second.
+// converting for longer than the delay.
 void ShowLinesRead(size_t lineNumber, size_t lineCount);
 
 // The same for the writing of the document.

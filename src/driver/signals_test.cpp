@@ -29,9 +29,9 @@ int RaiseThenLink(int fromDirectory, const char* from, int toDirectory, const ch
   return linkat(fromDirectory, from, toDirectory, to, flags);
 }
 
-int RaiseThenRename(const char* from, const char* to) {
+int RaiseThenRename(int fromDirectory, const char* from, int toDirectory, const char* to) {
   raise(SIGTERM);
-  return rename(from, to);
+  return renameat(fromDirectory, from, toDirectory, to);
 }
 
 // In a new process: writes "new\n" as the output at path, taking SIGTERM
@@ -39,7 +39,7 @@ int RaiseThenRename(const char* from, const char* to) {
 [[noreturn]] void WriteAndTakeSignal(const std::string& path, bool named, Moment moment) {
   InstallSignalHandlers();
   if (named) {
-    outputCalls.openUnnamed = [](const char*, int, mode_t) {
+    outputCalls.openUnnamed = [](int, const char*, int, mode_t) {
       errno = EOPNOTSUPP;
       return -1;
     };
@@ -47,7 +47,7 @@ int RaiseThenRename(const char* from, const char* to) {
   if (moment == Moment::kInTheLink) outputCalls.link = RaiseThenLink;
   if (moment == Moment::kInTheRename) outputCalls.rename = RaiseThenRename;
   PendingOutput output;
-  if (!BeginOutput(path, output)) _exit(2);
+  if (!BeginOutput(PlaceOfPath(path), output)) _exit(2);
   WriteOutput(output, "new\n", 4);
   if (moment == Moment::kWhileWritten) raise(SIGTERM);
   if (!CommitOutput(output)) _exit(3);

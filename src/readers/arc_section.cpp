@@ -76,6 +76,7 @@ void AppendDrawing(const Edge& edge, const TextSpan* groups) {
   graphic->setAttribute(u"target", groups[kTargetGraphic].ToXml());
   if (mode == 3) graphic->setAttribute(u"state", u"4");
   if (mode == 2) graphic->setAttribute(u"state", u"8");
+  CountBuiltElement(BuiltElement::kGraphic);
   AppendPoints(graphic, groups[kPointCount].ToString(),
                groups[kPointCoordinates].ToString());
 
@@ -105,6 +106,7 @@ Edge AppendEdge(const TextSpan& multiplicity) {
   edge.multiplicityGraphics =
       AppendAttribute(edge.element, u"Multiplicity", multiplicity.ToXml());
   edge.graphics = AppendElement(edge.element, u"graphics");
+  CountBuiltElement(BuiltElement::kArc);
   return edge;
 }
 

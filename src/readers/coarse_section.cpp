@@ -28,9 +28,9 @@ struct CoarseNode {
 CoarseNode AppendCoarseNode(const TextSpan* description, int32_t id) {
   wxString coarse(description[1].data, description[1].size);
   IncrementNumberText(coarse);
-  DOMElement* classElement = description[2] == L"T"
-                                 ? coarseTransitionClassElement
-                                 : coarsePlaceClassElement;
+  const bool transition = description[2] == L"T";
+  DOMElement* classElement =
+      transition ? coarseTransitionClassElement : coarsePlaceClassElement;
   CoarseNode node;
   node.element = CreateNodeElement(classElement);
   node.element->setAttribute(u"coarse", XmlText(coarse));
@@ -38,6 +38,7 @@ CoarseNode AppendCoarseNode(const TextSpan* description, int32_t id) {
   node.nameGraphics =
       AppendAttribute(node.element, u"Name", description[0].ToXml());
   node.graphics = AppendElement(node.element, u"graphics");
+  CountBuiltElement(transition ? BuiltElement::kCoarseTransition : BuiltElement::kCoarsePlace);
   return node;
 }
 

@@ -16,7 +16,9 @@ const LinePattern commentPattern(".+ N ([0-9]+) ([0-9]+) ([0-9]+)");
 
 namespace {
 
-void CleanTextLine(wxString& line) {
+// Takes the first indent of four blanks out of a text line of a comment
+// section and strips its enclosing quotes; no escape is undone there.
+void StripCommentTextLine(wxString& line) {
   const size_t indent = line.find(L"    ");
   if (indent != wxString::npos) line.erase(indent, 4);
   if (line.StartsWith(L"\"")) line.erase(0, 1);
@@ -29,7 +31,7 @@ bool ReadCommentText(wxTextFile& inputText, wxString& commentText) {
   while (line != L"}") {
     if (IsSentinelLine(inputText, inputText.GetCurrentLine())) return FailUnclosed();
     if (HoldsNonXmlCharacter(line)) return FailOnControlCharacter(line, "text");
-    CleanTextLine(line);
+    StripCommentTextLine(line);
     commentText += L"\n\r";
     commentText += line;
     line = inputText.GetNextLine();
@@ -51,6 +53,7 @@ bool ReadCommentSection(wxTextFile& inputText) {
   const XmlText net(NetNumberText(groups[0]));
 
   DOMElement* node = CreateNodeElement(commentClassElement);
+  CountBuiltElement(BuiltElement::kComment);
   node->setAttribute(u"net", net);
   DOMElement* attribute = AppendElement(node, u"attribute");
   attribute->setAttribute(u"name", u"Comment");

@@ -63,6 +63,7 @@ NodeRecord BuildNode(NodeKind kind, int32_t id, int32_t number,
   record.idGraphics = AppendAttribute(node, u"ID", XmlText(number));
   AppendAttribute(node, u"Logic", logic.ToXml());
   record.nodeGraphics = AppendElement(node, u"graphics");
+  CountBuiltElement(place ? BuiltElement::kPlace : BuiltElement::kTransition);
   return record;
 }
 

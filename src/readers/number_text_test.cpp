@@ -42,6 +42,7 @@ TEST(TextToInt, ConvertsWholeDecimalTextsOnly) {
       {"99999999999999999999999", kMax},
       {"-2147483648", kMin},
       {"-2147483649", kMin},
+      {"-21474836470", kMin},
       {"-99999999999999999999999", kMin},
   };
   for (const auto& c : kCases) {

@@ -30,8 +30,9 @@ bool NextSectionLine(wxTextFile& inputText, wxString& line) {
   return true;
 }
 
-// Undoes the escapes of a comment line and strips its enclosing quotes.
-void CleanCommentLine(wxString& line) {
+// Undoes the escapes of a comment line of a place or transition and strips
+// its enclosing quotes.
+void UnescapeNodeCommentLine(wxString& line) {
   line.Replace(L"\\\"", L"\"");
   line.Replace(L"\\\\", L"\\");
   if (line.StartsWith(L"\"")) line.erase(0, 1);
@@ -45,7 +46,7 @@ bool ReadComment(wxTextFile& inputText, wxString& line, wxString& comment) {
   while (!line.StartsWith(L"M ")) {
     if (!line.empty()) {
       if (HoldsNonXmlCharacter(line)) return FailOnControlCharacter(line, "comment");
-      CleanCommentLine(line);
+      UnescapeNodeCommentLine(line);
       if (!comment.empty()) comment += '\n';
       comment += line;
     }

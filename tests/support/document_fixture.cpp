@@ -38,6 +38,8 @@ std::vector<const DOMElement*> NamedAttributes(const DOMElement* node,
   if (!transitionIds.empty()) parts += " transitionIds";
   if (!coarseIds.empty()) parts += " coarseIds";
   if (errorFlag) parts += " errorFlag";
+  for (size_t kind = 0; kind < builtElementKinds; ++kind)
+    if (builtElementCounts[kind] != 0) parts += " builtElementCounts[" + std::to_string(kind) + "]";
   if (nextId != 1) parts += " nextId=" + std::to_string(nextId);
   if (parts.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "left over:" << parts;

@@ -21,8 +21,8 @@ std::vector<const xercesc::DOMElement*> NamedAttributes(
     const xercesc::DOMElement* node, const std::string& name);
 
 // Success when the node registry is as at the start of a file: no node
-// record, no id in any table, errorFlag clear and nextId 1; otherwise a
-// failure naming each part that is not.
+// record, no id in any table, no element counted, errorFlag clear and
+// nextId 1; otherwise a failure naming each part that is not.
 ::testing::AssertionResult RegistryAsAtTheStart();
 
 class DocumentFixture : public ::testing::Test {

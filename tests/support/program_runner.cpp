@@ -23,6 +23,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 extern char** environ;
 
@@ -56,7 +57,9 @@ void RemoveTreeAt(int parent, const char* name) {
     unlinkat(parent, name, 0);
     return;
   }
-  fchmodat(parent, name, 0700, 0);
+  // A test may have left the directory unreadable; one whose mode cannot be
+  // changed may be readable all the same, so a refusal is passed over.
+  [[maybe_unused]] const int madeReadable = fchmodat(parent, name, 0700, 0);
   const int directory = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (directory >= 0) {
     for (const std::string& entryName : ListOpenDirectory(dup(directory)))
@@ -175,6 +178,22 @@ std::string ManyPlacesNet(size_t places) {
            " N 0 " + number + " 40 -15 -20 0 0\n}\n";
   }
   return net;
+}
+
+void WriteIntoFifo(const std::string& path, const std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int fifo = -1;
+  while ((fifo = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (fifo < 0) return;
+  fcntl(fifo, F_SETFL, 0);
+  for (size_t written = 0; written < bytes.size();) {
+    const ssize_t count = write(fifo, bytes.data() + written, bytes.size() - written);
+    if (count <= 0) break;
+    written += static_cast<size_t>(count);
+  }
+  close(fifo);
 }
 
 bool FileExists(const std::string& path) {
@@ -488,6 +507,21 @@ std::string ReadBackAttributeText(const std::string& bytes,
   }
   xmlFreeDoc(document);
   return text;
+}
+
+long CountOfNodes(const std::string& bytes, const std::string& expression) {
+  xmlDocPtr document = ParseXml(bytes);
+  if (document == nullptr) return -1;
+  long count = -1;
+  xmlXPathContextPtr context = xmlXPathNewContext(document);
+  xmlXPathObjectPtr found =
+      context != nullptr ? xmlXPathEvalExpression(BAD_CAST expression.c_str(), context) : nullptr;
+  if (found != nullptr && found->type == XPATH_NODESET)
+    count = found->nodesetval != nullptr ? found->nodesetval->nodeNr : 0;
+  xmlXPathFreeObject(found);
+  xmlXPathFreeContext(context);
+  xmlFreeDoc(document);
+  return count;
 }
 
 std::string NumberedNetName(size_t number, int digits) {

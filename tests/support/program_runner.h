@@ -145,6 +145,10 @@ MeasuredRun RunConverterMeasured(const std::string& directory,
 // converter time in proportion.
 std::string ManyPlacesNet(size_t places);
 
+// Opens the FIFO for writing once a reader has opened it, writes bytes and
+// closes it; gives up after a minute without a reader.
+void WriteIntoFifo(const std::string& path, const std::string& bytes);
+
 // "f", number with leading zeros to digits places, ".nek": names whose
 // byte order is their number order.
 std::string NumberedNetName(size_t number, int digits);
@@ -177,5 +181,9 @@ std::string XmlWellFormednessError(const std::string& bytes);
 std::string ReadBackAttributeText(const std::string& bytes,
                                   const std::string& attributeName,
                                   int occurrence = 0);
+
+// How many nodes the XPath expression selects in the document; -1 when
+// it is not well-formed or the expression selects no node set.
+long CountOfNodes(const std::string& bytes, const std::string& expression);
 
 #endif  // NEK2TRAVIX_TESTS_SUPPORT_PROGRAM_RUNNER_H_

@@ -1,0 +1,79 @@
+// Where the document of each input goes: beside the input, or with -o
+// under the output directory at the input's path, made absolute and rid
+// of "." and ".." by its letters, less the working directory, or else the
+// root, in front; the directories on the way there, opened one at a time,
+// below the output directory never through a symbolic link, and made only
+// when a document is about to be written; and what can be told of a
+// document's place without writing: whether another input of the batch
+// has its path, and whether the document there is up to date.
+#ifndef NEK2TRAVIX_DRIVER_DOCUMENT_PLACES_H_
+#define NEK2TRAVIX_DRIVER_DOCUMENT_PLACES_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+#include <wx/string.h>
+
+#include "document/output_file.h"
+
+// The system calls through which documents are placed; a test replaces
+// one to make it fail.
+struct PlaceCalls {
+  char* (*workingDirectory)(char* buffer, size_t size);
+  int (*openDirectory)(int directory, const char* name, int flags);
+  int (*makeDirectory)(int directory, const char* name, mode_t mode);
+  int (*status)(int directory, const char* name, struct stat* status, int flags);
+};
+
+extern PlaceCalls placeCalls;
+
+// The path of the document of inputName as the run names it: the name
+// with ".tvnek" appended, under outputDirectory with -o. False, with the
+// reason, when the working directory, against which -o takes the name,
+// cannot be named; path is then the name as it is under outputDirectory.
+bool DocumentPath(const wxString& inputName, std::string& path, std::string& reason);
+
+// Notes, for each document path, the first file of inputFiles that exists
+// and has it; only with -o can two names have one.
+void RecordDocumentOwners();
+
+// False, with the reason, when path, the document path of inputName, is
+// that of an earlier input of the batch that is another file.
+bool MayTakeDocumentPath(const wxString& inputName, const std::string& path,
+                         std::string& reason);
+
+enum class DirectoryState { kOpen, kToBeMade, kFailed };
+
+// Opens the directory that the document of inputName goes into, with
+// place then the document's place in it (without -o the working directory,
+// and the document's path). With make, the directories that are missing
+// are made; without, the first missing one gives kToBeMade, with place its
+// place in the deepest directory there is, unless the name of one still
+// to be made or of the document is longer than a name may be. kFailed,
+// with the reason, when a directory on the way cannot be opened or made,
+// is no directory, or is a symbolic link below outputDirectory.
+DirectoryState OpenDocumentDirectory(const wxString& inputName, bool make, OutputPlace& place,
+                                     std::string& reason);
+
+// Closes the directory that OpenDocumentDirectory opened into place.
+void CloseDocumentDirectory(OutputPlace& place);
+
+// The name of the picture of the document named documentName, beside it:
+// documentName with ".svg" for its ".tvnek".
+std::string PictureName(const std::string& documentName);
+
+// True, with its path in path, when the document of inputName is there as
+// a regular file whose modification time is no earlier than that of
+// inputName, itself a regular file, and is neither an input of the batch
+// nor the document of another; with --svg, its picture must be there
+// beside it as well, held to the same.
+bool DocumentUpToDate(const wxString& inputName, std::string& path);
+
+// True, with its path in path, when a document of inputName from before
+// is there: a regular file, or a link to one.
+bool EarlierDocumentExists(const wxString& inputName, std::string& path);
+
+#endif  // NEK2TRAVIX_DRIVER_DOCUMENT_PLACES_H_

@@ -1,0 +1,28 @@
+// The list of files that --files-from names: read whole from a file or
+// from standard input, its names separated by line ends or by NUL bytes,
+// each name taken as the bytes it is.
+#ifndef NEK2TRAVIX_DRIVER_FILE_LIST_H_
+#define NEK2TRAVIX_DRIVER_FILE_LIST_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// The system calls through which a list is opened, read and closed; a test
+// replaces one to make it fail.
+struct ListCalls {
+  int (*open)(const char* path, int flags);
+  ssize_t (*read)(int descriptor, void* bytes, size_t size);
+  int (*close)(int descriptor);
+};
+
+extern ListCalls listCalls;
+
+// The names of the list at path, "-" standing for standard input, each
+// ended by separator or by the end of the list; an empty name is passed
+// over. False, said on standard error with the system's reason, when the
+// list could not be read whole; names then holds none of it.
+bool ReadFileList(const std::string& path, char separator, std::vector<std::string>& names);
+
+#endif  // NEK2TRAVIX_DRIVER_FILE_LIST_H_

@@ -1,0 +1,301 @@
+#include "driver/run_log.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "driver/file_names.h"
+#include "driver/signals.h"
+
+namespace {
+
+int OpenWithMode(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
+
+}  // namespace
+
+RunLogCalls runLogCalls = {::stat, OpenWithMode, ::write, ::close, ::unlink};
+
+RunTally runTally;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point runStart = Clock::now();
+std::string logPath;
+// -1 while no log is open.
+int logDescriptor = -1;
+// Cleared once a log that was asked for could not be opened or written.
+bool logIntact = true;
+
+// By FileStatus.
+const char* const kStatusTexts[] = {"written", "failed", "up to date", "checked"};
+
+struct CountKey {
+  const char* key;
+  uint64_t DocumentCounts::*count;
+};
+
+const CountKey kCountKeys[] = {
+    {"places", &DocumentCounts::places},
+    {"transitions", &DocumentCounts::transitions},
+    {"coarse_places", &DocumentCounts::coarsePlaces},
+    {"coarse_transitions", &DocumentCounts::coarseTransitions},
+    {"arcs", &DocumentCounts::arcs},
+    {"comments", &DocumentCounts::comments},
+    {"graphics", &DocumentCounts::graphics},
+};
+
+// The lead bytes of well-formed UTF-8 sequences, each range with the
+// length of its sequences and the range its second byte must lie in; every
+// later byte lies in 0x80 to 0xBF.
+struct Utf8Lead {
+  unsigned char first;
+  unsigned char last;
+  size_t length;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+
+const Utf8Lead kUtf8Leads[] = {
+    {0x00, 0x7F, 1, 0, 0},       {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+    {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF},
+    {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+// The length of the well-formed UTF-8 sequence at bytes[at]; 0 when none
+// starts there.
+size_t Utf8SequenceAt(const std::string& bytes, size_t at) {
+  const unsigned char lead = bytes[at];
+  for (const Utf8Lead& range : kUtf8Leads) {
+    if (lead < range.first || lead > range.last) continue;
+    if (bytes.size() - at < range.length) return 0;
+    for (size_t i = 1; i < range.length; ++i) {
+      const unsigned char next = bytes[at + i];
+      const unsigned char low = i == 1 ? range.secondLow : 0x80;
+      const unsigned char high = i == 1 ? range.secondHigh : 0xBF;
+      if (next < low || next > high) return 0;
+    }
+    return range.length;
+  }
+  return 0;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : bytes) {
+    hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+    hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
+  }
+  return hex;
+}
+
+// Sets key to the bytes as UTF-8, each byte that is not part of a
+// well-formed sequence replaced by U+FFFD; the bytes of such a text go
+// into key_hex as well.
+void SetText(Json& object, const std::string& key, const std::string& bytes) {
+  std::string text;
+  bool wellFormed = true;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = Utf8SequenceAt(bytes, at);
+    if (length == 0) {
+      text += "\xEF\xBF\xBD";
+      wellFormed = false;
+      ++at;
+      continue;
+    }
+    text.append(bytes, at, length);
+    at += length;
+  }
+  object[key] = text;
+  if (!wellFormed) object[key + "_hex"] = Hex(bytes);
+}
+
+std::string WithoutLineEnd(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// The console line after the quoted base name and its blank; a file that
+// has no console line gives the last line of its standard error.
+std::string MessageOf(const wxString& name, const FileOutcome& outcome) {
+  const std::string line = WithoutLineEnd(ConsoleLine(outcome));
+  if (line.empty()) {
+    const std::string error = WithoutLineEnd(outcome.standardError);
+    return error.substr(error.find_last_of('\n') + 1);
+  }
+  const std::string lead = "'" + NameBytes(BaseName(name)) + "' ";
+  return line.compare(0, lead.size(), lead) == 0 ? line.substr(lead.size()) : line;
+}
+
+double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+void SayLogFailure(int error) {
+  WriteStandardError("nek2travix: " + NameFromBytes(logPath.c_str()) + ": " +
+                     NameFromBytes(std::strerror(error)) + "\n");
+  logIntact = false;
+}
+
+// Writes the line whole; on a failure, which is said, the log is closed.
+void WriteLogLine(const std::string& line) {
+  const std::string bytes = line + "\n";
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t count =
+        runLogCalls.write(logDescriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      SayLogFailure(count < 0 ? errno : EIO);
+      runLogCalls.close(logDescriptor);
+      logDescriptor = -1;
+      return;
+    }
+    done += count;
+  }
+}
+
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// True, with the complaint, when log is one of files or the document of
+// one.
+bool IsFileOfBatch(const struct stat& log, const wxArrayString& files,
+                   std::string (*documentOf)(const wxString& file), wxString& complaint) {
+  for (const wxString& file : files) {
+    const std::string input = NameBytes(file);
+    for (const std::string& path : {input, documentOf(file)}) {
+      struct stat status;
+      if (runLogCalls.stat(path.c_str(), &status) != 0 || !SameFile(status, log)) continue;
+      complaint = "The log '" + NameFromBytes(logPath.c_str()) + "' is the " +
+                  (path == input ? "input '" : "document '") + NameFromBytes(path.c_str()) +
+                  "' of the batch.\n";
+      return true;
+    }
+  }
+  return false;
+}
+
+void CountInTally(FileStatus status) {
+  uint64_t* const byStatus[] = {&runTally.written, &runTally.failed, &runTally.upToDate,
+                                &runTally.checked};
+  ++runTally.files;
+  ++*byStatus[static_cast<size_t>(status)];
+}
+
+}  // namespace
+
+void StartRunTally() {
+  runTally = RunTally();
+  runStart = Clock::now();
+}
+
+double SecondsOfRun() {
+  return std::chrono::duration<double>(Clock::now() - runStart).count();
+}
+
+std::string TallyText(const RunTally& tally, double seconds) {
+  char text[160];
+  snprintf(text, sizeof text,
+           "nek2travix: %llu files, %llu written, %llu failed, %llu up to date, %llu checked, "
+           "%.1f s\n",
+           static_cast<unsigned long long>(tally.files),
+           static_cast<unsigned long long>(tally.written),
+           static_cast<unsigned long long>(tally.failed),
+           static_cast<unsigned long long>(tally.upToDate),
+           static_cast<unsigned long long>(tally.checked), seconds);
+  return text;
+}
+
+bool OpenRunLog(const std::string& path, const wxArrayString& files,
+                std::string (*documentOf)(const wxString& file), wxString& complaint) {
+  logPath = path;
+  struct stat status;
+  const bool existed = runLogCalls.stat(path.c_str(), &status) == 0;
+  if (existed && IsFileOfBatch(status, files, documentOf, complaint)) return false;
+  logDescriptor =
+      runLogCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (logDescriptor < 0) {
+    SayLogFailure(errno);
+    return true;
+  }
+  // A log made now may be what a file of the batch names.
+  if (existed || runLogCalls.stat(path.c_str(), &status) != 0 ||
+      !IsFileOfBatch(status, files, documentOf, complaint))
+    return true;
+  runLogCalls.close(logDescriptor);
+  logDescriptor = -1;
+  runLogCalls.unlink(path.c_str());
+  return false;
+}
+
+void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome) {
+  CountInTally(outcome.status);
+  if (logDescriptor < 0) {
+    PrintOutcome(outcome);
+    return;
+  }
+  const sigset_t endingSignals = EndingSignals();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &endingSignals, &previous);
+  PrintOutcome(outcome);
+  WriteLogLine(FileLogLine(name, outcome));
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool EndRunLog() {
+  if (logDescriptor >= 0) WriteLogLine(SummaryLogLine(runTally, SecondsOfRun()));
+  if (logDescriptor >= 0 && runLogCalls.close(logDescriptor) != 0) SayLogFailure(errno);
+  logDescriptor = -1;
+  const bool intact = logIntact;
+  logIntact = true;
+  return intact;
+}
+
+std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
+  Json line;
+  line["type"] = "file";
+  SetText(line, "input", NameBytes(name));
+  const bool hasOutput = !outcome.outputPath.empty();
+  if (hasOutput) {
+    SetText(line, "output", outcome.outputPath);
+  } else {
+    line["output"] = nullptr;
+  }
+  line["status"] = kStatusTexts[static_cast<size_t>(outcome.status)];
+  SetText(line, "message", MessageOf(name, outcome));
+  const bool onALine = outcome.failureLine != 0;
+  line["line"] = onALine ? Json(outcome.failureLine) : Json(nullptr);
+  if (onALine) {
+    SetText(line, "reason", outcome.failureReason);
+  } else {
+    line["reason"] = nullptr;
+  }
+  for (const CountKey& count : kCountKeys)
+    line[count.key] = outcome.counts.built ? Json(outcome.counts.*count.count) : Json(nullptr);
+  line["input_bytes"] = ConsoleLine(outcome).empty() ? Json(nullptr) : Json(outcome.inputBytes);
+  line["output_bytes"] = hasOutput ? Json(outcome.outputBytes) : Json(nullptr);
+  line["seconds"] = Rounded(outcome.seconds);
+  return line.dump();
+}
+
+std::string SummaryLogLine(const RunTally& tally, double seconds) {
+  Json line;
+  line["type"] = "summary";
+  line["files"] = tally.files;
+  line["written"] = tally.written;
+  line["failed"] = tally.failed;
+  line["up_to_date"] = tally.upToDate;
+  line["checked"] = tally.checked;
+  line["seconds"] = Rounded(seconds);
+  return line.dump();
+}

@@ -1,0 +1,76 @@
+// The record of a run: how many of its files ended in each status and how
+// long it has taken, and the log that --log asks for, a JSON object on a
+// line of its own for each file, in the order of the files, written as the
+// file's lines are printed, and one for the whole run at its end.
+#ifndef NEK2TRAVIX_DRIVER_RUN_LOG_H_
+#define NEK2TRAVIX_DRIVER_RUN_LOG_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "driver/console.h"
+
+// The system calls through which the log is checked, opened, written and
+// closed; a test replaces one to make it fail.
+struct RunLogCalls {
+  int (*stat)(const char* path, struct stat* status);
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*write)(int descriptor, const void* bytes, size_t size);
+  int (*close)(int descriptor);
+  int (*unlink)(const char* path);
+};
+
+extern RunLogCalls runLogCalls;
+
+// How many files of the run have been printed, in all and by status.
+struct RunTally {
+  uint64_t files = 0;
+  uint64_t written = 0;
+  uint64_t failed = 0;
+  uint64_t upToDate = 0;
+  uint64_t checked = 0;
+};
+
+extern RunTally runTally;
+
+// Empties the tally and starts the clock of the run.
+void StartRunTally();
+
+// The seconds since StartRunTally.
+double SecondsOfRun();
+
+// The tally as one line for a person to read.
+std::string TallyText(const RunTally& tally, double seconds);
+
+// Opens the log at path, emptied, for the run over files. False, with the
+// reason in complaint, when path is one of the files or the document of
+// one, whether it exists already or is made now: a wrong command line, and
+// a log made for it is removed. A log that cannot be opened is said on
+// standard error; the run goes on without it, and EndRunLog fails.
+// documentOf gives the path of a file's document.
+bool OpenRunLog(const std::string& path, const wxArrayString& files,
+                std::string (*documentOf)(const wxString& file), wxString& complaint);
+
+// Prints the outcome of the file named, counts it in the tally and, when
+// a log is open, writes its line there, with the ending signals blocked
+// from before the printing to the end of the line: a file whose lines were
+// printed is in the log whenever the run dies of a signal. A log that
+// cannot be written is said on standard error once and written no more.
+void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome);
+
+// Writes the summary line into the log, if one is open, and closes it.
+// False when a log was asked for and could not be opened, written or
+// closed.
+bool EndRunLog();
+
+// The log's line for a file and for the whole run, without the line end.
+std::string FileLogLine(const wxString& name, const FileOutcome& outcome);
+std::string SummaryLogLine(const RunTally& tally, double seconds);
+
+#endif  // NEK2TRAVIX_DRIVER_RUN_LOG_H_

@@ -1,0 +1,343 @@
+// The log's lines: every key of a file's line for each kind of outcome,
+// names of any bytes as UTF-8 with their bytes in hex where they are none,
+// and the summary; the log's system calls, each made to fail in turn, which
+// the run says on standard error once while it prints every file all the
+// same; and a log that is a file of the batch or its document.
+#include "driver/run_log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "driver/file_names.h"
+#include "support/program_runner.h"
+
+namespace {
+
+const char kNoCounts[] =
+    "\"places\":null,\"transitions\":null,\"coarse_places\":null,\"coarse_transitions\":null,"
+    "\"arcs\":null,\"comments\":null,\"graphics\":null";
+
+FileOutcome Written() {
+  FileOutcome outcome;
+  outcome.standardOutput = "'a.nek' -> 'a.nek.tvnek'\n";
+  outcome.written = true;
+  outcome.status = FileStatus::kWritten;
+  outcome.counts = {true, 1, 2, 3, 4, 5, 6, 7};
+  outcome.inputBytes = 345;
+  outcome.seconds = 0.0123456789;
+  return outcome;
+}
+
+struct LineCase {
+  const char* what;
+  std::string name;
+  FileOutcome outcome;
+  std::string expected;
+};
+
+std::vector<LineCase> LineCases() {
+  std::vector<LineCase> cases;
+  cases.push_back({"written", "nets/a.nek", Written(),
+                   "{\"type\":\"file\",\"input\":\"nets/a.nek\",\"output\":null,\"status\":"
+                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"reason\":null,"
+                   "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_transitions\":4,"
+                   "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,"
+                   "\"output_bytes\":null,\"seconds\":0.012346}"});
+
+  FileOutcome withOutput = Written();
+  withOutput.outputPath = "out/a.nek.tvnek";
+  withOutput.outputBytes = 6789;
+  withOutput.status = FileStatus::kUpToDate;
+  withOutput.standardOutput = "'a.nek' is up to date\n";
+  cases.push_back({"up to date, with its output", "a.nek", withOutput,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"reason\":null,\"places\":1,\"transitions\":2,\"coarse_places\":3,"
+                   "\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,\"graphics\":7,"
+                   "\"input_bytes\":345,\"output_bytes\":6789,\"seconds\":0.012346}"});
+
+  FileOutcome checked = withOutput;
+  checked.status = FileStatus::kChecked;
+  checked.outputPath = "a\xff.tvnek";
+  checked.standardOutput = "'a.nek' checked\n";
+  cases.push_back({"checked, output of no UTF-8", "a.nek", checked,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd.tvnek\","
+                   "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
+                   "\"checked\",\"line\":null,\"reason\":null,\"places\":1,\"transitions\":2,"
+                   "\"coarse_places\":3,\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,"
+                   "\"graphics\":7,\"input_bytes\":345,\"output_bytes\":6789,"
+                   "\"seconds\":0.012346}"});
+
+  FileOutcome onALine;
+  onALine.standardOutput = "'b\xe9.nek' error in line 3.\n";
+  onALine.standardError = "nek2travix: d/b\xe9.nek:3: place description line does not match\n";
+  onALine.failureLine = 3;
+  onALine.failureReason = "place description line does not match";
+  onALine.inputBytes = 40;
+  cases.push_back({"failed on a line, name of Latin-1", "d/b\xe9.nek", onALine,
+                   "{\"type\":\"file\",\"input\":\"d/b\xef\xbf\xbd.nek\",\"input_hex\":"
+                   "\"642f62e92e6e656b\",\"output\":null,\"status\":\"failed\",\"message\":"
+                   "\"error in line 3.\",\"line\":3,\"reason\":\"place description line does "
+                   "not match\"," +
+                       std::string(kNoCounts) +
+                       ",\"input_bytes\":40,\"output_bytes\":null,\"seconds\":0.0}"});
+
+  FileOutcome unwritten = Written();
+  unwritten.written = false;
+  unwritten.status = FileStatus::kFailed;
+  unwritten.standardOutput = "'a.nek' Unable to write 'a.nek.tvnek'!\n";
+  unwritten.standardError = "nek2travix: a.nek.tvnek: Permission denied\n";
+  unwritten.seconds = 2;
+  cases.push_back({"read whole, not written", "a.nek", unwritten,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":\"failed\","
+                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"reason\":null,"
+                   "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_transitions\":4,"
+                   "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,"
+                   "\"output_bytes\":null,\"seconds\":2.0}"});
+
+  FileOutcome outOfMemory;
+  outOfMemory.standardOutput = "'big.nek'";
+  outOfMemory.outOfMemory = true;
+  outOfMemory.failureReason = "the conversion needs more memory than there is";
+  outOfMemory.inputBytes = 9;
+  cases.push_back({"out of memory", "big.nek", outOfMemory,
+                   "{\"type\":\"file\",\"input\":\"big.nek\",\"output\":null,\"status\":"
+                   "\"failed\",\"message\":\"Out of memory!\",\"line\":null,\"reason\":null," +
+                       std::string(kNoCounts) +
+                       ",\"input_bytes\":9,\"output_bytes\":null,\"seconds\":0.0}"});
+
+  FileOutcome notFound;
+  notFound.standardError =
+      "Error: can't open file 'gone.nek' (error 2: No such file or directory)\n"
+      "gone.nek not found\n";
+  notFound.inputBytes = 0;
+  cases.push_back({"not opened", "gone.nek", notFound,
+                   "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
+                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"reason\":null," +
+                       std::string(kNoCounts) +
+                       ",\"input_bytes\":null,\"output_bytes\":null,\"seconds\":0.0}"});
+  return cases;
+}
+
+TEST(RunLog, FileLineHoldsEveryKeyOfTheOutcome) {
+  for (const LineCase& row : LineCases()) {
+    SCOPED_TRACE(row.what);
+    const std::string line = FileLogLine(NameFromBytes(row.name.c_str()), row.outcome);
+    EXPECT_EQ(line, row.expected);
+    EXPECT_TRUE(nlohmann::json::accept(line));
+  }
+}
+
+TEST(RunLog, NameBytesThatAreNoUtf8BecomeReplacementCharactersEach) {
+  static const struct {
+    std::string name;
+    std::string text;
+    // Empty when the name is UTF-8.
+    std::string hex;
+  } kNames[] = {
+      {"plain.nek", "plain.nek", ""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f", ""},
+      {"\xef\xbf\xbf\xf4\x8f\xbf\xbf\x7f", "\xef\xbf\xbf\xf4\x8f\xbf\xbf\x7f", ""},
+      {"a\xff", "a\xef\xbf\xbd", "61ff"},
+      {"\x80", "\xef\xbf\xbd", "80"},
+      // Overlong forms.
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd", "c0af"},
+      {"\xe0\x80\xaf", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", "e080af"},
+      // A surrogate, and beyond U+10FFFF.
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", "eda080"},
+      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", "f4908080"},
+      // A sequence cut short by the end and by another character.
+      {"x\xe2\x82", "x\xef\xbf\xbd\xef\xbf\xbd", "78e282"},
+      {"\xe2\x82y\xc3\xa9", "\xef\xbf\xbd\xef\xbf\xbdy\xc3\xa9", "e28279c3a9"},
+  };
+  for (const auto& row : kNames) {
+    SCOPED_TRACE(row.hex);
+    FileOutcome outcome;
+    outcome.standardOutput = "'" + row.name + "' No V4.3 nek file!\n";
+    const nlohmann::json line =
+        nlohmann::json::parse(FileLogLine(NameFromBytes(row.name.c_str()), outcome));
+    EXPECT_EQ(line.at("input"), row.text);
+    EXPECT_EQ(line.at("message"), "No V4.3 nek file!");
+    EXPECT_EQ(line.value("input_hex", ""), row.hex);
+  }
+}
+
+TEST(RunLog, SummaryLineCountsTheFilesByStatus) {
+  RunTally tally;
+  tally.files = 10;
+  tally.written = 4;
+  tally.failed = 3;
+  tally.upToDate = 2;
+  tally.checked = 1;
+  EXPECT_EQ(SummaryLogLine(tally, 12.5),
+            "{\"type\":\"summary\",\"files\":10,\"written\":4,\"failed\":3,\"up_to_date\":2,"
+            "\"checked\":1,\"seconds\":12.5}");
+}
+
+// A run over three files through PrintAndRecordOutcome, the log open on
+// path; what it printed, what the log holds and EndRunLog's answer.
+struct LoggedRun {
+  std::string standardOutput;
+  std::string standardError;
+  bool opened = false;
+  bool intact = false;
+  std::vector<std::string> lines;
+};
+
+const char* const kRunFiles[] = {"a.nek", "b.nek", "c.nek"};
+
+std::string DocumentBeside(const wxString& file) { return NameBytes(file) + ".tvnek"; }
+
+LoggedRun RunWithLog(const std::string& path) {
+  LoggedRun run;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  StartRunTally();
+  wxString complaint;
+  run.opened = OpenRunLog(path, wxArrayString(), DocumentBeside, complaint);
+  for (const char* name : kRunFiles) {
+    FileOutcome outcome = Written();
+    outcome.standardOutput = std::string("'") + name + "' -> '" + name + ".tvnek'\n";
+    PrintAndRecordOutcome(name, outcome);
+  }
+  run.intact = EndRunLog();
+  fflush(stdout);
+  run.standardOutput = ::testing::internal::GetCapturedStdout();
+  run.standardError = ::testing::internal::GetCapturedStderr();
+  run.lines = Lines(ReadFileBytes(path));
+  return run;
+}
+
+// The calls fail with EIO, or, for write, from its second call on, so
+// that the first line is written.
+int callsMade = 0;
+
+struct FailingLogCall {
+  const char* name;
+  void (*breakCall)(RunLogCalls& calls);
+  // How many lines the log holds, and what standard error says.
+  size_t lines;
+  bool intact;
+  const char* said;
+};
+
+const FailingLogCall kFailingLogCalls[] = {
+    {"stat",
+     [](RunLogCalls& c) {
+       c.stat = [](const char*, struct stat*) {
+         ++callsMade;
+         errno = EIO;
+         return -1;
+       };
+     },
+     4, true, ""},
+    {"open",
+     [](RunLogCalls& c) {
+       c.open = [](const char*, int, mode_t) {
+         ++callsMade;
+         errno = EACCES;
+         return -1;
+       };
+     },
+     0, false, ": Permission denied\n"},
+    {"write",
+     [](RunLogCalls& c) {
+       c.write = [](int descriptor, const void* bytes, size_t size) -> ssize_t {
+         if (++callsMade == 1) return write(descriptor, bytes, size);
+         errno = ENOSPC;
+         return -1;
+       };
+     },
+     1, false, ": No space left on device\n"},
+    {"write, a byte at a time",
+     [](RunLogCalls& c) {
+       c.write = [](int descriptor, const void* bytes, size_t) -> ssize_t {
+         ++callsMade;
+         return write(descriptor, bytes, 1);
+       };
+     },
+     4, true, ""},
+    {"write, nothing written",
+     [](RunLogCalls& c) {
+       c.write = [](int, const void*, size_t) -> ssize_t {
+         ++callsMade;
+         return 0;
+       };
+     },
+     0, false, ": Input/output error\n"},
+    {"close",
+     [](RunLogCalls& c) {
+       c.close = [](int descriptor) {
+         ++callsMade;
+         close(descriptor);
+         errno = EIO;
+         return -1;
+       };
+     },
+     4, false, ": Input/output error\n"},
+};
+
+TEST(RunLog, EveryFailingCallIsSaidOnceAndEveryFileStillPrinted) {
+  std::string printed;
+  for (const char* name : kRunFiles)
+    printed += std::string("'") + name + "' -> '" + name + ".tvnek'\n";
+  for (const FailingLogCall& row : kFailingLogCalls) {
+    SCOPED_TRACE(row.name);
+    TemporaryDirectory work;
+    const RunLogCalls saved = runLogCalls;
+    row.breakCall(runLogCalls);
+    callsMade = 0;
+    const LoggedRun run = RunWithLog(work / "run.jsonl");
+    runLogCalls = saved;
+
+    EXPECT_GT(callsMade, 0) << "the call was never made";
+    EXPECT_TRUE(run.opened);
+    EXPECT_EQ(run.intact, row.intact);
+    EXPECT_EQ(run.standardOutput, printed);
+    EXPECT_EQ(run.standardError,
+              row.said[0] == 0 ? std::string() : "nek2travix: " + work / "run.jsonl" + row.said);
+    EXPECT_EQ(run.lines.size(), row.lines);
+    for (size_t i = 0; i < run.lines.size(); ++i)
+      EXPECT_TRUE(nlohmann::json::accept(run.lines[i])) << run.lines[i];
+  }
+}
+
+// The log is the document of a file that has none yet: it is made, found
+// to be the document, and removed again; a removal that fails leaves it.
+TEST(RunLog, LogMadeAsTheDocumentOfAFileIsRemovedAgain) {
+  for (const bool unlinkFails : {false, true}) {
+    SCOPED_TRACE(unlinkFails ? "unlink fails" : "unlink works");
+    TemporaryDirectory work;
+    WriteFileBytes(work / "a.nek", kNetHeader);
+    wxArrayString files;
+    files.Add(NameFromBytes((work / "a.nek").c_str()));
+    const RunLogCalls saved = runLogCalls;
+    callsMade = 0;
+    if (unlinkFails) {
+      runLogCalls.unlink = [](const char*) {
+        ++callsMade;
+        errno = EIO;
+        return -1;
+      };
+    }
+    wxString complaint;
+    const bool opened = OpenRunLog(work / "a.nek.tvnek", files, DocumentBeside, complaint);
+    runLogCalls = saved;
+
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(NameBytes(complaint), "The log '" + work / "a.nek.tvnek" + "' is the document '" +
+                                        work / "a.nek.tvnek" + "' of the batch.\n");
+    EXPECT_EQ(FileExists(work / "a.nek.tvnek"), unlinkFails);
+    EXPECT_EQ(callsMade, unlinkFails ? 1 : 0);
+    EXPECT_TRUE(EndRunLog());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+// The options that say where and whether documents are written, as a user
+// runs them: -o puts each document under a directory at its input's path
+// and never writes outside it, -u passes over documents that are up to
+// date, --check converts without writing and says what a real run would
+// say. With --svg the pictures follow their documents under -o, count for
+// -u and are not written by --check. Every row runs once in one process
+// and once with -j 4, which must print and write the same.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/program_runner.h"
+
+namespace {
+
+const std::string kBadHeader = "not a net\n";
+
+std::string Converted(const std::string& name, const std::string& note = "") {
+  return "'" + name + "' -> '" + name + ".tvnek'" + note + "\n";
+}
+
+std::string Unwritten(const std::string& name) {
+  return "'" + name + "' Unable to write '" + name + ".tvnek'!\n";
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The options of a row, and the same with -j 4.
+std::vector<std::vector<std::string>> WithAndWithoutJobs(const std::vector<std::string>& options) {
+  std::vector<std::string> jobs = {"-j", "4"};
+  jobs.insert(jobs.end(), options.begin(), options.end());
+  return {options, jobs};
+}
+
+std::string Trace(const std::vector<std::string>& arguments) {
+  std::string trace;
+  for (const std::string& argument : arguments) trace += argument + " ";
+  return trace;
+}
+
+// Every entry below root: its kind, its bytes or a link's target, and its
+// modification time, which a file made and removed in a directory changes.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const std::string& name : ListTree(root)) {
+    const std::string path = root + "/" + name;
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0) continue;
+    std::string entry = std::to_string(status.st_mtim.tv_sec) + "." +
+                        std::to_string(status.st_mtim.tv_nsec) + " ";
+    if (S_ISREG(status.st_mode)) entry += ReadFileBytes(path);
+    if (S_ISLNK(status.st_mode)) {
+      char target[4096];
+      const ssize_t size = readlink(path.c_str(), target, sizeof target);
+      entry += "-> " + std::string(target, size > 0 ? size : 0);
+    }
+    entries[name] = entry;
+  }
+  return entries;
+}
+
+// The names with every directory above each, sorted as ListTree gives them.
+std::vector<std::string> WithDirectories(const std::vector<std::string>& names) {
+  std::vector<std::string> all;
+  for (const std::string& name : names) {
+    for (size_t slash = name.find('/'); slash != std::string::npos && slash + 1 < name.size();
+         slash = name.find('/', slash + 1))
+      all.push_back(name.substr(0, slash + 1));
+    all.push_back(name);
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  return all;
+}
+
+// The work directory of a run: the working directory w/ with a.nek,
+// bad.nek and sub/b.nek, and x.nek beside w/.
+void MakeWork(const TemporaryDirectory& work) {
+  ASSERT_EQ(std::system(("mkdir -p '" + work / "w/sub" + "'").c_str()), 0);
+  WriteFileBytes(work / "w/a.nek", kNetHeader);
+  WriteFileBytes(work / "w/bad.nek", kBadHeader);
+  WriteFileBytes(work / "w/sub/b.nek", kNetHeader);
+  WriteFileBytes(work / "x.nek", kNetHeader);
+}
+
+const std::vector<std::string> kWork = {"w/a.nek", "w/bad.nek", "w/sub/b.nek", "x.nek"};
+
+// text with "%" standing for the work directory's path, "^" for the same
+// without its leading "/".
+std::string Filled(const TemporaryDirectory& work, const std::string& text) {
+  return Replaced(Replaced(text, "%", work.path()), "^", work.path().substr(1));
+}
+
+struct PlaceCase {
+  const char* what;
+  // Shell commands run in the work directory first.
+  std::string setup;
+  std::vector<std::string> arguments;
+  int exitStatus;
+  std::string standardOutput;
+  std::vector<std::string> errorLines;
+  // What the work directory holds afterwards besides the tree.
+  std::vector<std::string> added;
+};
+
+TEST(OutputDirectory, EveryDocumentGoesUnderItAtItsInputsPath) {
+  const std::string earlier = "earlier document\n";
+  const PlaceCase kCases[] = {
+      {"relative inputs", "", {"-o", "out", "a.nek", "sub/b.nek"}, 0,
+       Converted("a.nek") + Converted("b.nek"), {},
+       {"w/out/a.nek.tvnek", "w/out/sub/b.nek.tvnek"}},
+      {"a name with '.' and '..'", "", {"-o", "out/", "./sub/../a.nek"}, 0, Converted("a.nek"),
+       {}, {"w/out/a.nek.tvnek"}},
+      {"an absolute name below the working directory", "", {"-o", "out", "%/w/sub/b.nek"}, 0,
+       Converted("b.nek"), {}, {"w/out/sub/b.nek.tvnek"}},
+      {"a name outside the working directory", "", {"-o", "out", "../x.nek"}, 0,
+       Converted("x.nek"), {}, {"w/out/^/x.nek.tvnek"}},
+      {"an absolute output directory made with its parents", "",
+       {"-o", "%/o/deep", "sub/b.nek"}, 0, Converted("b.nek"), {}, {"o/deep/sub/b.nek.tvnek"}},
+      {"an output directory that is a link", "mkdir real && ln -s ../real w/out",
+       {"-o", "out", "sub/b.nek"}, 0, Converted("b.nek"), {},
+       {"real/sub/b.nek.tvnek", "w/out"}},
+      {"a link inside the output directory", "mkdir -p w/out elsewhere && ln -s ../../elsewhere w/out/sub",
+       {"-o", "out", "sub/b.nek", "a.nek"}, 1, Unwritten("b.nek") + Converted("a.nek"),
+       {"nek2travix: out/sub/b.nek.tvnek: out/sub is a symbolic link"},
+       {"elsewhere/", "w/out/a.nek.tvnek", "w/out/sub"}},
+      {"a file on the way", "mkdir w/out && touch w/out/sub", {"-o", "out", "sub/b.nek"}, 1,
+       Unwritten("b.nek"), {"nek2travix: out/sub/b.nek.tvnek: Not a directory"},
+       {"w/out/sub"}},
+      {"two inputs of one document path", "mkdir -p w/^ && cp x.nek w/^/x.nek",
+       {"-o", "out", "../x.nek", "^/x.nek", "a.nek"}, 1,
+       Converted("x.nek") + Unwritten("x.nek") + Converted("a.nek"),
+       {"nek2travix: out/^/x.nek.tvnek: would replace the document of ../x.nek"},
+       {"w/^/x.nek", "w/out/^/x.nek.tvnek", "w/out/a.nek.tvnek"}},
+      {"one file named twice", "", {"-o", "out", "a.nek", "./a.nek"}, 0,
+       Converted("a.nek") + Converted("a.nek"), {}, {"w/out/a.nek.tvnek"}},
+      {"a failed file makes no directory", "", {"-o", "out/deep", "bad.nek"}, 1,
+       "'bad.nek' No V4.3 nek file!\n",
+       {"nek2travix: bad.nek:1: first line is not a NEK V4.3 header"}, {}},
+      {"an earlier document under it is kept", "mkdir w/out && echo earlier >w/out/bad.nek.tvnek",
+       {"-o", "out", "bad.nek"}, 1, "'bad.nek' No V4.3 nek file!\n",
+       {"nek2travix: bad.nek:1: first line is not a NEK V4.3 header; the earlier "
+        "out/bad.nek.tvnek is kept and was not made from this input"},
+       {"w/out/bad.nek.tvnek"}},
+      {"a document that would replace an input", "cp w/a.nek w/a.nek.tvnek",
+       {"-o", ".", "a.nek", "a.nek.tvnek"}, 1, Unwritten("a.nek") + Converted("a.nek.tvnek"),
+       {"nek2travix: ./a.nek.tvnek: would replace an input file"},
+       {"w/a.nek.tvnek", "w/a.nek.tvnek.tvnek"}},
+      {"pictures under it beside their documents", "",
+       {"--svg", "-o", "out", "a.nek", "sub/b.nek"}, 0, Converted("a.nek") + Converted("b.nek"),
+       {}, {"w/out/a.nek.svg", "w/out/a.nek.tvnek", "w/out/sub/b.nek.svg", "w/out/sub/b.nek.tvnek"}},
+      {"a picture that would replace an input", "cp w/a.nek w/a.nek.svg",
+       {"--svg", "-o", ".", "a.nek", "a.nek.svg"}, 1,
+       Unwritten("a.nek") + Converted("a.nek.svg"),
+       {"nek2travix: ./a.nek.svg: would replace an input file"},
+       {"w/a.nek.svg", "w/a.nek.svg.svg", "w/a.nek.svg.tvnek"}},
+  };
+  for (const PlaceCase& row : kCases) {
+    for (const std::vector<std::string>& options : WithAndWithoutJobs({})) {
+      SCOPED_TRACE(std::string(row.what) + " " + Trace(options));
+      TemporaryDirectory work;
+      const auto fill = [&work](const std::string& text) { return Filled(work, text); };
+      MakeWork(work);
+      if (!row.setup.empty()) {
+        ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + fill(row.setup)).c_str()), 0);
+      }
+      std::vector<std::string> arguments = options;
+      for (const std::string& argument : row.arguments) arguments.push_back(fill(argument));
+
+      const ProgramResult result = RunConverterProgram(work / "w", arguments);
+      EXPECT_EQ(result.exitStatus, row.exitStatus);
+      EXPECT_EQ(result.standardOutput, row.standardOutput);
+      std::vector<std::string> errors;
+      for (const std::string& line : row.errorLines) errors.push_back(fill(line));
+      EXPECT_EQ(Lines(result.standardError), errors);
+      std::vector<std::string> expected = kWork;
+      for (const std::string& name : row.added) expected.push_back(fill(name));
+      EXPECT_EQ(ListTree(work.path()), WithDirectories(expected));
+      EXPECT_FALSE(HoldsTemporaryFile(work / "w/out"));
+    }
+  }
+}
+
+// A tree that no one may write, converted by a plain user: without -o
+// every document fails, with it every one is written under the directory
+// and the tree stays as it was.
+TEST(OutputDirectory, InputTreeIsOnlyRead) {
+  static const struct {
+    std::vector<std::string> options;
+    int exitStatus;
+    std::string standardOutput;
+  } kCases[] = {
+      {{}, 1, Unwritten("b.nek") + Unwritten("a.nek")},
+      {{"-o", "out"}, 0, Converted("b.nek") + Converted("a.nek")},
+      {{"--output-dir=%/out"}, 0, Converted("b.nek") + Converted("a.nek")},
+  };
+  for (const auto& row : kCases) {
+    for (const std::vector<std::string>& options : WithAndWithoutJobs(row.options)) {
+      TemporaryDirectory work;
+      SCOPED_TRACE(Trace(options));
+      ASSERT_EQ(std::system(("cd '" + work.path() +
+                             "' && mkdir -p tree/sub out && echo '# NEK V4.3 petri net' >tree/a.nek"
+                             " && cp tree/a.nek tree/sub/b.nek && chmod -R a-w tree"
+                             " && chmod a+rwx . out")
+                                .c_str()),
+                0);
+      const std::map<std::string, std::string> before = Snapshot(work / "tree");
+      std::vector<std::string> arguments;
+      for (const std::string& option : options) arguments.push_back(Filled(work, option));
+      arguments.push_back("tree/*.nek");
+      const ProgramResult result = RunConverterUnprivileged(work.path(), arguments);
+      EXPECT_EQ(result.exitStatus, row.exitStatus);
+      EXPECT_EQ(result.standardOutput, row.standardOutput);
+      EXPECT_EQ(Snapshot(work / "tree"), before);
+      EXPECT_EQ(ListTree(work / "out"),
+                row.exitStatus == 0
+                    ? WithDirectories({"tree/a.nek.tvnek", "tree/sub/b.nek.tvnek"})
+                    : std::vector<std::string>{});
+    }
+  }
+}
+
+// A pattern's walk passes over the output directory below it, however the
+// directory is named: a second run finds the inputs of the first, not its
+// documents.
+TEST(OutputDirectory, PatternPassesOverTheOutputDirectoryBelowIt) {
+  for (const char* directory : {"out", "./out/", "%/w/out", "sub/../out"}) {
+    for (const std::vector<std::string>& options : WithAndWithoutJobs({})) {
+      TemporaryDirectory work;
+      SCOPED_TRACE(Trace(options) + directory);
+      MakeWork(work);
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(), {"-o", Filled(work, directory), "*"});
+      const std::string lines = Converted("b.nek") + Converted("a.nek") +
+                                "'bad.nek' No V4.3 nek file!\n";
+      for (int run = 0; run < 2; ++run) {
+        const ProgramResult result = RunConverterProgram(work / "w", arguments);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardOutput, lines) << "run " << run;
+      }
+      EXPECT_EQ(ListTree(work / "w/out"), WithDirectories({"a.nek.tvnek", "sub/b.nek.tvnek"}));
+    }
+  }
+}
+
+void SetModified(const std::string& path, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// After a first run, each input is dated 1000 s and its document 2000 s;
+// then setup changes the tree, and the second run with -u converts only
+// what is not up to date.
+TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
+  static const struct {
+    const char* what;
+    std::vector<std::string> options;
+    const char* setup;
+    int exitStatus;
+    std::string standardOutput;
+    // The inputs whose documents this run writes.
+    std::vector<std::string> rewritten;
+  } kCases[] = {
+      {"all up to date", {}, "", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek", " (up to date)"),
+       {}},
+      {"one input touched", {}, "touch w/sub/b.nek", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek"),
+       {"sub/b.nek"}},
+      {"quiet", {"-q"}, "touch w/sub/b.nek", 1, "'bad.nek' No V4.3 nek file!\n",
+       {"sub/b.nek"}},
+      {"a document removed", {}, "rm w/a.nek.tvnek", 1,
+       Converted("a.nek") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek", " (up to date)"),
+       {"a.nek"}},
+      {"the failed file mended", {}, "cp w/a.nek w/bad.nek", 0,
+       Converted("a.nek", " (up to date)") + Converted("bad.nek") +
+           Converted("b.nek", " (up to date)"),
+       {}},
+      {"under the output directory, one touched", {"-o", "out"}, "touch w/sub/b.nek", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek"),
+       {"sub/b.nek"}},
+      {"checked", {"--check"}, "touch w/sub/b.nek", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek", " (checked)"),
+       {}},
+      {"pictures up to date", {"--svg"}, "", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek", " (up to date)"),
+       {}},
+      {"a picture removed", {"--svg"}, "rm w/a.nek.svg", 1,
+       Converted("a.nek") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek", " (up to date)"),
+       {"a.nek"}},
+      {"a picture older than its input", {"--svg"}, "touch -d @500 w/sub/b.nek.svg", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek"),
+       {"sub/b.nek"}},
+      {"pictures under the output directory, one removed", {"--svg", "-o", "out"},
+       "rm w/out/sub/b.nek.svg", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek"),
+       {"sub/b.nek"}},
+  };
+  for (const auto& row : kCases) {
+    for (const std::vector<std::string>& options : WithAndWithoutJobs(row.options)) {
+      TemporaryDirectory work;
+      SCOPED_TRACE(std::string(row.what) + " " + Trace(options));
+      MakeWork(work);
+      const bool under = std::find(options.begin(), options.end(), "-o") != options.end();
+      const bool drawn = std::find(options.begin(), options.end(), "--svg") != options.end();
+      const std::vector<std::string> inputs = {"a.nek", "bad.nek", "sub/b.nek"};
+      std::vector<std::string> first = under ? std::vector<std::string>{"-o", "out"}
+                                             : std::vector<std::string>{};
+      if (drawn) first.push_back("--svg");
+      first.insert(first.end(), inputs.begin(), inputs.end());
+      ASSERT_EQ(RunConverterProgram(work / "w", first).exitStatus, 1);
+      for (const std::string& input : inputs) {
+        SetModified(work / ("w/" + input), 1000);
+        if (input == "bad.nek") continue;
+        SetModified(work / ((under ? "w/out/" : "w/") + input + ".tvnek"), 2000);
+        if (drawn) SetModified(work / ((under ? "w/out/" : "w/") + input + ".svg"), 2000);
+      }
+      if (*row.setup != '\0') {
+        ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + row.setup).c_str()), 0);
+      }
+      const std::map<std::string, std::string> before = Snapshot(work.path());
+      std::vector<std::string> arguments = options;
+      arguments.push_back("-u");
+      arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+      const ProgramResult result = RunConverterProgram(work / "w", arguments);
+      EXPECT_EQ(result.exitStatus, row.exitStatus);
+      EXPECT_EQ(result.standardOutput, row.standardOutput);
+      const std::map<std::string, std::string> after = Snapshot(work.path());
+      for (const std::string input : {"a.nek", "sub/b.nek"}) {
+        const std::string document = (under ? "w/out/" : "w/") + input + ".tvnek";
+        const bool rewritten =
+            std::find(row.rewritten.begin(), row.rewritten.end(), input) != row.rewritten.end();
+        EXPECT_EQ(after.count(document) != 0 && before.count(document) != 0 &&
+                      after.at(document) == before.at(document),
+                  !rewritten)
+            << document;
+      }
+    }
+  }
+}
+
+// A tree with every failure that --check can foresee, beside and under
+// the output directory, and files that are written; "^" stands for the
+// work directory's path without its leading "/". Converted by a plain
+// user, in w/.
+std::string FailureTreeSetup(const std::string& longName) {
+  return "mkdir -p w/sealed w/^ w/out/locked w/out/x.nek.tvnek w/x.nek.tvnek w/lnk w/file"
+         " w/locked/deeper elsewhere"
+         " && for f in a x " + longName + " sealed/b lnk/y file/z locked/c locked/deeper/d ^/x;"
+         " do echo '# NEK V4.3 petri net' >w/$f.nek; done"
+         " && cp w/a.nek w/net && cp w/a.nek w/net.tvnek && cp w/a.nek x.nek"
+         " && echo bad >w/bad.nek && touch w/out/file && ln -s ../../elsewhere w/out/lnk"
+         " && chmod -R a+rwX . && chmod 555 w/sealed w/out/locked";
+}
+
+TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
+  const std::string longName(250, 'n');
+  static const struct {
+    std::vector<std::string> options;
+    // Reasons the run must give, so that the comparison is not of nothing.
+    std::vector<std::string> reasons;
+  } kCases[] = {
+      {{}, {"x.nek.tvnek: Is a directory", "sealed/b.nek.tvnek: Permission denied",
+            ".nek.tvnek: File name too long", "net.tvnek: would replace an input file",
+            "bad.nek:1: first line"}},
+      {{"-o", "out"}, {"out/x.nek.tvnek: Is a directory", "out/lnk is a symbolic link",
+                       "out/file/z.nek.tvnek: Not a directory",
+                       "out/locked/c.nek.tvnek: Permission denied",
+                       "out/locked/deeper/d.nek.tvnek: Permission denied",
+                       "would replace the document of ../x.nek"}},
+      {{"-o", "fresh/deep"}, {"would replace the document of ../x.nek",
+                              ".nek.tvnek: File name too long"}},
+      {{"--svg"}, {"x.nek.tvnek: Is a directory", "sealed/b.nek.tvnek: Permission denied",
+                   "net.tvnek: would replace an input file", "bad.nek:1: first line"}},
+      {{"--svg", "-o", "out"}, {"out/x.nek.tvnek: Is a directory", "out/lnk is a symbolic link",
+                                "out/locked/c.nek.tvnek: Permission denied",
+                                "would replace the document of ../x.nek"}},
+  };
+  for (const auto& row : kCases) {
+    for (const std::vector<std::string>& options : WithAndWithoutJobs(row.options)) {
+      TemporaryDirectory work;
+      SCOPED_TRACE(Trace(options));
+      ASSERT_EQ(std::system(("cd '" + work.path() + "' && " +
+                             Filled(work, FailureTreeSetup(longName)))
+                                .c_str()),
+                0);
+      std::vector<std::string> arguments = options;
+      for (const std::string& input : std::vector<std::string>{"a.nek", "x.nek", "sealed/b.nek", "net", "net.tvnek", longName + ".nek", "bad.nek",
+            "missing.nek", "lnk/y.nek", "file/z.nek", "locked/c.nek", "locked/deeper/d.nek",
+            "../x.nek", Filled(work, "^/x.nek")})
+        arguments.push_back(input);
+      std::vector<std::string> checking = arguments;
+      checking.insert(checking.begin(), "--check");
+      const std::map<std::string, std::string> before = Snapshot(work.path());
+      const ProgramResult checked = RunConverterUnprivileged(work / "w", checking);
+      EXPECT_EQ(Snapshot(work.path()), before);
+
+      const ProgramResult real = RunConverterUnprivileged(work / "w", arguments);
+      EXPECT_EQ(checked.exitStatus, real.exitStatus);
+      EXPECT_EQ(real.exitStatus, 1);
+      EXPECT_EQ(Replaced(checked.standardOutput, "' (checked)\n", "'\n"), real.standardOutput);
+      EXPECT_EQ(checked.standardError, real.standardError);
+      EXPECT_NE(checked.standardOutput.find(Converted("a.nek", " (checked)")),
+                std::string::npos);
+      for (const std::string& reason : row.reasons)
+        EXPECT_NE(real.standardError.find(reason), std::string::npos) << reason;
+      EXPECT_NE(Snapshot(work.path()), before);
+    }
+  }
+}
+
+}  // namespace

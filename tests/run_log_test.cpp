@@ -1,0 +1,286 @@
+// The log of --log as a JSON parser reads it back: a line for every file of
+// the batch, in order, that says what its console line says, and the
+// summary; the same with workers and with -q, and nothing else of the run
+// changed by it. A run killed by a signal has logged every file whose line
+// it printed. A log that is a file of the batch is a wrong command line,
+// and one that cannot be opened or written fails the run without stopping
+// it.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/program_runner.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Each line of the log parsed; a line that is no JSON fails the test.
+std::vector<Json> ReadLog(const std::string& path) {
+  std::vector<Json> objects;
+  for (const std::string& line : Lines(ReadFileBytes(path))) {
+    try {
+      objects.push_back(Json::parse(line));
+    } catch (const Json::exception& failure) {
+      ADD_FAILURE() << failure.what() << ": " << line;
+    }
+  }
+  return objects;
+}
+
+std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The raw bytes of a name from its text, or from its hex when there is one.
+std::string NameBytesOf(const Json& object, const std::string& key) {
+  if (!object.contains(key + "_hex")) return object.at(key).get<std::string>();
+  const std::string hex = object.at(key + "_hex").get<std::string>();
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// The console lines that the file lines of a log stand for: those of
+// the files that were opened, left out when -q leaves them out.
+std::string ConsoleLinesOf(const std::vector<Json>& log, bool quiet) {
+  std::string lines;
+  for (const Json& object : log) {
+    if (object.at("type") != "file" || object.at("input_bytes").is_null()) continue;
+    if (quiet && object.at("status") == "written") continue;
+    lines += "'" + BaseNameOf(NameBytesOf(object, "input")) + "' " +
+             NameBytesOf(object, "message") + "\n";
+  }
+  return lines;
+}
+
+// A log without its times, which differ from run to run.
+std::vector<Json> WithoutSeconds(std::vector<Json> log) {
+  for (Json& object : log) object.erase("seconds");
+  return log;
+}
+
+struct TreeRun {
+  ProgramResult result;
+  std::map<std::string, std::string> files;
+  std::vector<Json> log;
+};
+
+// Converts a fresh tree of the end-to-end cases, the failure examples, a
+// net whose name is no UTF-8 and a directory in the place of one output,
+// with options; the tree's regular files afterwards, and the log.
+TreeRun ConvertTree(const std::vector<std::string>& options) {
+  TemporaryDirectory work;
+  const std::string tree = work / "tree";
+  EXPECT_EQ(mkdir(tree.c_str(), 0755), 0);
+  for (const std::string& directory :
+       {std::string(NEK2TRAVIX_CASES), std::string(NEK2TRAVIX_EXAMPLES) + "/failures"}) {
+    for (const std::string& name : ListDirectory(directory))
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".nek") == 0)
+        WriteFileBytes(tree + "/" + name, ReadFileBytes(directory + "/" + name));
+  }
+  WriteFileBytes(tree + "/bad\xff.nek", ManyPlacesNet(3));
+  EXPECT_EQ(mkdir((tree + "/unwritable.nek.tvnek").c_str(), 0755), 0);
+  std::vector<std::string> arguments = options;
+  arguments.insert(arguments.end(), {"tree/*.nek", "missing.nek"});
+  TreeRun run;
+  run.result = RunConverterProgram(work.path(), arguments);
+  for (const std::string& name : ListDirectory(tree)) {
+    struct stat status;
+    if (stat((tree + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode))
+      run.files[name] = ReadFileBytes(tree + "/" + name);
+  }
+  run.log = ReadLog(work / "run.jsonl");
+  return run;
+}
+
+void ExpectSameConsoleAndFiles(const TreeRun& run, const TreeRun& expected) {
+  EXPECT_EQ(run.result.exitStatus, expected.result.exitStatus);
+  EXPECT_EQ(run.result.standardOutput, expected.result.standardOutput);
+  EXPECT_EQ(run.result.standardError, expected.result.standardError);
+  EXPECT_EQ(run.files, expected.files);
+}
+
+TEST(LoggedRun, EveryFileHasALineInOrderThatSaysWhatItsConsoleLineSays) {
+  static const std::vector<std::string> kOptions[] = {
+      {}, {"-j", "4"}, {"-q"}, {"-q", "-j", "4"}};
+  std::vector<Json> firstLog;
+  for (const std::vector<std::string>& options : kOptions) {
+    std::string command;
+    for (const std::string& option : options) command += option + " ";
+    SCOPED_TRACE(command);
+    std::vector<std::string> logged = options;
+    logged.push_back("--log=run.jsonl");
+    const TreeRun run = ConvertTree(logged);
+    ExpectSameConsoleAndFiles(run, ConvertTree(options));
+    const bool quiet = options.size() > 0 && options[0] == "-q";
+    ASSERT_GE(run.log.size(), 2u);
+    EXPECT_EQ(ConsoleLinesOf(run.log, quiet), run.result.standardOutput);
+
+    const Json& summary = run.log.back();
+    EXPECT_EQ(summary.at("type"), "summary");
+    std::map<std::string, size_t> statuses;
+    for (size_t i = 0; i + 1 < run.log.size(); ++i) {
+      const Json& line = run.log[i];
+      const std::string input = NameBytesOf(line, "input");
+      SCOPED_TRACE(input);
+      EXPECT_EQ(line.at("type"), "file");
+      ++statuses[line.at("status").get<std::string>()];
+      const bool written = line.at("status") == "written";
+      EXPECT_EQ(written, run.files.count(BaseNameOf(input) + ".tvnek") == 1);
+      const bool read = !line.at("input_bytes").is_null();
+      if (read) {
+        EXPECT_EQ(line.at("input_bytes"), run.files.at(BaseNameOf(input)).size());
+      }
+      EXPECT_EQ(line.contains("input_hex"), input == "tree/bad\xff.nek");
+      EXPECT_EQ(line.at("places").is_null(),
+                !written && BaseNameOf(input) != "unwritable.nek");
+      if (!line.at("line").is_null()) {
+        const std::string reason = "nek2travix: " + input + ":" +
+                                   std::to_string(line.at("line").get<int>()) + ": " +
+                                   line.at("reason").get<std::string>();
+        EXPECT_NE(run.result.standardError.find(reason), std::string::npos) << reason;
+      }
+    }
+    EXPECT_EQ(statuses["written"], summary.at("written"));
+    EXPECT_EQ(statuses["failed"], summary.at("failed"));
+    EXPECT_EQ(run.log.size() - 1, summary.at("files"));
+    EXPECT_EQ(summary.at("up_to_date"), 0);
+    EXPECT_EQ(summary.at("checked"), 0);
+    if (firstLog.empty()) firstLog = WithoutSeconds(run.log);
+    EXPECT_EQ(WithoutSeconds(run.log), firstLog);
+  }
+  EXPECT_EQ(firstLog.back().at("files"), 20);
+  const Json& noUtf8 = firstLog[1];
+  EXPECT_EQ(noUtf8.at("input"), "tree/bad\xef\xbf\xbd.nek");
+  EXPECT_EQ(noUtf8.at("input_hex"), "747265652f626164ff2e6e656b");
+  EXPECT_EQ(noUtf8.at("places"), 3);
+  EXPECT_EQ(noUtf8.at("graphics"), 15);
+}
+
+// Killed by SIGTERM while a large net is being written, once its small
+// nets are done, the run has logged every file whose line it printed, and
+// no summary.
+TEST(LoggedRun, RunKilledByASignalHasLoggedEveryFileItPrinted) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "4"}}) {
+    SCOPED_TRACE(options.empty() ? "in one process" : "with -j 4");
+    TemporaryDirectory work;
+    std::vector<std::string> arguments = options;
+    arguments.push_back("--log=run.jsonl");
+    for (int i = 0; i < 6; ++i) {
+      arguments.push_back(NumberedNetName(i, 1));
+      WriteFileBytes(work / arguments.back(), kNetHeader);
+    }
+    for (const char* name : {"a.nek", "b.nek", "c.nek", "d.nek"}) {
+      arguments.push_back(name);
+      WriteFileBytes(work / name, ManyPlacesNet(20000));
+    }
+    const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+    const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
+    ASSERT_TRUE(WaitWhileRunning(*run, smallOnesWritten));
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
+    ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
+    const ProgramResult result = run->Finish();
+
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
+    const std::vector<Json> log = ReadLog(work / "run.jsonl");
+    EXPECT_GE(log.size(), 6u);
+    EXPECT_EQ(ConsoleLinesOf(log, false), result.standardOutput);
+    for (const Json& line : log) EXPECT_EQ(line.at("type"), "file");
+  }
+}
+
+// A standard input that is a pipe is read like a file: its bytes are
+// those it was fed.
+TEST(LoggedRun, PipeGivesTheBytesReadFromIt) {
+  TemporaryDirectory work;
+  const std::string net = ManyPlacesNet(2);
+  const std::unique_ptr<ProgramProcess> run = StartConverter(
+      work.path(), {"--log=run.jsonl", "/dev/stdin"}, Console::kCaptured, true);
+  run->FeedInput(net);
+  EXPECT_EQ(run->Finish().exitStatus, 0);
+  const std::vector<Json> log = ReadLog(work / "run.jsonl");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].at("input_bytes"), net.size());
+  EXPECT_EQ(log[0].at("places"), 2);
+}
+
+std::string WrongCommandLine(const std::string& complaint) {
+  return "nek2travix: " + complaint +
+         "\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
+         "  or:  nek2travix -h | --help\n"
+         "  or:  nek2travix --version\n"
+         "Try 'nek2travix --help' for more information.\n";
+}
+
+struct LogPathCase {
+  const char* what;
+  // Run in the working directory, which holds a.nek and b.nek, before the
+  // converter.
+  const char* setup;
+  std::vector<std::string> arguments;
+  int exitStatus;
+  std::string standardError;
+  // The lines the log holds afterwards; -1 when it must not exist.
+  int logLines;
+  const char* logPath;
+};
+
+const std::string kBothWritten = "'a.nek' -> 'a.nek.tvnek'\n'b.nek' -> 'b.nek.tvnek'\n";
+
+TEST(LoggedRun, LogThatIsAFileOfTheBatchOrCannotBeWritten) {
+  static const LogPathCase kCases[] = {
+      {"an input", "", {"--log=a.nek", "a.nek", "b.nek"}, 2,
+       WrongCommandLine("The log 'a.nek' is the input 'a.nek' of the batch."), -1, ""},
+      {"a link to an input", "ln -s b.nek link", {"--log", "link", "a.nek", "b.nek"}, 2,
+       WrongCommandLine("The log 'link' is the input 'b.nek' of the batch."), -1, ""},
+      {"an input by a pattern", "", {"--log=./b.nek", "*.nek"}, 2,
+       WrongCommandLine("The log './b.nek' is the input '@/b.nek' of the batch."), -1, ""},
+      {"an earlier document", "touch b.nek.tvnek", {"--log=b.nek.tvnek", "a.nek", "b.nek"}, 2,
+       WrongCommandLine("The log 'b.nek.tvnek' is the document 'b.nek.tvnek' of the batch."),
+       -1, ""},
+      {"a document to come", "", {"--log=./b.nek.tvnek", "a.nek", "b.nek"}, 2,
+       WrongCommandLine("The log './b.nek.tvnek' is the document 'b.nek.tvnek' of the batch."),
+       -1, "b.nek.tvnek"},
+      {"in no directory", "", {"--log=nowhere/run.jsonl", "a.nek", "b.nek"}, 1,
+       "nek2travix: nowhere/run.jsonl: No such file or directory\n", -1, "nowhere/run.jsonl"},
+      {"a directory", "mkdir run.jsonl", {"--log=run.jsonl", "a.nek", "b.nek"}, 1,
+       "nek2travix: run.jsonl: Is a directory\n", -1, ""},
+      {"a full disk", "", {"--log=/dev/full", "a.nek", "b.nek"}, 1,
+       "nek2travix: /dev/full: No space left on device\n", -1, ""},
+      {"a log from before", "seq 10 > run.jsonl", {"--log=run.jsonl", "a.nek", "b.nek"}, 0, "",
+       3, "run.jsonl"},
+  };
+  for (const LogPathCase& row : kCases) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "4"}}) {
+      SCOPED_TRACE(std::string(row.what) + (options.empty() ? "" : ", with -j 4"));
+      TemporaryDirectory work;
+      for (const char* name : {"a.nek", "b.nek"}) WriteFileBytes(work / name, kNetHeader);
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+      const ProgramResult result = RunConverterAfterShell(work.path(), row.setup, arguments);
+
+      std::string standardError = row.standardError;
+      const size_t here = standardError.find('@');
+      if (here != std::string::npos) standardError.replace(here, 1, work.path());
+      EXPECT_EQ(result.exitStatus, row.exitStatus);
+      EXPECT_EQ(result.standardError, standardError);
+      EXPECT_EQ(result.standardOutput, row.exitStatus == 2 ? "" : kBothWritten);
+      EXPECT_EQ(ReadFileBytes(work / "a.nek"), kNetHeader);
+      EXPECT_EQ(ReadFileBytes(work / "b.nek"), kNetHeader);
+      if (row.logPath[0] == 0) continue;
+      EXPECT_EQ(FileExists(work / row.logPath), row.logLines >= 0);
+      if (row.logLines >= 0) {
+        EXPECT_EQ(ReadLog(work / row.logPath).size(), static_cast<size_t>(row.logLines));
+      }
+    }
+  }
+}
+
+}  // namespace
