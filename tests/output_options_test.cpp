@@ -2,8 +2,9 @@
 // runs them: -o puts each document under a directory at its input's path
 // and never writes outside it, -u passes over documents that are up to
 // date, --check converts without writing and says what a real run would
-// say. Every row runs once in one process and once with -j 4, which must
-// print and write the same.
+// say. With --svg the pictures follow their documents under -o, count for
+// -u and are not written by --check. Every row runs once in one process
+// and once with -j 4, which must print and write the same.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +158,14 @@ TEST(OutputDirectory, EveryDocumentGoesUnderItAtItsInputsPath) {
        {"-o", ".", "a.nek", "a.nek.tvnek"}, 1, Unwritten("a.nek") + Converted("a.nek.tvnek"),
        {"nek2travix: ./a.nek.tvnek: would replace an input file"},
        {"w/a.nek.tvnek", "w/a.nek.tvnek.tvnek"}},
+      {"pictures under it beside their documents", "",
+       {"--svg", "-o", "out", "a.nek", "sub/b.nek"}, 0, Converted("a.nek") + Converted("b.nek"),
+       {}, {"w/out/a.nek.svg", "w/out/a.nek.tvnek", "w/out/sub/b.nek.svg", "w/out/sub/b.nek.tvnek"}},
+      {"a picture that would replace an input", "cp w/a.nek w/a.nek.svg",
+       {"--svg", "-o", ".", "a.nek", "a.nek.svg"}, 1,
+       Unwritten("a.nek") + Converted("a.nek.svg"),
+       {"nek2travix: ./a.nek.svg: would replace an input file"},
+       {"w/a.nek.svg", "w/a.nek.svg.svg", "w/a.nek.svg.tvnek"}},
   };
   for (const PlaceCase& row : kCases) {
     for (const std::vector<std::string>& options : WithAndWithoutJobs({})) {
@@ -290,6 +299,23 @@ TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek", " (checked)"),
        {}},
+      {"pictures up to date", {"--svg"}, "", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek", " (up to date)"),
+       {}},
+      {"a picture removed", {"--svg"}, "rm w/a.nek.svg", 1,
+       Converted("a.nek") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek", " (up to date)"),
+       {"a.nek"}},
+      {"a picture older than its input", {"--svg"}, "touch -d @500 w/sub/b.nek.svg", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek"),
+       {"sub/b.nek"}},
+      {"pictures under the output directory, one removed", {"--svg", "-o", "out"},
+       "rm w/out/sub/b.nek.svg", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek"),
+       {"sub/b.nek"}},
   };
   for (const auto& row : kCases) {
     for (const std::vector<std::string>& options : WithAndWithoutJobs(row.options)) {
@@ -297,15 +323,18 @@ TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
       SCOPED_TRACE(std::string(row.what) + " " + Trace(options));
       MakeWork(work);
       const bool under = std::find(options.begin(), options.end(), "-o") != options.end();
+      const bool drawn = std::find(options.begin(), options.end(), "--svg") != options.end();
       const std::vector<std::string> inputs = {"a.nek", "bad.nek", "sub/b.nek"};
       std::vector<std::string> first = under ? std::vector<std::string>{"-o", "out"}
                                              : std::vector<std::string>{};
+      if (drawn) first.push_back("--svg");
       first.insert(first.end(), inputs.begin(), inputs.end());
       ASSERT_EQ(RunConverterProgram(work / "w", first).exitStatus, 1);
       for (const std::string& input : inputs) {
         SetModified(work / ("w/" + input), 1000);
-        if (input != "bad.nek")
-          SetModified(work / ((under ? "w/out/" : "w/") + input + ".tvnek"), 2000);
+        if (input == "bad.nek") continue;
+        SetModified(work / ((under ? "w/out/" : "w/") + input + ".tvnek"), 2000);
+        if (drawn) SetModified(work / ((under ? "w/out/" : "w/") + input + ".svg"), 2000);
       }
       if (*row.setup != '\0') {
         ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + row.setup).c_str()), 0);
@@ -362,6 +391,11 @@ TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
                        "would replace the document of ../x.nek"}},
       {{"-o", "fresh/deep"}, {"would replace the document of ../x.nek",
                               ".nek.tvnek: File name too long"}},
+      {{"--svg"}, {"x.nek.tvnek: Is a directory", "sealed/b.nek.tvnek: Permission denied",
+                   "net.tvnek: would replace an input file", "bad.nek:1: first line"}},
+      {{"--svg", "-o", "out"}, {"out/x.nek.tvnek: Is a directory", "out/lnk is a symbolic link",
+                                "out/locked/c.nek.tvnek: Permission denied",
+                                "would replace the document of ../x.nek"}},
   };
   for (const auto& row : kCases) {
     for (const std::vector<std::string>& options : WithAndWithoutJobs(row.options)) {

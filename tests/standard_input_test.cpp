@@ -97,6 +97,7 @@ TEST(StandardInput, WithAnotherFileOrAnOptionThatNeedsFilesIsAWrongCommandLine) 
       {{"-o", "out", "-"}, "-o"},
       {{"-u", "-"}, "-u"},
       {{"-j", "1", "-"}, "-j"},
+      {{"--svg", "-"}, "--svg"},
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.other);

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Checks the include graph of src/ (tools/include_graph.sh [PROJECT_ROOT]).
-# The layers are, from the bottom up, document/, readers/ and driver/; a file
-# may include files of its own layer and of the layers below it, never of a
-# layer above. A unit (a header, its source and its test) must not reach
-# itself again through the includes of its files. Every upward include and
-# the units of a cycle are named, and the check fails.
+# The layers are, from the bottom up, document/, then readers/ and picture/
+# side by side, and driver/; a file may include files of its own layer and
+# of the layers below it, never of a layer above or beside it. A unit (a
+# header, its source and its test) must not reach itself again through the
+# includes of its files. Every include that points up or aside and the
+# units of a cycle are named, and the check fails.
 set -eu
 
 cd "${1:-$(dirname "$0")/..}"
@@ -14,17 +15,23 @@ trap 'rm -rf "$work"' EXIT
 
 find src -name '*.h' -o -name '*.cpp' | sort >"$work/files"
 
-# Prints the upward includes and writes one "unit included-unit" line per
+# Prints the includes that point up or aside and writes one "unit included-unit" line per
 # include between two units to $work/edges.
 upward=0
 # shellcheck disable=SC2046 # the names hold no blanks
 awk -v edges="$work/edges" '
-  function layer(path, parts) { split(path, parts, "/"); return rank[parts[2]] }
+  function layer(path, parts) { split(path, parts, "/"); return parts[2] }
   function unit(path) { sub(/\.(h|cpp)$/, "", path); return path }
-  BEGIN { rank["document"] = 1; rank["readers"] = 2; rank["driver"] = 3; printf "" >edges }
+  BEGIN {
+    below["document"] = " document "
+    below["readers"] = " readers document "
+    below["picture"] = " picture document "
+    below["driver"] = " driver readers picture document "
+    printf "" >edges
+  }
   NR == FNR { known[$0] = 1; next }
-  FNR == 1 && !layer(FILENAME) {
-    printf "%s: in none of the layers document, readers, driver\n", FILENAME
+  FNR == 1 && !(layer(FILENAME) in below) {
+    printf "%s: in none of the layers document, readers, picture, driver\n", FILENAME
     failed = 1
   }
   /^[ \t]*#[ \t]*include[ \t]*"/ {
@@ -33,8 +40,9 @@ awk -v edges="$work/edges" '
     sub(/".*$/, "", target)
     target = "src/" target
     if (!(target in known)) next
-    if (layer(target) > layer(FILENAME)) {
-      printf "%s:%d: includes %s, which lies in a higher layer\n", FILENAME, FNR, target
+    if (index(below[layer(FILENAME)], " " layer(target) " ") == 0) {
+      printf "%s:%d: includes %s, which lies in a layer above or beside its own\n", FILENAME,
+        FNR, target
       failed = 1
     }
     if (unit(target) != unit(FILENAME)) print unit(FILENAME), unit(target) >edges
@@ -49,7 +57,7 @@ if ! tsort "$work/edges" >/dev/null 2>"$work/loop"; then
   cycle=1
 fi
 
-[ "$upward" -eq 0 ] || echo "include graph: an include points upward" >&2
+[ "$upward" -eq 0 ] || echo "include graph: an include points up or aside" >&2
 [ "$cycle" -eq 0 ] || echo "include graph: units include each other" >&2
 [ "$upward" -eq 0 ] && [ "$cycle" -eq 0 ] || exit 1
-echo "include graph: $(wc -l <"$work/edges" | tr -d ' ') includes between units, none upward, no cycle"
+echo "include graph: $(wc -l <"$work/edges" | tr -d ' ') includes between units, none up or aside, no cycle"

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 # What the converter's build needs, and what the checks need besides.
 build_packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
   libxerces-c-dev libre2-dev nlohmann-json3-dev"
-test_packages="libgtest-dev libxml2-dev libxml2-utils
+test_packages="libgtest-dev libxml2-dev libxml2-utils librsvg2-bin python3
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind
   lintian parallel bash-completion"
@@ -68,7 +68,7 @@ convert_examples() (
   rm -rf build/examples
   cp -R examples build/examples
   cd build/examples
-  ../nek2travix ./*.nek
+  ../nek2travix --svg ./*.nek
   echo "The nets under failures/ show the failures an input and its files" \
     "can meet: not a NEK V4.3 file, a line that breaks the format, a document" \
     "that cannot be written, a file that does not exist (on standard error):"
@@ -76,7 +76,7 @@ convert_examples() (
   # missing.nek does not exist.
   mkdir failures/unwritable.nek.tvnek
   ../nek2travix failures/*.nek failures/missing.nek || true
-  echo "The documents are in build/examples/."
+  echo "The documents and their pictures are in build/examples/."
 )
 
 run_tests() {

@@ -1,5 +1,7 @@
 #include "document/net_document.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -119,18 +121,75 @@ bool SerialiseInto(XMLFormatTarget& target, PendingOutput* output) {
   }
 }
 
-// Serialises netDocument into output and puts it in place. False with the
-// reason in failure, or with output.needsNamedFile set and failure empty.
-bool WriteInto(PendingOutput& output, std::string& failure) {
-  OutputFormatTarget target(output);
-  if (!SerialiseInto(target, &output) && !output.failed) {
+bool BeginFile(bool named, const OutputPlace& place, PendingOutput& output) {
+  return named ? BeginNamedOutput(place, output) : BeginOutput(place, output);
+}
+
+// Says why an output failed: the system's reason in failure, or needsNamed
+// set when only its name could not be given. Always false.
+bool OutputFailed(const PendingOutput& output, std::string& failure, bool& needsNamed) {
+  if (output.needsNamedFile)
+    needsNamed = true;
+  else
+    failure = strerror(output.error);
+  return false;
+}
+
+// Writes the companion's file, abandoning the document's output too should
+// memory run out while it does.
+bool WriteCompanion(bool named, CompanionFile& companion, PendingOutput& document,
+                    PendingOutput& output) {
+  if (!BeginFile(named, companion.place, output)) return false;
+  try {
+    companion.write(output);
+  } catch (...) {
     AbandonOutput(output);
+    AbandonOutput(document);
+    throw;
+  }
+  return true;
+}
+
+// Writes the document, and the companion's file when there is one, into
+// files without a name unless named is set, and puts them in place; bytes
+// is what was passed to the document's file. False with the reason in
+// failure, or with needsNamed set and failure empty.
+bool WriteFiles(bool named, const OutputPlace& place, CompanionFile* companion,
+                uint64_t& bytes, std::string& failure, bool& needsNamed) {
+  PendingOutput document;
+  if (!BeginFile(named, place, document))
+    return OutputFailed(document, failure, needsNamed);
+  OutputFormatTarget target(document);
+  const bool serialised = SerialiseInto(target, &document);
+  bytes = document.written;
+  if (!serialised && !document.failed) {
+    AbandonOutput(document);
     failure = kSerialiseFailure;
     return false;
   }
-  if (CommitOutput(output)) return true;
-  if (!output.needsNamedFile) failure = strerror(output.error);
-  return false;
+  PendingOutput side;
+  if (companion != nullptr && !document.failed &&
+      !WriteCompanion(named, *companion, document, side)) {
+    AbandonOutput(document);
+    companion->failed = true;
+    return OutputFailed(side, failure, needsNamed);
+  }
+  if (!FinishOutput(document)) {
+    AbandonOutput(side);
+    ReleaseHeldSignals();
+    return OutputFailed(document, failure, needsNamed);
+  }
+  if (companion != nullptr && !(FinishOutput(side) && PutOutputInPlace(side))) {
+    AbandonOutput(document);
+    ReleaseHeldSignals();
+    companion->failed = !side.needsNamedFile;
+    return OutputFailed(side, failure, needsNamed);
+  }
+  if (PutOutputInPlace(document)) return true;
+  if (companion != nullptr)
+    unlinkat(companion->place.directory, companion->place.name.c_str(), 0);
+  ReleaseHeldSignals();
+  return OutputFailed(document, failure, needsNamed);
 }
 
 bool HasDocumentAndSerializer(std::string& failure) {
@@ -142,26 +201,15 @@ bool HasDocumentAndSerializer(std::string& failure) {
 
 }  // namespace
 
-bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure) {
+bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure,
+                   CompanionFile* companion) {
   bytes = 0;
   if (!HasDocumentAndSerializer(failure)) return false;
-  PendingOutput output;
-  if (!BeginOutput(place, output)) {
-    failure = strerror(output.error);
-    return false;
-  }
-  bool written = WriteInto(output, failure);
-  // The complete file could not be given a name: the document goes into a
-  // named file instead.
-  if (!written && output.needsNamedFile) {
-    if (!BeginNamedOutput(place, output)) {
-      failure = strerror(output.error);
-      return false;
-    }
-    written = WriteInto(output, failure);
-  }
-  bytes = output.written;
-  return written;
+  bool needsNamed = false;
+  if (WriteFiles(false, place, companion, bytes, failure, needsNamed)) return true;
+  // A complete file could not be given a name: both go into named files.
+  if (!needsNamed) return false;
+  return WriteFiles(true, place, companion, bytes, failure, needsNamed);
 }
 
 bool CountDocumentBytes(uint64_t& bytes, std::string& failure) {

@@ -6,6 +6,7 @@
 #define NEK2TRAVIX_DOCUMENT_NET_DOCUMENT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <xercesc/dom/DOM.hpp>
@@ -30,12 +31,27 @@ void StartNetDocument(const XMLCh* importedName);
 // element handles.
 bool BuildSkeleton();
 
+// A file written beside the document, such as its picture, at place in
+// the document's directory: write puts its text into the output, and it
+// is put in place just before the document. failed is set when the file
+// failed for the companion's sake.
+struct CompanionFile {
+  OutputPlace place;
+  std::function<void(PendingOutput& output)> write;
+  bool failed = false;
+};
+
 // Serialises netDocument as ISO-8859-1 into the file at place, replacing
 // an earlier file only once the new one is complete; bytes is what was
 // passed to the file. False when the file could not be written, with the
 // reason in failure; an earlier file is then left as it was. Running out
 // of memory is passed on as the exception, with nothing left on disk.
-bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure);
+// With a companion, its file is written after the document's text and
+// renamed into place just before the document; when either cannot be
+// written, neither replaces its earlier file, and when the document's own
+// rename fails after the companion's, the companion's new file is removed.
+bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure,
+                   CompanionFile* companion = nullptr);
 
 // Serialises netDocument as WriteDocument does, into memory, then writes
 // it whole onto descriptor, which nothing is written to when the text

@@ -35,11 +35,13 @@ constexpr int kNameTries = 100;
 
 mode_t creationMask = 022;
 
-// The temporary file being written and the directory its name is in, for
-// the signal handler; the flag says whether the name holds one.
-char temporaryName[PATH_MAX];
-volatile sig_atomic_t temporaryDirectory = AT_FDCWD;
-volatile sig_atomic_t temporaryNameSet = 0;
+// The named temporary files being written and the directories their names
+// are in, for the signal handler: a document's and the file put in place
+// beside it. Each flag says whether its name holds one.
+constexpr int kTemporarySlots = 2;
+char temporaryNames[kTemporarySlots][PATH_MAX];
+volatile sig_atomic_t temporaryDirectories[kTemporarySlots] = {AT_FDCWD, AT_FDCWD};
+volatile sig_atomic_t temporaryNameSet[kTemporarySlots] = {};
 
 // The signal mask from before an output was named or renamed into place,
 // while the signals are held.
@@ -117,12 +119,23 @@ bool LinkUnnamedFile(PendingOutput& output) {
   return false;
 }
 
+int FreeTemporarySlot() {
+  for (int slot = 0; slot < kTemporarySlots; ++slot)
+    if (!temporaryNameSet[slot]) return slot;
+  return -1;
+}
+
 // Creates a file of a temporary name not taken yet beside the output,
 // named in name. No signal is taken between its creation and the moment
 // its name is known to the handler.
-int MakeTemporaryFile(const PendingOutput& output, std::string& name) {
+int MakeTemporaryFile(PendingOutput& output, std::string& name) {
+  const int slot = FreeTemporarySlot();
+  if (slot < 0) {
+    errno = EMFILE;
+    return -1;
+  }
   const std::string prefix = DirectoryOf(output.place.name) + kTemporaryPrefix;
-  if (prefix.size() + 6 >= sizeof temporaryName) {
+  if (prefix.size() + 6 >= sizeof temporaryNames[slot]) {
     errno = ENAMETOOLONG;
     return -1;
   }
@@ -139,18 +152,24 @@ int MakeTemporaryFile(const PendingOutput& output, std::string& name) {
   }
   const int error = errno;
   if (descriptor >= 0) {
-    std::memcpy(temporaryName, name.c_str(), name.size() + 1);
-    temporaryDirectory = output.place.directory;
-    temporaryNameSet = 1;
+    std::memcpy(temporaryNames[slot], name.c_str(), name.size() + 1);
+    temporaryDirectories[slot] = output.place.directory;
+    temporaryNameSet[slot] = 1;
+    output.slot = slot;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return descriptor;
 }
 
+void ForgetTemporaryFile(PendingOutput& output) {
+  if (output.slot >= 0) temporaryNameSet[output.slot] = 0;
+  output.slot = -1;
+}
+
 void RemoveTemporaryFile(PendingOutput& output) {
   unlinkat(output.place.directory, output.tempName.c_str(), 0);
-  temporaryNameSet = 0;
+  ForgetTemporaryFile(output);
 }
 
 bool OpenStream(PendingOutput& output, int descriptor) {
@@ -234,25 +253,33 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count) {
   output.written += count;
 }
 
-bool CommitOutput(PendingOutput& output) {
+bool FinishOutput(PendingOutput& output) {
   if (outputCalls.flush(output.stream) != 0) RecordFailure(output, errno);
   TakeOverOwnerAndMode(output);
   if (!output.failed && output.tempName.empty() && !LinkUnnamedFile(output))
     output.needsNamedFile = true;
   if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);
   output.stream = nullptr;
-  if (output.needsNamedFile) {
-    ReleaseHeldSignals();
-    return false;
-  }
-  if (!output.failed) PutInPlace(output);
+  if (output.needsNamedFile) return false;
+  if (!output.failed) return true;
+  if (!output.tempName.empty()) RemoveTemporaryFile(output);
+  return false;
+}
+
+bool PutOutputInPlace(PendingOutput& output) {
+  PutInPlace(output);
   if (output.failed) {
-    if (!output.tempName.empty()) RemoveTemporaryFile(output);
-    ReleaseHeldSignals();
+    RemoveTemporaryFile(output);
     return false;
   }
-  temporaryNameSet = 0;
+  ForgetTemporaryFile(output);
   return true;
+}
+
+bool CommitOutput(PendingOutput& output) {
+  if (FinishOutput(output) && PutOutputInPlace(output)) return true;
+  ReleaseHeldSignals();
+  return false;
 }
 
 void AbandonOutput(PendingOutput& output) {
@@ -268,8 +295,10 @@ void ReleaseHeldSignals() {
 }
 
 void RemovePendingTemporaryFile() {
-  if (temporaryNameSet) unlinkat(temporaryDirectory, temporaryName, 0);
-  temporaryNameSet = 0;
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    if (temporaryNameSet[slot]) unlinkat(temporaryDirectories[slot], temporaryNames[slot], 0);
+    temporaryNameSet[slot] = 0;
+  }
 }
 
 bool MayCreateOutputIn(const OutputPlace& place, int& error) {

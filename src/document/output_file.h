@@ -66,6 +66,8 @@ struct PendingOutput {
   // Set when the complete file without a name could not be given one: its
   // text is to be written again into a named file.
   bool needsNamedFile = false;
+  // Where the signal handler knows the named temporary file; -1 for none.
+  int slot = -1;
 };
 
 // Called, when set, before each block of output is passed to the file, so
@@ -101,14 +103,23 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
 // reports the output it has put in place.
 bool CommitOutput(PendingOutput& output);
 
+// The two halves of CommitOutput, for an output that waits for another to
+// be put in place first: FinishOutput does all but the rename, leaving a
+// closed temporary file with a name, and PutOutputInPlace renames it.
+// Each fails as CommitOutput does but leaves the signals held, so that the
+// caller can remove the other output's file first; after a finished
+// output, AbandonOutput removes its temporary file.
+bool FinishOutput(PendingOutput& output);
+bool PutOutputInPlace(PendingOutput& output);
+
 // Lets through the signals held since an output was put in place.
 void ReleaseHeldSignals();
 
 // Closes and removes the file being written without touching the output.
 void AbandonOutput(PendingOutput& output);
 
-// Removes the named temporary file being written, if there is one. Safe to
-// call from a signal handler.
+// Removes the named temporary files being written, if there are any. Safe
+// to call from a signal handler.
 void RemovePendingTemporaryFile();
 
 // What can be known of an output before it is written, each false with

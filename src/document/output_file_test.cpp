@@ -7,6 +7,8 @@
 // written instead. An output goes into the directory its place holds
 // open; what can be known of the place before writing is known as the
 // write would find it; a document's bytes are counted as they are written.
+// A companion file is put in place just before the document, and whichever
+// of the two cannot be written, neither replaces its earlier file.
 #include "document/output_file.h"
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@
 namespace {
 
 const std::string kEarlier = "an earlier output\n";
+const std::string kEarlierCompanion = "an earlier companion\n";
 
 // The replaced call fails on its failingCall-th use with failingError,
 // and behaves as the real one otherwise.
@@ -72,6 +76,13 @@ int Access(int directory, const char* path, int mode, int flags) {
 }
 int Status(int directory, const char* path, struct stat* status, int flags) {
   return FailsNow() ? -1 : fstatat(directory, path, status, flags);
+}
+
+// The outputs renamed into place, in order.
+std::vector<std::string> renamedTo;
+int RecordedRename(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  renamedTo.push_back(to);
+  return renameat(fromDirectory, from, toDirectory, to);
 }
 
 // A system that makes no file without a name, saying so by this error.
@@ -130,6 +141,30 @@ class OutputFileTest : public DocumentFixture {
   }
 
   std::string Output() const { return directory_ / "net.tvnek"; }
+  std::string Companion() const { return directory_ / "net.svg"; }
+
+  // Writes the document at Output() with companion beside it.
+  bool WriteWithCompanion(CompanionFile& companion, std::string& failure) const {
+    uint64_t bytes = 0;
+    return WriteDocument(PlaceOfPath(Output()), bytes, failure, &companion);
+  }
+
+  // A companion that writes text and notes the names in the directory
+  // while it writes.
+  CompanionFile CompanionWriting(const std::string& text) {
+    return {PlaceOfPath(Companion()), [this, text](PendingOutput& output) {
+              namesWhileCompanionWritten_ = ListDirectory(directory_.path());
+              WriteOutput(output, text.data(), text.size());
+            }};
+  }
+
+  // The directory holds the earlier output and companion, unchanged.
+  void ExpectEarlierFilesAlone() {
+    EXPECT_EQ(ListDirectory(directory_.path()),
+              (std::vector<std::string>{"net.svg", "net.tvnek"}));
+    EXPECT_EQ(ReadFileBytes(Output()), kEarlier);
+    EXPECT_EQ(ReadFileBytes(Companion()), kEarlierCompanion);
+  }
 
   // From here on the system makes no file without a name.
   static void ForceNamedFile(int error) {
@@ -145,6 +180,7 @@ class OutputFileTest : public DocumentFixture {
 
   TemporaryDirectory directory_;
   OutputCalls saved_;
+  std::vector<std::string> namesWhileCompanionWritten_;
 };
 
 // The files in the directory while the document is written, as the first
@@ -442,6 +478,156 @@ TEST_F(OutputFileTest, MemoryRunningOutInTheSerialiserGoesOnToTheCaller) {
   EXPECT_THROW(WriteDocument(PlaceOfPath(Output()), bytes, failure),
                xercesc::OutOfMemoryException);
   ExpectEarlierOutputAlone();
+}
+
+TEST_F(OutputFileTest, CompanionIsWrittenAfterTheDocumentAndPutInPlaceJustBeforeIt) {
+  outputCalls.rename = RecordedRename;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named files" : "files without a name");
+    if (named) ForceNamedFile(EOPNOTSUPP);
+    WriteFileBytes(Companion(), kEarlierCompanion);
+    renamedTo.clear();
+    CompanionFile companion = CompanionWriting("picture\n");
+    std::string failure;
+    ASSERT_TRUE(WriteWithCompanion(companion, failure)) << failure;
+    EXPECT_FALSE(companion.failed);
+    EXPECT_EQ(renamedTo, (std::vector<std::string>{Companion(), Output()}));
+    EXPECT_EQ(ReadFileBytes(Companion()), "picture\n");
+    EXPECT_EQ(ReadFileBytes(Output()).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(ListDirectory(directory_.path()),
+              (std::vector<std::string>{"net.svg", "net.tvnek"}));
+    // While the companion is written, the document waits in its own
+    // temporary file, without a name or under a temporary name of its own.
+    EXPECT_EQ(namesWhileCompanionWritten_.size(), named ? 4u : 2u);
+  }
+}
+
+TEST_F(OutputFileTest, CompanionThatCannotBeWrittenLeavesBothEarlierFiles) {
+  enum Files { kUnnamed = 1, kNamed = 2, kBoth = 3 };
+  // call is the use of the replaced call that fails: the document's come
+  // first, and the companion is renamed before the document.
+  struct FailureCase {
+    const char* what;
+    int files;
+    void (*install)();
+    int call;
+    int error;
+  };
+  static const FailureCase kCases[] = {
+      {"file without a name", kUnnamed, [] { outputCalls.openUnnamed = OpenAt; }, 2,
+       EMFILE},
+      {"temporary file", kNamed, [] { outputCalls.makeTemporary = OpenAt; }, 2, ENOSPC},
+      {"stream", kBoth, [] { outputCalls.openStream = OpenStream; }, 2, ENOMEM},
+      {"write", kBoth, [] { outputCalls.write = Write; }, 2, ENOSPC},
+      {"flush before closing", kBoth, [] { outputCalls.flush = Flush; }, 4, EIO},
+      {"owner", kBoth, [] { outputCalls.setOwner = SetOwner; }, 2, EIO},
+      {"mode", kBoth, [] { outputCalls.setMode = SetMode; }, 2, EPERM},
+      {"close", kBoth, [] { outputCalls.close = Close; }, 2, EDQUOT},
+      {"rename", kBoth, [] { outputCalls.rename = Rename; }, 1, EISDIR},
+  };
+  for (const FailureCase& row : kCases) {
+    for (const int files : {kUnnamed, kNamed}) {
+      if ((row.files & files) == 0) continue;
+      SCOPED_TRACE(std::string(row.what) + (files == kNamed ? ", named files" : ""));
+      outputCalls = saved_;
+      if (files == kNamed) ForceNamedFile(EOPNOTSUPP);
+      WriteFileBytes(Companion(), kEarlierCompanion);
+      row.install();
+      calls = 0;
+      failingCall = row.call;
+      failingError = row.error;
+      CompanionFile companion = CompanionWriting("picture\n");
+      std::string failure;
+      EXPECT_FALSE(WriteWithCompanion(companion, failure));
+      EXPECT_TRUE(companion.failed);
+      EXPECT_EQ(failure, std::strerror(row.error));
+      EXPECT_GE(calls, row.call) << "the failing call was not reached";
+      ExpectEarlierFilesAlone();
+    }
+  }
+}
+
+// The document's rename, the one step after the companion's, fails: the
+// companion's new file goes again, and the earlier one with it.
+TEST_F(OutputFileTest, DocumentNotRenamedAfterItsCompanionTakesTheCompanionAway) {
+  outputCalls.rename = Rename;
+  failingCall = 2;
+  failingError = EIO;
+  WriteFileBytes(Companion(), kEarlierCompanion);
+  CompanionFile companion = CompanionWriting("picture\n");
+  std::string failure;
+  EXPECT_FALSE(WriteWithCompanion(companion, failure));
+  EXPECT_FALSE(companion.failed);
+  EXPECT_EQ(failure, std::strerror(EIO));
+  ExpectEarlierOutputAlone();
+}
+
+TEST_F(OutputFileTest, DocumentThatCannotBeWrittenWritesNoCompanion) {
+  outputCalls.write = Write;
+  failingCall = 1;
+  failingError = ENOSPC;
+  WriteFileBytes(Companion(), kEarlierCompanion);
+  bool written = false;
+  CompanionFile companion = {PlaceOfPath(Companion()), [&written](PendingOutput&) { written = true; }};
+  std::string failure;
+  EXPECT_FALSE(WriteWithCompanion(companion, failure));
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(companion.failed);
+  EXPECT_EQ(failure, std::strerror(ENOSPC));
+  ExpectEarlierFilesAlone();
+}
+
+// Either file without a name that cannot be named has both written again
+// into named files.
+TEST_F(OutputFileTest, CompanionThatCannotBeNamedHasBothWrittenIntoNamedFiles) {
+  outputCalls.link = Link;
+  outputCalls.makeTemporary = CountedMakeTemporary;
+  linkError = EPERM;
+  for (const int failures : {1, 2}) {
+    SCOPED_TRACE(failures == 1 ? "the document's link" : "the companion's link");
+    linkNames.clear();
+    linkFailures = failures;
+    namedFilesMade = 0;
+    int companionWrites = 0;
+    CompanionFile companion = {PlaceOfPath(Companion()), [&companionWrites](PendingOutput& output) {
+                                 ++companionWrites;
+                                 WriteOutput(output, "picture\n", 8);
+                               }};
+    std::string failure;
+    ASSERT_TRUE(WriteWithCompanion(companion, failure)) << failure;
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(companionWrites, 2);
+    EXPECT_EQ(namedFilesMade, 2);
+    EXPECT_EQ(ReadFileBytes(Companion()), "picture\n");
+    EXPECT_EQ(ListDirectory(directory_.path()),
+              (std::vector<std::string>{"net.svg", "net.tvnek"}));
+  }
+}
+
+TEST_F(OutputFileTest, MemoryRunningOutInTheCompanionLeavesBothEarlierFiles) {
+  WriteFileBytes(Companion(), kEarlierCompanion);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named files" : "files without a name");
+    if (named) ForceNamedFile(EOPNOTSUPP);
+    CompanionFile companion = {PlaceOfPath(Companion()),
+                               [](PendingOutput&) { throw std::bad_alloc(); }};
+    std::string failure;
+    EXPECT_THROW(WriteWithCompanion(companion, failure), std::bad_alloc);
+    ExpectEarlierFilesAlone();
+  }
+}
+
+TEST_F(OutputFileTest, BothPendingTemporaryFilesAreRemovedOnRequest) {
+  ForceNamedFile(EOPNOTSUPP);
+  PendingOutput document;
+  PendingOutput companion;
+  ASSERT_TRUE(BeginOutput(PlaceOfPath(Output()), document));
+  ASSERT_TRUE(BeginOutput(PlaceOfPath(Companion()), companion));
+  EXPECT_EQ(ListDirectory(directory_.path()).size(), 3u);
+  RemovePendingTemporaryFile();
+  ExpectEarlierOutputAlone();
+  AbandonOutput(companion);
+  AbandonOutput(document);
 }
 
 TEST_F(OutputFileTest, PendingTemporaryFileIsRemovedOnRequestOnlyWhileWritten) {

@@ -44,6 +44,8 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, nullptr, "encoding", "read the files as NAME: latin1 or utf-8",
      wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "svg", "draw each net written as an SVG picture",
+     wxCMD_LINE_VAL_NONE, 0},
     // Required unless a list names the files, which NamesAFile checks.
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL},
@@ -90,6 +92,8 @@ const char helpText[] =
     "                   read each FILE as latin1 (or iso-8859-1, the default) or\n"
     "                   as utf-8 (or utf8), in any case; under utf-8 a character\n"
     "                   beyond U+00FF in a name or comment fails the whole net\n"
+    "      --svg        also draw each document written as an SVG picture beside\n"
+    "                   it, FILE.svg, one panel for each net\n"
     "  -h, --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "  --               end the options: every argument after it is a FILE\n"
@@ -152,6 +156,7 @@ bool checkOnly = false;
 RunOptions runOptions;
 bool standardInputGiven = false;
 const char standardInputName[] = "stdin";
+bool drawPictures = false;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -295,6 +300,7 @@ bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
       return false;
     }
   }
+  drawPictures = parser.Found("svg");
   wxString jobs;
   if (!parser.Found("j", &jobs)) return true;
   unsigned long count = 0;
@@ -350,6 +356,7 @@ bool ReadStandardInputOption(const wxCmdLineParser& parser, wxString& complaint)
                       : parser.Found("o")          ? "-o"
                       : parser.Found("u")          ? "-u"
                       : parser.Found("j")          ? "-j"
+                      : parser.Found("svg")        ? "--svg"
                                                    : nullptr;
   if (other == nullptr) {
     standardInputGiven = true;

@@ -87,8 +87,11 @@ wxString ShownInputName(const wxString& name);
 
 // Sets standardInputGiven from the parsed command line; false, with the
 // reason in complaint, when '-' comes with another FILE, --files-from, -o,
-// -u or -j.
+// -u, -j or --svg.
 bool ReadStandardInputOption(const wxCmdLineParser& parser, wxString& complaint);
+
+// Set by --svg: every document written gets its picture beside it.
+extern bool drawPictures;
 
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;

@@ -90,6 +90,10 @@ void RecordDocumentCounts(const DocumentCounts& counts) {
   if (gatheredOutcome != nullptr) gatheredOutcome->counts = counts;
 }
 
+void RecordUnplacedDrawings(uint64_t count) {
+  if (gatheredOutcome != nullptr) gatheredOutcome->unplaced = count;
+}
+
 void PrintOutcome(const FileOutcome& outcome) {
   ClearProgressLine();
   fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);

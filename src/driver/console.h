@@ -58,6 +58,8 @@ struct FileOutcome {
   uint64_t outputBytes = 0;
   double seconds = 0;
   bool consoleOnStandardError = false;
+  // The drawings that its picture shows as not placed.
+  uint64_t unplaced = 0;
 };
 
 // From here on, what a file prints goes into outcome, until
@@ -83,6 +85,10 @@ void RecordDocument(const std::string& path, uint64_t bytes);
 // Records in the outcome of the file being converted what its document
 // holds.
 void RecordDocumentCounts(const DocumentCounts& counts);
+
+// Records in the outcome of the file being converted how many drawings its
+// picture could not place.
+void RecordUnplacedDrawings(uint64_t count);
 
 // Prints an outcome: its standard error, then its console line unless the
 // run is quiet and the file was written, on standard output or, for

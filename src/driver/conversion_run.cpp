@@ -19,6 +19,7 @@
 #include "driver/document_places.h"
 #include "driver/file_names.h"
 #include "driver/progress.h"
+#include "picture/net_picture.h"
 #include "readers/arc_section.h"
 #include "readers/coarse_section.h"
 #include "readers/comment_section.h"
@@ -176,13 +177,20 @@ bool ReportFailure(const wxString& inputName, size_t line, const std::string& re
   return false;
 }
 
-// The console line says that the file was not written, standard error why.
-bool ReportUnwritten(const std::string& path, const std::string& reason) {
+// The console line says that the file was not written, standard error why
+// and which of its files failed it, at failedPath: the document or its
+// picture.
+bool ReportUnwritten(const std::string& path, const std::string& reason,
+                     const std::string& failedPath) {
   const wxString outputName = NameFromBytes(path.c_str());
   AddToConsoleLine(" Unable to write '" + BaseName(outputName) + "'!\n");
-  WriteStandardError("nek2travix: " + outputName + ": " +
+  WriteStandardError("nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
                      NameFromBytes(reason.c_str()) + "\n");
   return false;
+}
+
+bool ReportUnwritten(const std::string& path, const std::string& reason) {
+  return ReportUnwritten(path, reason, path);
 }
 
 bool ReportWritten(const std::string& path, const char* note) {
@@ -205,6 +213,31 @@ class DocumentDirectory {
   OutputPlace& place_;
 };
 
+// The document at place, whose path is path, and its picture beside it in
+// the same directory.
+bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place,
+                             const std::string& path) {
+  const std::string picturePath = PictureName(path);
+  uint64_t unplaced = 0;
+  CompanionFile picture{{place.directory, PictureName(place.name), PictureName(place.path)},
+                        [&unplaced](PendingOutput& output) {
+                          WriteNetPicture(netDocument, output, unplaced);
+                        }};
+  if (IsInputFile(place.directory, picture.place.name))
+    return ReportUnwritten(path, kReplacesInput, picturePath);
+  uint64_t bytes = 0;
+  std::string failure;
+  const bool written = WriteDocument(place, bytes, failure, &picture);
+  RecordDocument(path, bytes);
+  if (!written) return ReportUnwritten(path, failure, picture.failed ? picturePath : path);
+  RecordUnplacedDrawings(unplaced);
+  if (unplaced > 0)
+    WriteStandardError(wxString::Format("nek2travix: %s: %llu drawing%s could not be placed\n",
+                                        inputName, static_cast<unsigned long long>(unplaced),
+                                        unplaced == 1 ? "" : "s"));
+  return ReportWritten(path, "");
+}
+
 bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
@@ -212,6 +245,7 @@ bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
   if (OpenDocumentDirectory(inputName, true, place, reason) != DirectoryState::kOpen)
     return ReportUnwritten(path, reason);
   if (IsInputFile(place.directory, place.name)) return ReportUnwritten(path, kReplacesInput);
+  if (drawPictures) return WriteDocumentAndPicture(inputName, place, path);
   uint64_t bytes = 0;
   const bool written = WriteDocument(place, bytes, reason);
   RecordDocument(path, bytes);
@@ -220,6 +254,8 @@ bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
 
 // Each failure that a real run would meet and that can be known without
 // writing, in the order the run meets them, then the document's bytes.
+// With --svg the picture's place is checked as the document's is, but no
+// picture is drawn: its bytes are not counted.
 bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
@@ -229,12 +265,18 @@ bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
   const bool there = state == DirectoryState::kOpen;
   if (there && IsInputFile(place.directory, place.name))
     return ReportUnwritten(path, kReplacesInput);
+  const OutputPlace picture{place.directory, PictureName(place.name), PictureName(place.path)};
+  const std::string picturePath = PictureName(path);
+  if (there && drawPictures && IsInputFile(picture.directory, picture.name))
+    return ReportUnwritten(path, kReplacesInput, picturePath);
   int error = 0;
   if (!MayCreateOutputIn(place, error)) return ReportUnwritten(path, std::strerror(error));
   uint64_t bytes = 0;
   const bool counted = CountDocumentBytes(bytes, reason);
   RecordDocument(path, bytes);
   if (!counted) return ReportUnwritten(path, reason);
+  if (there && drawPictures && !MayReplaceOutput(picture, error))
+    return ReportUnwritten(path, std::strerror(error), picturePath);
   if (there && !MayReplaceOutput(place, error)) return ReportUnwritten(path, std::strerror(error));
   return ReportWritten(path, " (checked)");
 }

@@ -231,6 +231,33 @@ void CloseDocumentDirectory(OutputPlace& place) {
   place.directory = AT_FDCWD;
 }
 
+std::string PictureName(const std::string& documentName) {
+  const std::string suffix = ".tvnek";
+  const size_t kept = documentName.size() >= suffix.size() &&
+                              documentName.compare(documentName.size() - suffix.size(),
+                                                   suffix.size(), suffix) == 0
+                          ? documentName.size() - suffix.size()
+                          : documentName.size();
+  return documentName.substr(0, kept) + ".svg";
+}
+
+namespace {
+
+// True when name in directory is a regular file, not an input of the
+// batch, whose modification time is no earlier than that of input.
+bool MadeSince(int directory, const std::string& name, const struct stat& input) {
+  struct stat made;
+  if (placeCalls.status(directory, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(made.st_mode) || IsInputFile(directory, name))
+    return false;
+  const timespec& written = made.st_mtim;
+  const timespec& changed = input.st_mtim;
+  return written.tv_sec > changed.tv_sec ||
+         (written.tv_sec == changed.tv_sec && written.tv_nsec >= changed.tv_nsec);
+}
+
+}  // namespace
+
 bool DocumentUpToDate(const wxString& inputName, std::string& path) {
   std::string reason;
   struct stat input;
@@ -239,17 +266,10 @@ bool DocumentUpToDate(const wxString& inputName, std::string& path) {
       !S_ISREG(input.st_mode) || !MayTakeDocumentPath(inputName, path, reason))
     return false;
   OutputPlace place;
-  bool upToDate = false;
-  struct stat document;
-  if (OpenDocumentDirectory(inputName, false, place, reason) == DirectoryState::kOpen &&
-      placeCalls.status(place.directory, place.name.c_str(), &document, AT_SYMLINK_NOFOLLOW) ==
-          0 &&
-      S_ISREG(document.st_mode) && !IsInputFile(place.directory, place.name)) {
-    const timespec& made = document.st_mtim;
-    const timespec& changed = input.st_mtim;
-    upToDate = made.tv_sec > changed.tv_sec ||
-               (made.tv_sec == changed.tv_sec && made.tv_nsec >= changed.tv_nsec);
-  }
+  const bool upToDate =
+      OpenDocumentDirectory(inputName, false, place, reason) == DirectoryState::kOpen &&
+      MadeSince(place.directory, place.name, input) &&
+      (!drawPictures || MadeSince(place.directory, PictureName(place.name), input));
   CloseDocumentDirectory(place);
   return upToDate;
 }

@@ -61,10 +61,15 @@ DirectoryState OpenDocumentDirectory(const wxString& inputName, bool make, Outpu
 // Closes the directory that OpenDocumentDirectory opened into place.
 void CloseDocumentDirectory(OutputPlace& place);
 
+// The name of the picture of the document named documentName, beside it:
+// documentName with ".svg" for its ".tvnek".
+std::string PictureName(const std::string& documentName);
+
 // True, with its path in path, when the document of inputName is there as
 // a regular file whose modification time is no earlier than that of
 // inputName, itself a regular file, and is neither an input of the batch
-// nor the document of another.
+// nor the document of another; with --svg, its picture must be there
+// beside it as well, held to the same.
 bool DocumentUpToDate(const wxString& inputName, std::string& path);
 
 // True, with its path in path, when a document of inputName from before

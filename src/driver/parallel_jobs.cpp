@@ -49,9 +49,9 @@ struct Worker {
   size_t fileIndex = kNoFile;
   // When it was handed that file.
   std::chrono::steady_clock::time_point handedOut;
-  // The named temporary file it said it writes for that file; empty when
-  // it said none.
-  std::string temporaryFile;
+  // The named temporary files it said it writes for that file: a document
+  // and the picture beside it.
+  std::vector<std::string> temporaryFiles;
   // Bytes of the next message received so far.
   std::string received;
 };
@@ -283,7 +283,7 @@ bool StartWorker(Worker& worker) {
 // it was converting has failed, and says how.
 void ForgetWorker(Worker& worker, bool reaped, int status) {
   close(worker.channel);
-  if (!worker.temporaryFile.empty()) unlink(worker.temporaryFile.c_str());
+  for (const std::string& path : worker.temporaryFiles) unlink(path.c_str());
   if (worker.fileIndex != kNoFile && !endingBySignal) {
     BatchFile& file = batchFiles[worker.fileIndex];
     MarkEnded(worker.fileIndex);
@@ -386,13 +386,13 @@ void TakeMessages(Worker& worker) {
   WorkerMessage message;
   while (worker.fileIndex != kNoFile && TakeWorkerMessage(worker.received, message)) {
     if (message.kind == WorkerMessage::Kind::kTemporaryFile) {
-      worker.temporaryFile = message.temporaryFile;
+      worker.temporaryFiles.push_back(message.temporaryFile);
       continue;
     }
     batchFiles[worker.fileIndex].outcome = std::move(message.outcome);
     MarkEnded(worker.fileIndex);
     worker.fileIndex = kNoFile;
-    worker.temporaryFile.clear();
+    worker.temporaryFiles.clear();
   }
 }
 
@@ -567,7 +567,8 @@ OutcomeFields FieldsOf(FileOutcome& outcome) {
   std::memcpy(&seconds, &outcome.seconds, sizeof seconds);
   return {{flags, outcome.failureLine, static_cast<uint64_t>(outcome.status), counts.places,
            counts.transitions, counts.coarsePlaces, counts.coarseTransitions, counts.arcs,
-           counts.comments, counts.graphics, outcome.inputBytes, outcome.outputBytes, seconds},
+           counts.comments, counts.graphics, outcome.inputBytes, outcome.outputBytes, seconds,
+           outcome.unplaced},
           {&outcome.standardOutput, &outcome.standardError, &outcome.failureReason,
            &outcome.outputPath}};
 }
@@ -590,6 +591,7 @@ void SetFields(FileOutcome& outcome, const uint64_t* numbers) {
   outcome.inputBytes = numbers[10];
   outcome.outputBytes = numbers[11];
   std::memcpy(&outcome.seconds, &numbers[12], sizeof outcome.seconds);
+  outcome.unplaced = numbers[13];
 }
 
 bool TakeOutcome(std::string& received, WorkerMessage& message) {

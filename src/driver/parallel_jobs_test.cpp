@@ -279,12 +279,14 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
   EXPECT_EQ(taken.outcome.inputBytes, sent.outcome.inputBytes);
   EXPECT_EQ(taken.outcome.outputBytes, sent.outcome.outputBytes);
   EXPECT_EQ(taken.outcome.seconds, sent.outcome.seconds);
+  EXPECT_EQ(taken.outcome.unplaced, sent.outcome.unplaced);
+  EXPECT_EQ(taken.outcome.consoleOnStandardError, sent.outcome.consoleOnStandardError);
 }
 
 TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   static const FileOutcome kOutcomes[] = {
       {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false, 0, "", FileStatus::kWritten,
-       "a.nek.tvnek", {true, 1, 2, 3, 4, 5, 6, 7}, 100, 2000, 0.25},
+       "a.nek.tvnek", {true, 1, 2, 3, 4, 5, 6, 7}, 100, 2000, 0.25, false, 3},
       {"'b.nek'", "nek2travix: b.nek: out\n", false, true, 0, "out", FileStatus::kFailed, "",
        {}, 0, 0, 0},
       {"", "", true, false, 0, "", FileStatus::kUpToDate, "x/y.tvnek", {}, 1, 1, 1e-9},
@@ -292,7 +294,7 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
        "first line", FileStatus::kFailed, std::string("\0\xff.tvnek", 8), {}, 3, 0, 0},
       {"'c.nek' error in line 4294967301.\n", "", false, false, 4294967301u,
        "arc graphics line does not match", FileStatus::kChecked, "c.nek.tvnek",
-       {true, 0, 0, 0, 0, 0, 0, UINT64_MAX}, UINT64_MAX, 0, 1e300},
+       {true, 0, 0, 0, 0, 0, 0, UINT64_MAX}, UINT64_MAX, 0, 1e300, true, UINT64_MAX - 1},
   };
   static const std::string kPaths[] = {
       "./.nek2travix-Ab3dE9",

@@ -1,0 +1,380 @@
+#include "picture/net_drawings.h"
+
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
+
+using namespace xercesc;
+
+namespace {
+
+// More digits than this give coordinates no picture can show.
+constexpr size_t kMostDigits = 15;
+
+std::u16string_view View(const XMLCh* text) { return text == nullptr ? u"" : text; }
+
+bool HasTag(const DOMElement* element, std::u16string_view tag) {
+  return View(element->getTagName()) == tag;
+}
+
+std::u16string_view AttributeOf(const DOMElement* element, const XMLCh* name) {
+  return View(element->getAttribute(name));
+}
+
+bool IsNamed(const XMLCh* text, std::u16string_view name) {
+  for (const char16_t letter : name)
+    if (*text++ != letter) return false;
+  return *text == 0;
+}
+
+// An attribute's value is the text node it holds; asked for its value, the
+// engine first tests the type of that node.
+std::u16string_view ValueOf(const DOMNode* attribute) {
+  const DOMNode* text = attribute->getFirstChild();
+  if (text == nullptr) return u"";
+  if (text->getNextSibling() != nullptr) return View(attribute->getNodeValue());
+  return View(text->getNodeValue());
+}
+
+// The values of the attributes named, in one pass over the element's
+// attributes; empty for those it does not have.
+template <size_t kCount>
+void ReadAttributes(const DOMElement* element, const std::u16string_view (&names)[kCount],
+                    std::u16string_view (&values)[kCount]) {
+  const DOMNamedNodeMap* attributes = element->getAttributes();
+  const XMLSize_t count = attributes->getLength();
+  for (XMLSize_t i = 0; i < count; ++i) {
+    const DOMNode* attribute = attributes->item(i);
+    const XMLCh* name = attribute->getNodeName();
+    for (size_t j = 0; j < kCount; ++j) {
+      if (!IsNamed(name, names[j])) continue;
+      values[j] = ValueOf(attribute);
+      break;
+    }
+  }
+}
+
+// The element after node among its siblings, or node itself when it is
+// one; the engine's own element walk costs a type test for each step.
+const DOMElement* ElementFrom(const DOMNode* node) {
+  while (node != nullptr && node->getNodeType() != DOMNode::ELEMENT_NODE)
+    node = node->getNextSibling();
+  return static_cast<const DOMElement*>(node);
+}
+
+const DOMElement* FirstElement(const DOMElement* parent) {
+  return ElementFrom(parent->getFirstChild());
+}
+
+const DOMElement* NextElement(const DOMElement* element) {
+  return ElementFrom(element->getNextSibling());
+}
+
+// The element children of parent with the tag, one after another.
+const DOMElement* FirstChild(const DOMElement* parent, std::u16string_view tag) {
+  const DOMElement* child = FirstElement(parent);
+  while (child != nullptr && !HasTag(child, tag)) child = NextElement(child);
+  return child;
+}
+
+const DOMElement* NextSibling(const DOMElement* element, std::u16string_view tag) {
+  const DOMElement* sibling = NextElement(element);
+  while (sibling != nullptr && !HasTag(sibling, tag)) sibling = NextElement(sibling);
+  return sibling;
+}
+
+// The text of an element: its CDATA sections and text, one after another.
+std::u16string TextOf(const DOMElement* element) {
+  std::u16string text;
+  for (const DOMNode* child = element->getFirstChild(); child != nullptr;
+       child = child->getNextSibling()) {
+    const DOMNode::NodeType type = child->getNodeType();
+    if (type == DOMNode::CDATA_SECTION_NODE || type == DOMNode::TEXT_NODE)
+      text += View(child->getNodeValue());
+  }
+  return text;
+}
+
+constexpr std::u16string_view kLabelAttributes[] = {u"grparent", u"net", u"xoff", u"yoff"};
+constexpr std::u16string_view kNodeGraphicAttributes[] = {u"id", u"net", u"x", u"y"};
+constexpr std::u16string_view kArcGraphicAttributes[] = {u"id", u"net", u"source", u"target"};
+constexpr std::u16string_view kPointAttributes[] = {u"x", u"y"};
+
+Offset OffsetOf(std::u16string_view xoff, std::u16string_view yoff) {
+  Offset offset;
+  if (!ReadCoordinate(xoff, offset.dx)) offset.dx = 0;
+  if (!ReadCoordinate(yoff, offset.dy)) offset.dy = 0;
+  return offset;
+}
+
+// The label graphics of an attribute, found by the graphic they belong to:
+// the first in the document whose grparent and net are that graphic's id
+// and net.
+class LabelGraphics {
+ public:
+  void Read(const DOMElement* attribute) {
+    const DOMElement* graphics = FirstChild(attribute, u"graphics");
+    if (graphics == nullptr) return;
+    for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
+         graphic = NextSibling(graphic, u"graphic")) {
+      std::u16string_view values[4];
+      ReadAttributes(graphic, kLabelAttributes, values);
+      labels_.push_back({values[0], values[1], labels_.size(), OffsetOf(values[2], values[3])});
+    }
+    std::sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) {
+      return std::tie(a.grparent, a.net, a.order) < std::tie(b.grparent, b.net, b.order);
+    });
+  }
+
+  Offset OffsetFor(std::u16string_view id, std::u16string_view net) const {
+    const auto found = std::lower_bound(
+        labels_.begin(), labels_.end(), std::make_pair(id, net),
+        [](const Label& label, const std::pair<std::u16string_view, std::u16string_view>& key) {
+          return std::tie(label.grparent, label.net) < std::tie(key.first, key.second);
+        });
+    if (found == labels_.end() || found->grparent != id || found->net != net) return Offset();
+    return found->offset;
+  }
+
+ private:
+  struct Label {
+    std::u16string_view grparent;
+    std::u16string_view net;
+    size_t order;
+    Offset offset;
+  };
+  std::vector<Label> labels_;
+};
+
+// An attribute element of a node or edge: its text and, when the text is
+// shown, its label graphics.
+struct LabelledText {
+  std::u16string text;
+  LabelGraphics labels;
+
+  void Read(const DOMElement* attribute, bool shown(std::u16string_view text)) {
+    text = TextOf(attribute);
+    if (shown(text)) labels.Read(attribute);
+  }
+};
+
+bool NameShown(std::u16string_view name) { return !name.empty(); }
+
+class Gathering {
+ public:
+  void Node(NodeShape shape, const DOMElement* node);
+  void Edge(const DOMElement* edge);
+  std::vector<NetDrawings> Finish();
+
+ private:
+  // Most drawings follow one of the same net.
+  NetDrawings& Net(std::u16string_view net) {
+    if (lastNet_ < nets_.size() && nets_[lastNet_].net == net) return nets_[lastNet_];
+    const auto found = netIndex_.emplace(net, nets_.size());
+    if (found.second) nets_.push_back({net, {}, {}});
+    lastNet_ = found.first->second;
+    return nets_[lastNet_];
+  }
+
+  std::unordered_map<std::u16string_view, size_t> netIndex_;
+  std::vector<NetDrawings> nets_;
+  size_t lastNet_ = SIZE_MAX;
+};
+
+// The attribute whose text a node of the shape shows inside it, and the
+// one that is its name.
+const XMLCh* MarkAttribute(NodeShape shape) {
+  if (shape == NodeShape::kPlace) return u"Marking";
+  if (shape == NodeShape::kTransition) return u"Logic";
+  return u"";
+}
+
+const XMLCh* NameAttribute(NodeShape shape) {
+  return shape == NodeShape::kComment ? u"Comment" : u"Name";
+}
+
+void Gathering::Node(NodeShape shape, const DOMElement* node) {
+  LabelledText name;
+  std::u16string mark;
+  const DOMElement* graphics = nullptr;
+  for (const DOMElement* child = FirstElement(node); child != nullptr;
+       child = NextElement(child)) {
+    if (HasTag(child, u"graphics")) graphics = child;
+    if (!HasTag(child, u"attribute")) continue;
+    const std::u16string_view attribute = AttributeOf(child, u"name");
+    if (attribute == NameAttribute(shape)) name.Read(child, NameShown);
+    if (attribute == MarkAttribute(shape)) mark = TextOf(child);
+  }
+  if (graphics == nullptr) return;
+  const bool logic = AttributeOf(node, u"logic") == u"1";
+  for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
+       graphic = NextSibling(graphic, u"graphic")) {
+    std::u16string_view values[4];
+    ReadAttributes(graphic, kNodeGraphicAttributes, values);
+    NodeDrawing drawing;
+    drawing.shape = shape;
+    drawing.logic = logic;
+    drawing.id = values[0];
+    const std::u16string_view net = values[1];
+    drawing.placed = ReadCoordinate(values[2], drawing.position.x) &&
+                     ReadCoordinate(values[3], drawing.position.y);
+    drawing.name = name.text;
+    drawing.nameOffset = name.labels.OffsetFor(drawing.id, net);
+    drawing.mark = mark;
+    Net(net).nodes.push_back(std::move(drawing));
+  }
+}
+
+void ReadPoints(const DOMElement* graphic, ArcDrawing& arc) {
+  const DOMElement* points = FirstChild(graphic, u"points");
+  if (points == nullptr) return;
+  for (const DOMElement* point = FirstChild(points, u"point"); point != nullptr;
+       point = NextSibling(point, u"point")) {
+    std::u16string_view values[2];
+    ReadAttributes(point, kPointAttributes, values);
+    Position position;
+    if (!ReadCoordinate(values[0], position.x) || !ReadCoordinate(values[1], position.y))
+      arc.pointsPlaced = false;
+    arc.points.push_back(position);
+  }
+}
+
+void Gathering::Edge(const DOMElement* edge) {
+  LabelledText name;
+  LabelledText multiplicity;
+  const DOMElement* graphics = nullptr;
+  for (const DOMElement* child = FirstElement(edge); child != nullptr;
+       child = NextElement(child)) {
+    if (HasTag(child, u"graphics")) graphics = child;
+    if (!HasTag(child, u"attribute")) continue;
+    const std::u16string_view attribute = AttributeOf(child, u"name");
+    if (attribute == u"Name") name.Read(child, NameShown);
+    if (attribute == u"Multiplicity") multiplicity.Read(child, MultiplicityShown);
+  }
+  if (graphics == nullptr) return;
+  for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
+       graphic = NextSibling(graphic, u"graphic")) {
+    std::u16string_view values[4];
+    ReadAttributes(graphic, kArcGraphicAttributes, values);
+    ArcDrawing arc;
+    const std::u16string_view id = values[0];
+    const std::u16string_view net = values[1];
+    arc.sourceId = values[2];
+    arc.targetId = values[3];
+    ReadPoints(graphic, arc);
+    arc.name = name.text;
+    arc.nameOffset = name.labels.OffsetFor(id, net);
+    arc.multiplicity = multiplicity.text;
+    arc.multiplicityOffset = multiplicity.labels.OffsetFor(id, net);
+    Net(net).arcs.push_back(std::move(arc));
+  }
+}
+
+void FindArcEnds(NetDrawings& net) {
+  std::unordered_map<std::u16string_view, size_t> nodeOfId;
+  nodeOfId.reserve(net.nodes.size());
+  for (size_t i = 0; i < net.nodes.size(); ++i) {
+    const auto added = nodeOfId.emplace(net.nodes[i].id, i);
+    if (!added.second) added.first->second = kNoNode;
+  }
+  for (ArcDrawing& arc : net.arcs) {
+    const auto source = nodeOfId.find(arc.sourceId);
+    const auto target = nodeOfId.find(arc.targetId);
+    arc.source = source == nodeOfId.end() ? kNoNode : source->second;
+    arc.target = target == nodeOfId.end() ? kNoNode : target->second;
+  }
+}
+
+bool IsNumber(std::u16string_view text) {
+  return !text.empty() && text.find_first_not_of(u"0123456789") == std::u16string_view::npos;
+}
+
+// Net numbers by their value, then any other net by its text.
+bool ComesBefore(const NetDrawings& a, const NetDrawings& b) {
+  const bool aNumber = IsNumber(a.net);
+  const bool bNumber = IsNumber(b.net);
+  if (aNumber != bNumber) return aNumber;
+  if (aNumber && a.net.size() != b.net.size()) return a.net.size() < b.net.size();
+  return a.net < b.net;
+}
+
+std::vector<NetDrawings> Gathering::Finish() {
+  for (NetDrawings& net : nets_) FindArcEnds(net);
+  std::sort(nets_.begin(), nets_.end(), ComesBefore);
+  return std::move(nets_);
+}
+
+bool ShapeOfClass(std::u16string_view name, NodeShape& shape) {
+  static const std::pair<std::u16string_view, NodeShape> kClasses[] = {
+      {u"Place", NodeShape::kPlace},
+      {u"Transition", NodeShape::kTransition},
+      {u"Coarse Place", NodeShape::kCoarsePlace},
+      {u"Coarse Transition", NodeShape::kCoarseTransition},
+      {u"Comment", NodeShape::kComment},
+  };
+  for (const auto& [className, classShape] : kClasses) {
+    if (className != name) continue;
+    shape = classShape;
+    return true;
+  }
+  return false;
+}
+
+void GatherNodeClasses(const DOMElement* nodeClasses, Gathering& gathering) {
+  for (const DOMElement* nodeClass = FirstChild(nodeClasses, u"nodeclass"); nodeClass != nullptr;
+       nodeClass = NextSibling(nodeClass, u"nodeclass")) {
+    NodeShape shape = NodeShape::kPlace;
+    if (!ShapeOfClass(AttributeOf(nodeClass, u"name"), shape)) continue;
+    for (const DOMElement* node = FirstChild(nodeClass, u"node"); node != nullptr;
+         node = NextSibling(node, u"node"))
+      gathering.Node(shape, node);
+  }
+}
+
+void GatherEdgeClasses(const DOMElement* edgeClasses, Gathering& gathering) {
+  for (const DOMElement* edgeClass = FirstChild(edgeClasses, u"edgeclass"); edgeClass != nullptr;
+       edgeClass = NextSibling(edgeClass, u"edgeclass"))
+    for (const DOMElement* edge = FirstChild(edgeClass, u"edge"); edge != nullptr;
+         edge = NextSibling(edge, u"edge"))
+      gathering.Edge(edge);
+}
+
+}  // namespace
+
+bool MultiplicityShown(std::u16string_view multiplicity) {
+  return !multiplicity.empty() && multiplicity != u"1";
+}
+
+bool IsPlaced(const NetDrawings& net, const ArcDrawing& arc) {
+  return arc.pointsPlaced && arc.source != kNoNode && arc.target != kNoNode &&
+         net.nodes[arc.source].placed && net.nodes[arc.target].placed;
+}
+
+bool ReadCoordinate(std::u16string_view text, double& value) {
+  const bool negative = !text.empty() && text[0] == u'-';
+  const std::u16string_view digits = text.substr(negative ? 1 : 0);
+  if (!IsNumber(digits) || digits.size() > kMostDigits) return false;
+  long long magnitude = 0;
+  for (const char16_t digit : digits) magnitude = magnitude * 10 + (digit - u'0');
+  value = static_cast<double>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+std::vector<NetDrawings> GatherDrawings(const DOMDocument* document) {
+  Gathering gathering;
+  const DOMElement* root = document->getDocumentElement();
+  for (const DOMElement* part = FirstElement(root); part != nullptr; part = NextElement(part)) {
+    if (HasTag(part, u"nodeclasses")) GatherNodeClasses(part, gathering);
+    if (HasTag(part, u"edgeclasses")) GatherEdgeClasses(part, gathering);
+  }
+  return gathering.Finish();
+}
+
+uint64_t UnplacedDrawings(const std::vector<NetDrawings>& nets) {
+  uint64_t unplaced = 0;
+  for (const NetDrawings& net : nets) {
+    for (const NodeDrawing& node : net.nodes) unplaced += node.placed ? 0 : 1;
+    for (const ArcDrawing& arc : net.arcs) unplaced += IsPlaced(net, arc) ? 0 : 1;
+  }
+  return unplaced;
+}

@@ -1,0 +1,186 @@
+#include "picture/net_drawings.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/element_shapes.h"
+#include "document/net_document.h"
+#include "support/document_fixture.h"
+
+using namespace xercesc;
+
+namespace {
+
+struct Graphic {
+  const XMLCh* id;
+  const XMLCh* net;
+  const XMLCh* x;
+  const XMLCh* y;
+};
+
+class NetDrawingsTest : public DocumentFixture {
+ protected:
+  // A node of the class named name, with one drawing and one name label
+  // graphic for each graphic; its name labels sit at offset (5, 6).
+  static DOMElement* AddNode(DOMElement* classElement, const XMLCh* name,
+                             const std::vector<Graphic>& graphics) {
+    DOMElement* node = CreateNodeElement(classElement);
+    DOMElement* labels = AppendAttribute(node, u"Name", name);
+    DOMElement* drawings = AppendElement(node, u"graphics");
+    for (const Graphic& graphic : graphics) {
+      AppendNodeGraphic(drawings, graphic.id, graphic.net, graphic.x, graphic.y, u"");
+      AppendLabelGraphic(labels, graphic.id, graphic.net, u"5", u"6");
+    }
+    return node;
+  }
+
+  static void AddArc(const XMLCh* net, const XMLCh* source, const XMLCh* target,
+                     const XMLCh* pointY = u"0") {
+    DOMElement* edge = AppendElement(edgeClassElement, u"edge");
+    AppendAttribute(edge, u"Multiplicity", u"2");
+    DOMElement* graphic = AppendElement(AppendElement(edge, u"graphics"), u"graphic");
+    graphic->setAttribute(u"id", u"90");
+    graphic->setAttribute(u"net", net);
+    graphic->setAttribute(u"source", source);
+    graphic->setAttribute(u"target", target);
+    DOMElement* point = AppendElement(AppendElement(graphic, u"points"), u"point");
+    point->setAttribute(u"x", u"0");
+    point->setAttribute(u"y", pointY);
+  }
+};
+
+TEST(ReadCoordinate, TakesIntegersAsWrittenAndNothingElse) {
+  static const struct {
+    const char16_t* text;
+    bool read;
+    double value;
+  } kCases[] = {
+      {u"0", true, 0},       {u"-15", true, -15},  {u"007", true, 7},
+      {u"", false, 0},       {u"-", false, 0},     {u"1-2", false, 0},
+      {u"+3", false, 0},     {u" 3", false, 0},    {u"123456789012345", true, 123456789012345},
+      {u"1234567890123456", false, 0},             {u"--1", false, 0},
+  };
+  for (const auto& row : kCases) {
+    double value = -99;
+    EXPECT_EQ(ReadCoordinate(row.text, value), row.read) << Latin1(row.text);
+    EXPECT_EQ(value, row.read ? row.value : -99) << Latin1(row.text);
+  }
+}
+
+TEST_F(NetDrawingsTest, NetsComeInTheOrderOfTheirNumbers) {
+  for (const XMLCh* net : {u"10", u"2", u"x", u"1", u"", u"9"})
+    AddNode(placeClassElement, u"p", {{u"1", net, u"0", u"0"}});
+  std::vector<std::string> order;
+  for (const NetDrawings& net : GatherDrawings(netDocument))
+    order.push_back(Latin1(std::u16string(net.net).c_str()));
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "9", "10", "", "x"}));
+}
+
+// An arc's ends are the graphics of its own net that hold the ids, when
+// exactly one does.
+TEST_F(NetDrawingsTest, ArcEndsAreTheGraphicsOfItsNetThatHoldTheIds) {
+  AddNode(placeClassElement, u"p", {{u"10", u"1", u"0", u"0"}, {u"13", u"2", u"0", u"0"}});
+  AddNode(transitionClassElement, u"t", {{u"11", u"1", u"40", u"0"}});
+  AddNode(transitionClassElement, u"u", {{u"12", u"1", u"80", u"0"}, {u"12", u"1", u"80", u"9"}});
+  AddNode(coarsePlaceClassElement, u"c", {{u"14", u"1", u"1-2", u"0"}});
+  AddNode(commentClassElement, u"", {{u"50001", u"1", u"5", u"5"}});
+  static const struct {
+    const char16_t* source;
+    const char16_t* target;
+    const char16_t* pointY;
+    bool sourceFound;
+    bool targetFound;
+    bool placed;
+  } kCases[] = {
+      {u"10", u"11", u"0", true, true, true},
+      {u"10", u"99", u"0", true, false, false},
+      {u"12", u"11", u"0", false, true, false},
+      {u"10", u"13", u"0", true, false, false},
+      {u"50001", u"11", u"0", true, true, true},
+      {u"10", u"14", u"0", true, true, false},
+      {u"10", u"11", u"", true, true, false},
+  };
+  for (const auto& row : kCases) AddArc(u"1", row.source, row.target, row.pointY);
+  const std::vector<NetDrawings> nets = GatherDrawings(netDocument);
+  ASSERT_EQ(nets.size(), 2u);
+  const NetDrawings& net = nets[0];
+  ASSERT_EQ(net.arcs.size(), std::size(kCases));
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(Latin1(kCases[i].source) + " to " + Latin1(kCases[i].target));
+    const ArcDrawing& arc = net.arcs[i];
+    const std::u16string_view none = u"none";
+    EXPECT_EQ(arc.source == kNoNode ? none : net.nodes[arc.source].id,
+              kCases[i].sourceFound ? kCases[i].source : none);
+    EXPECT_EQ(arc.target == kNoNode ? none : net.nodes[arc.target].id,
+              kCases[i].targetFound ? kCases[i].target : none);
+    EXPECT_EQ(IsPlaced(net, arc), kCases[i].placed);
+    EXPECT_EQ(arc.multiplicity, u"2");
+  }
+  // The coarse place without a position and the five arcs not placed.
+  EXPECT_EQ(UnplacedDrawings(nets), 6u);
+}
+
+// A drawing's name sits at the offset of the first label graphic of the
+// name whose grparent and net are the drawing's, and at 0 without one.
+TEST_F(NetDrawingsTest, NameOffsetIsThatOfTheDrawingsOwnLabelGraphic) {
+  DOMElement* node = CreateNodeElement(placeClassElement);
+  DOMElement* labels = AppendAttribute(node, u"Name", u"a]]>b");
+  AppendLabelGraphic(labels, u"10", u"2", u"5", u"5");
+  AppendLabelGraphic(labels, u"10", u"1", u"-20", u"-25");
+  AppendLabelGraphic(labels, u"10", u"1", u"99", u"99");
+  AppendLabelGraphic(labels, u"12", u"1", u"x", u"");
+  DOMElement* drawings = AppendElement(node, u"graphics");
+  for (const Graphic& graphic : {Graphic{u"10", u"1", u"0", u"0"}, Graphic{u"11", u"2", u"0", u"0"},
+                                 Graphic{u"10", u"2", u"0", u"0"}, Graphic{u"12", u"1", u"0", u"0"}})
+    AppendNodeGraphic(drawings, graphic.id, graphic.net, graphic.x, graphic.y, u"");
+  const std::vector<NetDrawings> nets = GatherDrawings(netDocument);
+  ASSERT_EQ(nets.size(), 2u);
+  ASSERT_EQ(nets[0].nodes.size(), 2u);
+  ASSERT_EQ(nets[1].nodes.size(), 2u);
+  const std::vector<std::pair<const NodeDrawing*, Offset>> expected = {
+      {&nets[0].nodes[0], {-20, -25}},
+      {&nets[0].nodes[1], {0, 0}},
+      {&nets[1].nodes[0], {0, 0}},
+      {&nets[1].nodes[1], {5, 5}},
+  };
+  for (const auto& [drawing, offset] : expected) {
+    SCOPED_TRACE(Latin1(std::u16string(drawing->id).c_str()));
+    EXPECT_EQ(drawing->nameOffset.dx, offset.dx);
+    EXPECT_EQ(drawing->nameOffset.dy, offset.dy);
+    EXPECT_EQ(drawing->name, u"a]]>b");
+  }
+}
+
+TEST_F(NetDrawingsTest, NodesCarryTheirKindMarkAndLogic) {
+  DOMElement* place = AddNode(placeClassElement, u"p", {{u"1", u"1", u"0", u"0"}});
+  AppendAttribute(place, u"Marking", u"3");
+  DOMElement* transition = AddNode(transitionClassElement, u"t", {{u"2", u"1", u"0", u"0"}});
+  transition->setAttribute(u"logic", u"1");
+  AppendAttribute(transition, u"Logic", u"4");
+  AddNode(coarseTransitionClassElement, u"c", {{u"3", u"1", u"0", u"0"}});
+  DOMElement* comment = CreateNodeElement(commentClassElement);
+  DOMElement* text = AppendElement(comment, u"attribute");
+  text->setAttribute(u"name", u"Comment");
+  AppendCData(text, u"\n\rline");
+  AppendNodeGraphic(AppendElement(comment, u"graphics"), u"4", u"1", u"0", u"0", u"");
+  const std::vector<NetDrawings> nets = GatherDrawings(netDocument);
+  ASSERT_EQ(nets.size(), 1u);
+  const std::vector<NodeDrawing>& nodes = nets[0].nodes;
+  ASSERT_EQ(nodes.size(), 4u);
+  EXPECT_EQ(nodes[0].shape, NodeShape::kPlace);
+  EXPECT_EQ(nodes[0].mark, u"3");
+  EXPECT_FALSE(nodes[0].logic);
+  EXPECT_EQ(nodes[1].shape, NodeShape::kTransition);
+  EXPECT_EQ(nodes[1].mark, u"4");
+  EXPECT_TRUE(nodes[1].logic);
+  // The class elements' order: comments before coarse nodes.
+  EXPECT_EQ(nodes[2].shape, NodeShape::kComment);
+  EXPECT_EQ(nodes[2].name, u"\n\rline");
+  EXPECT_EQ(nodes[3].shape, NodeShape::kCoarseTransition);
+  EXPECT_EQ(nodes[3].mark, u"");
+  for (const NodeDrawing& node : nodes) EXPECT_TRUE(node.placed);
+}
+
+}  // namespace

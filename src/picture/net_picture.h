@@ -1,0 +1,29 @@
+// The picture of a document: an SVG file with one labelled panel for each
+// net, each fitted to its own drawings. y grows downwards. Places are
+// circles with their marking, transitions rectangles, filled for the logic
+// kinds and with any kind but 0 written inside; coarse nodes have a double
+// outline. Arcs run from their source through their points to their
+// target, with an arrowhead there and the multiplicity when it is not 1.
+// Names and multiplicities have their label offsets as the place of the
+// text's top left corner; comments have their position so. A drawing that
+// cannot be placed is drawn dashed in red below its panel's drawing.
+#ifndef NEK2TRAVIX_PICTURE_NET_PICTURE_H_
+#define NEK2TRAVIX_PICTURE_NET_PICTURE_H_
+
+#include <cstdint>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/XMLFormatter.hpp>
+
+#include "document/output_file.h"
+
+// Writes the picture of document into target, as UTF-8; unplaced gets the
+// number of drawings that could not be placed.
+void DrawNetPicture(const xercesc::DOMDocument* document, xercesc::XMLFormatTarget& target,
+                    uint64_t& unplaced);
+
+// The same into an output file.
+void WriteNetPicture(const xercesc::DOMDocument* document, PendingOutput& output,
+                     uint64_t& unplaced);
+
+#endif  // NEK2TRAVIX_PICTURE_NET_PICTURE_H_

@@ -1,0 +1,54 @@
+// SVG text as the XML engine's formatter writes it: UTF-8, with the
+// characters of every text and attribute value escaped by the formatter,
+// and numbers written the same in every locale.
+#ifndef NEK2TRAVIX_PICTURE_SVG_WRITER_H_
+#define NEK2TRAVIX_PICTURE_SVG_WRITER_H_
+
+#include <string>
+#include <string_view>
+
+#include <xercesc/framework/XMLFormatter.hpp>
+
+// Appends value rounded to tenths, without a fraction when it is whole.
+void AppendNumber(std::u16string& text, double value);
+
+// Writes elements into a format target. The markup, which is ASCII, is
+// gathered and handed to the formatter in large pieces; text goes to it
+// at once, to be escaped.
+class SvgWriter {
+ public:
+  explicit SvgWriter(xercesc::XMLFormatTarget& target);
+  SvgWriter(const SvgWriter&) = delete;
+  SvgWriter& operator=(const SvgWriter&) = delete;
+
+  // The XML declaration, first in the file.
+  void Declaration();
+  // "<tag" and then attributes; markup holds no character to escape.
+  SvgWriter& Start(std::u16string_view tag);
+  SvgWriter& Attribute(std::u16string_view name, std::u16string_view markup);
+  SvgWriter& Attribute(std::u16string_view name, double value);
+  // An attribute whose value is text, escaped.
+  SvgWriter& TextAttribute(std::u16string_view name, std::u16string_view text);
+  // An attribute whose value is a list of points, given one at a time.
+  SvgWriter& BeginPoints(std::u16string_view name);
+  SvgWriter& Point(double x, double y);
+  SvgWriter& EndPoints();
+  // Ends the start tag of an element with children.
+  void Open();
+  // Ends an element without children.
+  void End();
+  // Ends the start tag, writes text escaped and closes the element.
+  void EndWithText(std::u16string_view tag, std::u16string_view text);
+  void Close(std::u16string_view tag);
+  // Hands the markup gathered so far to the formatter.
+  void Flush();
+
+ private:
+  static constexpr size_t kMarkupBlock = 16 * 1024;
+  void Markup(std::u16string_view markup);
+
+  xercesc::XMLFormatter formatter_;
+  std::u16string markup_;
+};
+
+#endif  // NEK2TRAVIX_PICTURE_SVG_WRITER_H_
