@@ -210,16 +210,26 @@ const std::string& LargeNet() {
 
 const std::vector<std::string> kLargeNets = {"a.nek", "b.nek", "c.nek", "d.nek"};
 
+// Starts a run with jobs workers over the large nets, written into work,
+// and waits until one of their documents is being written.
+std::unique_ptr<ProgramProcess> StartWritingLargeNets(const TemporaryDirectory& work,
+                                                      const char* jobs) {
+  std::vector<std::string> arguments = {"-j", jobs};
+  for (const std::string& name : kLargeNets) {
+    WriteFileBytes(work / name, LargeNet());
+    arguments.push_back(name);
+  }
+  std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+  EXPECT_TRUE(WaitForDocumentBeingWritten(work.path(), *run)) << "no document was begun";
+  return run;
+}
+
 TEST(Jobs, SignalEndsEveryWorkerAndLeavesNoTemporaryFile) {
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
     TemporaryDirectory work;
-    for (const std::string& name : kLargeNets) WriteFileBytes(work / name, LargeNet());
-    std::vector<std::string> arguments = {"-j", "4"};
-    arguments.insert(arguments.end(), kLargeNets.begin(), kLargeNets.end());
-    const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+    const std::unique_ptr<ProgramProcess> run = StartWritingLargeNets(work, "4");
     const pid_t group = run->pid();
-    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
     ASSERT_EQ(kill(run->pid(), signalNumber), 0);
     EXPECT_EQ(run->Finish().exitStatus, 128 + signalNumber);
     errno = 0;
@@ -427,13 +437,7 @@ TEST(Jobs, EndingSignalPrintsTheLinesOfEveryFileThatHadEnded) {
 // holds it, is killed after a moment: the run still ends by the signal.
 TEST(Jobs, WorkerHeldByATracerDoesNotHoldUpTheEnd) {
   TemporaryDirectory work;
-  std::vector<std::string> arguments = {"-j", "2"};
-  for (const std::string& name : kLargeNets) {
-    WriteFileBytes(work / name, LargeNet());
-    arguments.push_back(name);
-  }
-  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
+  const std::unique_ptr<ProgramProcess> run = StartWritingLargeNets(work, "2");
   const std::vector<pid_t> workers = ChildrenOf(run->pid());
   ASSERT_FALSE(workers.empty());
   const pid_t held = workers[0];
@@ -461,13 +465,7 @@ TEST(Jobs, WorkerHeldByATracerDoesNotHoldUpTheEnd) {
 // Killed itself, the run takes its workers with it.
 TEST(Jobs, WorkersDieWithTheRun) {
   TemporaryDirectory work;
-  std::vector<std::string> arguments = {"-j", "4"};
-  for (const std::string& name : kLargeNets) {
-    WriteFileBytes(work / name, LargeNet());
-    arguments.push_back(name);
-  }
-  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
+  const std::unique_ptr<ProgramProcess> run = StartWritingLargeNets(work, "4");
   const std::vector<pid_t> workers = ChildrenOf(run->pid());
   ASSERT_EQ(workers.size(), 4u);
   ASSERT_EQ(kill(run->pid(), SIGKILL), 0);
