@@ -16,7 +16,7 @@ build_packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
 test_packages="libgtest-dev libxml2-dev libxml2-utils librsvg2-bin python3
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind
-  lintian parallel bash-completion"
+  lintian parallel bash-completion chromium-headless-shell"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
