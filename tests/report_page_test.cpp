@@ -285,26 +285,66 @@ TEST(ReportPage, BrowserShowsEveryRowAndLoadsThePictures) {
 
   WriteFileBytes(work / "pages/probe.html", R"(<!DOCTYPE html>
 <html><body><iframe id="report" src="run.html" width="1200" height="800"></iframe>
-<pre id="found">nothing found</pre>
+<pre id="width">no picture</pre><pre id="sorted"></pre><pre id="filtered"></pre>
 <script>
+function say(what, text) { document.getElementById(what).textContent = what + ' ' + text; }
+// Whether the places column reads in the order given, an empty cell lowest.
+function placesInOrder(page, direction) {
+  var last = direction * -Infinity;
+  var rows = page.querySelectorAll('tbody tr');
+  for (var i = 0; i < rows.length; ++i) {
+    var text = rows[i].cells[4].textContent;
+    var value = text === '' ? -Infinity : parseFloat(text);
+    if (direction * (value - last) < 0) return false;
+    last = value;
+  }
+  return true;
+}
 document.getElementById('report').onload = function () {
-  var found = document.getElementById('found');
-  var images = this.contentDocument.images;
+  var page = this.contentDocument;
+  var places = page.querySelectorAll('th')[4];
+  places.click();
+  var up = placesInOrder(page, 1);
+  places.click();
+  say('sorted', up + ' ' + placesInOrder(page, -1));
+  var filter = page.getElementById('filter');
+  filter.value = '<&]]>';
+  filter.dispatchEvent(new Event('input'));
+  var byText = page.getElementById('shown').textContent;
+  filter.value = '';
+  var status = page.getElementById('status');
+  status.value = 'failed';
+  status.dispatchEvent(new Event('change'));
+  say('filtered', byText + ', ' + page.getElementById('shown').textContent);
+  var images = page.images;
   for (var i = 0; i < images.length; ++i) {
     var image = images[i];
     if (image.alt.indexOf('\u00DC') === -1) continue;
-    var say = function () { found.textContent = 'width ' + image.naturalWidth; };
+    var sayWidth = function () { say('width', image.naturalWidth); };
     image.scrollIntoView();
-    if (image.complete) say(); else image.addEventListener('load', say);
+    if (image.complete) sayWidth(); else image.addEventListener('load', sayWidth);
   }
 };
 </script></body></html>
 )");
   const std::string probed = BrowserDom(work / "pages/probe.html", "--allow-file-access-from-files");
-  const std::string said = "<pre id=\"found\">width ";
-  const size_t width = probed.find(said);
-  ASSERT_NE(width, std::string::npos) << probed.substr(probed.rfind("<pre"), 80);
-  EXPECT_GT(std::atoi(probed.c_str() + width + said.size()), 0);
+  auto said = [&probed](const std::string& what) {
+    const std::string lead = "<pre id=\"" + what + "\">";
+    const size_t start = probed.find(lead);
+    if (start == std::string::npos) return std::string();
+    const size_t text = start + lead.size();
+    return probed.substr(text, probed.find("</pre>", text) - text);
+  };
+  EXPECT_EQ(said("sorted"), "sorted true true") << "by places, up and then down";
+  size_t failedRows = 0;
+  for (const std::vector<std::string>& row : RowsWithoutSeconds(SvgElements(run.page)))
+    if (row.at(1) == "failed") ++failedRows;
+  EXPECT_EQ(said("filtered"), "filtered 1 of " + std::to_string(rows) + " files shown, " +
+                                  std::to_string(failedRows) + " of " + std::to_string(rows) +
+                                  " files shown");
+  const std::string width = said("width");
+  ASSERT_EQ(width.compare(0, 6, "width "), 0) << width;
+  EXPECT_GT(std::atoi(width.c_str() + 6), 0);
 }
 
 }  // namespace
