@@ -89,9 +89,9 @@ RunSummary SummaryOf(const RunTally& tally, double seconds, int endingSignal) {
   summary.checked = tally.checked;
   summary.seconds = seconds;
   if (endingSignal != 0)
-    summary.endedBy = u"The run was ended by signal " + LettersOf(std::to_string(endingSignal)) +
-                      u" (" + LettersOf(strsignal(endingSignal)) +
-                      u"): only the files that had ended are listed.";
+    summary.endedBy = Utf16(wxString::Format(
+        "The run was ended by signal %d (%s): only the files that had ended are listed.",
+        endingSignal, strsignal(endingSignal)));
   return summary;
 }
 
