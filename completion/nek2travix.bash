@@ -56,7 +56,7 @@ _nek2travix()
             _filedir -d
             return
             ;;
-        --log | --files-from)
+        --log | --report | --files-from)
             _filedir
             return
             ;;

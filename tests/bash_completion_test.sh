@@ -117,6 +117,7 @@ built|"odd/*x|
 built|odd/\*|
 built|--log=n|nets notes.txt
 built|--log |-draft.nek B.NEK a.nek a.nek.tvnek nets notes.txt odd sub
+built|--report=n|nets notes.txt
 built|--files-from=sub/|sub/deeper sub/inner.nek sub/inner.txt
 built|-o |nets odd sub
 built|--output-dir=s|sub

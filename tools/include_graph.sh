@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks the include graph of src/ (tools/include_graph.sh [PROJECT_ROOT]).
-# The layers are, from the bottom up, document/, then readers/ and picture/
-# side by side, and driver/; a file may include files of its own layer and
+# The layers are, from the bottom up, document/, then readers/, picture/ and
+# report/ side by side, and driver/; a file may include files of its own layer and
 # of the layers below it, never of a layer above or beside it. A unit (a
 # header, its source and its test) must not reach itself again through the
 # includes of its files. Every include that points up or aside and the
@@ -26,12 +26,13 @@ awk -v edges="$work/edges" '
     below["document"] = " document "
     below["readers"] = " readers document "
     below["picture"] = " picture document "
-    below["driver"] = " driver readers picture document "
+    below["report"] = " report document "
+    below["driver"] = " driver readers picture report document "
     printf "" >edges
   }
   NR == FNR { known[$0] = 1; next }
   FNR == 1 && !(layer(FILENAME) in below) {
-    printf "%s: in none of the layers document, readers, picture, driver\n", FILENAME
+    printf "%s: in none of the layers document, readers, picture, report, driver\n", FILENAME
     failed = 1
   }
   /^[ \t]*#[ \t]*include[ \t]*"/ {

@@ -16,7 +16,7 @@ build_packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
 test_packages="libgtest-dev libxml2-dev libxml2-utils librsvg2-bin python3
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind
-  lintian parallel bash-completion"
+  lintian parallel bash-completion chromium-headless-shell"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -68,15 +68,16 @@ convert_examples() (
   rm -rf build/examples
   cp -R examples build/examples
   cd build/examples
-  ../nek2travix --svg ./*.nek
+  ../nek2travix --svg --report=report.html ./*.nek
   echo "The nets under failures/ show the failures an input and its files" \
     "can meet: not a NEK V4.3 file, a line that breaks the format, a document" \
     "that cannot be written, a file that does not exist (on standard error):"
   # A directory in the place of its output makes unwritable.nek fail, and
   # missing.nek does not exist.
   mkdir failures/unwritable.nek.tvnek
-  ../nek2travix failures/*.nek failures/missing.nek || true
-  echo "The documents and their pictures are in build/examples/."
+  ../nek2travix --svg --report=failures/report.html failures/*.nek failures/missing.nek || true
+  echo "The documents, their pictures and the report pages report.html and" \
+    "failures/report.html are in build/examples/."
 )
 
 run_tests() {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -16,9 +17,11 @@
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
+#include "driver/output_clashes.h"
 #include "driver/parallel_jobs.h"
 #include "driver/progress.h"
 #include "driver/run_log.h"
+#include "driver/run_report.h"
 #include "driver/signals.h"
 
 namespace {
@@ -50,25 +53,46 @@ std::string DocumentOf(const wxString& file) {
   return path;
 }
 
-// A log that is a file of the batch or the document of one makes the
-// command line wrong, which is said.
-bool OpenLogOfRun() {
+// The log and the report, each checked to stand apart from the files of
+// the batch and from the other; one that does not makes the command line
+// wrong, which is said. The log is opened, and a log made now is checked
+// again, since what its path names may have been a link to the place of
+// another file.
+bool StartRunFiles() {
+  std::vector<RunFile> runFiles;
+  if (runOptions.logGiven) runFiles.push_back({"log", runOptions.logPath});
+  if (runOptions.reportGiven) runFiles.push_back({"report", runOptions.reportPath});
   wxString complaint;
-  if (!runOptions.logGiven ||
-      OpenRunLog(runOptions.logPath, inputFiles, DocumentOf, complaint))
-    return true;
-  WriteStandardError(WrongCommandLineText(complaint));
-  return false;
+  for (size_t i = 0; i < runFiles.size(); ++i) {
+    std::vector<RunFile> others(runFiles.begin(), runFiles.begin() + i);
+    if (!StandsApart(runFiles[i], inputFiles, DocumentOf, drawPictures, others, complaint)) {
+      WriteStandardError(WrongCommandLineText(complaint));
+      return false;
+    }
+  }
+  if (runOptions.logGiven) {
+    bool made = false;
+    OpenRunLog(runOptions.logPath, made);
+    if (made && !StandsApart(runFiles[0], inputFiles, DocumentOf, drawPictures, {}, complaint)) {
+      RemoveRunLog();
+      WriteStandardError(WrongCommandLineText(complaint));
+      return false;
+    }
+  }
+  if (runOptions.reportGiven) StartRunReport(runOptions.reportPath);
+  return true;
 }
 
 int RunWithLibrary(int argc, char** argv) {
   if (!StartUp()) return kExitFileFailed;
   bool allRead = true;
   Request request = ReadCommandLine(argc, argv, allRead);
-  if (request == Request::kFiles && !OpenLogOfRun()) request = Request::kWrong;
+  if (request == Request::kFiles && !StartRunFiles()) request = Request::kWrong;
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert()) allConverted = false;
   if (request == Request::kFiles && !EndRunLog()) allConverted = false;
+  if (request == Request::kFiles && !EndRunReport(runTally, SecondsOfRun(), 0))
+    allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
@@ -117,6 +141,7 @@ bool ConvertInputFiles() {
     FileOutcome outcome = ConvertInputFile(inputFiles[i], FoundByPattern(i));
     if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
     PrintAndRecordOutcome(ShownInputName(inputFiles[i]), outcome);
+    RecordInReport(ShownInputName(inputFiles[i]), outcome);
     ReleaseHeldSignals();
     if (!outcome.written) allWritten = false;
   }

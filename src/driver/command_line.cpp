@@ -46,6 +46,8 @@ const wxCmdLineEntryDesc commandLineDesc[] = {
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, nullptr, "svg", "draw each net written as an SVG picture",
      wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "report", "write an HTML page of the run into FILE",
+     wxCMD_LINE_VAL_STRING, 0},
     // Required unless a list names the files, which NamesAFile checks.
     {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL},
@@ -130,9 +132,10 @@ const char helpText[] =
     "Exit status:\n"
     "  0  every FILE was converted and written, or --help or --version\n"
     "  1  a FILE could not be opened, converted or written, standard output could\n"
-    "     not be written, or the list or the log could not be read or written\n"
-    "  2  wrong command line, or a log that is a FILE or its document; nothing\n"
-    "     was converted\n"
+    "     not be written, or the list, the log or the report could not be read or\n"
+    "     written\n"
+    "  2  wrong command line, or a log or report that is a FILE, the document\n"
+    "     or picture of one, or the other of the two; nothing was converted\n"
     "\n"
     "Report bugs to: nek2travix@example.org\n";
 
@@ -329,6 +332,9 @@ bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint) {
   wxString logPath;
   runOptions.logGiven = parser.Found("log", &logPath);
   runOptions.logPath = NameBytes(logPath);
+  wxString reportPath;
+  runOptions.reportGiven = parser.Found("report", &reportPath);
+  runOptions.reportPath = NameBytes(reportPath);
   wxString listPath;
   runOptions.listGiven = parser.Found("files-from", &listPath);
   runOptions.listPath = NameBytes(listPath);

@@ -58,10 +58,12 @@ extern bool updateOnly;
 extern bool checkOnly;
 
 // The values of the options that say how the run is recorded and which
-// files it takes: --log, --files-from, -0 and --ignore-case.
+// files it takes: --log, --report, --files-from, -0 and --ignore-case.
 struct RunOptions {
   bool logGiven = false;
   std::string logPath;
+  bool reportGiven = false;
+  std::string reportPath;
   bool listGiven = false;
   std::string listPath;
   bool listNulSeparated = false;
@@ -130,14 +132,14 @@ bool FoundByPattern(size_t index);
 // quietConsole and jobCount and appends every file parameter to inputFiles
 // through AddFileArgument, and then the names of the list of --files-from
 // as they are; false in allRead when a pattern's directory or the list
-// could not be read. A FILE is required without a list. Then opens the log of --log: a log that is a file of
-// the batch, or the document of one, is a wrong command line.
+// could not be read. A FILE is required without a list.
 Request ReadCommandLine(int argc, char** argv, bool& allRead);
 
 // The exit status of a run that request asked for: kExitUsage for a wrong
 // command line, whatever else happened; kExitFileFailed when a file was not
 // written, a pattern's directory not read, the engine not started or the
-// log not kept (allConverted false), or when the console lines could not be written;
+// log or report not kept (allConverted false), or when the console lines
+// could not be written;
 // kExitConverted otherwise.
 int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 

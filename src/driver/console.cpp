@@ -62,6 +62,11 @@ class StandardErrorLog : public wxLog {
 
 }  // namespace
 
+const char* StatusText(FileStatus status) {
+  static const char* const kTexts[] = {"written", "failed", "up to date", "checked"};
+  return kTexts[static_cast<size_t>(status)];
+}
+
 void GatherOutcome(FileOutcome& outcome) { gatheredOutcome = &outcome; }
 
 void EndGatheringOutcome() { gatheredOutcome = nullptr; }

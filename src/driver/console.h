@@ -18,6 +18,9 @@ extern bool quietConsole;
 // when the run asks for it, the file found up to date or only checked.
 enum class FileStatus { kWritten, kFailed, kUpToDate, kChecked };
 
+// "written", "failed", "up to date" or "checked".
+const char* StatusText(FileStatus status);
+
 // What a built document holds, for a log of the run.
 struct DocumentCounts {
   bool built = false;

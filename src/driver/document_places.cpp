@@ -66,6 +66,19 @@ bool WorkingDirectory(std::vector<std::string>& components, std::string& reason)
   return true;
 }
 
+// The components of path, followed from base: "." and ".." taken away by
+// their letters.
+std::vector<std::string> CleanComponents(std::vector<std::string> base, const std::string& path) {
+  for (const std::string& component : Components(path)) {
+    if (component == "..") {
+      if (!base.empty()) base.pop_back();
+    } else if (component != ".") {
+      base.push_back(component);
+    }
+  }
+  return base;
+}
+
 // The components of the document's path below outputDirectory, the last
 // one its name. False, with the reason, when the working directory cannot
 // be named for a name relative to it, whose components are then taken as
@@ -76,14 +89,8 @@ bool ComponentsBelowOutputDirectory(const wxString& inputName,
   const bool absolute = !name.empty() && name[0] == '/';
   std::vector<std::string> working;
   const bool workingNamed = WorkingDirectory(working, reason);
-  std::vector<std::string> cleaned = absolute ? std::vector<std::string>() : working;
-  for (const std::string& component : Components(name)) {
-    if (component == "..") {
-      if (!cleaned.empty()) cleaned.pop_back();
-    } else if (component != ".") {
-      cleaned.push_back(component);
-    }
-  }
+  const std::vector<std::string> cleaned =
+      CleanComponents(absolute ? std::vector<std::string>() : working, name);
   const bool belowWorking = cleaned.size() > working.size() &&
                             std::equal(working.begin(), working.end(), cleaned.begin());
   below.assign(cleaned.begin() + (belowWorking ? working.size() : 0), cleaned.end());
@@ -229,6 +236,14 @@ DirectoryState OpenDocumentDirectory(const wxString& inputName, bool make, Outpu
 void CloseDocumentDirectory(OutputPlace& place) {
   CloseDescriptor(place.directory);
   place.directory = AT_FDCWD;
+}
+
+bool CleanAbsolutePath(const std::string& path, std::string& absolute, std::string& reason) {
+  std::vector<std::string> working;
+  const bool relative = path.empty() || path[0] != '/';
+  if (relative && !WorkingDirectory(working, reason)) return false;
+  absolute = "/" + Joined(CleanComponents(working, path));
+  return true;
 }
 
 std::string PictureName(const std::string& documentName) {

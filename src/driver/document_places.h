@@ -61,6 +61,11 @@ DirectoryState OpenDocumentDirectory(const wxString& inputName, bool make, Outpu
 // Closes the directory that OpenDocumentDirectory opened into place.
 void CloseDocumentDirectory(OutputPlace& place);
 
+// path made absolute against the working directory and rid of "." and
+// ".." by its letters; false, with the reason, when the working directory,
+// needed for a relative path, cannot be named.
+bool CleanAbsolutePath(const std::string& path, std::string& absolute, std::string& reason);
+
 // The name of the picture of the document named documentName, beside it:
 // documentName with ".svg" for its ".tvnek".
 std::string PictureName(const std::string& documentName);

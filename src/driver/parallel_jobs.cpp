@@ -23,6 +23,7 @@
 #include "driver/machine_resources.h"
 #include "driver/progress.h"
 #include "driver/run_log.h"
+#include "driver/run_report.h"
 #include "driver/signals.h"
 
 WorkerCalls workerCalls = {fork, socketpair, dup2, close_range, send, recv, ppoll, waitpid};
@@ -443,6 +444,7 @@ void PrintEndedFiles(bool skipUnended) {
       return;
     }
     PrintAndRecordOutcome(inputFiles[nextToPrint], file.outcome);
+    RecordInReport(inputFiles[nextToPrint], file.outcome);
     if (!file.outcome.written) allWritten = false;
     file.outcome = FileOutcome();
   }
@@ -479,6 +481,7 @@ void GiveWorkersTimeToEnd() {
     ReapWorker(worker);
   }
   PrintEndedFiles(true);
+  EndRunReport(runTally, SecondsOfRun(), signalNumber);
   fflush(stdout);
   ClearProgressLine();
   DieBySignal(signalNumber);

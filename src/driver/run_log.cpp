@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "driver/command_line.h"
 #include "driver/file_names.h"
 #include "driver/signals.h"
 
@@ -36,9 +37,6 @@ std::string logPath;
 int logDescriptor = -1;
 // Cleared once a log that was asked for could not be opened or written.
 bool logIntact = true;
-
-// By FileStatus.
-const char* const kStatusTexts[] = {"written", "failed", "up to date", "checked"};
 
 struct CountKey {
   const char* key;
@@ -126,18 +124,6 @@ std::string WithoutLineEnd(std::string text) {
   return text;
 }
 
-// The console line after the quoted base name and its blank; a file that
-// has no console line gives the last line of its standard error.
-std::string MessageOf(const wxString& name, const FileOutcome& outcome) {
-  const std::string line = WithoutLineEnd(ConsoleLine(outcome));
-  if (line.empty()) {
-    const std::string error = WithoutLineEnd(outcome.standardError);
-    return error.substr(error.find_last_of('\n') + 1);
-  }
-  const std::string lead = "'" + NameBytes(BaseName(name)) + "' ";
-  return line.compare(0, lead.size(), lead) == 0 ? line.substr(lead.size()) : line;
-}
-
 double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 void SayLogFailure(int error) {
@@ -163,28 +149,6 @@ void WriteLogLine(const std::string& line) {
   }
 }
 
-bool SameFile(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// True, with the complaint, when log is one of files or the document of
-// one.
-bool IsFileOfBatch(const struct stat& log, const wxArrayString& files,
-                   std::string (*documentOf)(const wxString& file), wxString& complaint) {
-  for (const wxString& file : files) {
-    const std::string input = NameBytes(file);
-    for (const std::string& path : {input, documentOf(file)}) {
-      struct stat status;
-      if (runLogCalls.stat(path.c_str(), &status) != 0 || !SameFile(status, log)) continue;
-      complaint = "The log '" + NameFromBytes(logPath.c_str()) + "' is the " +
-                  (path == input ? "input '" : "document '") + NameFromBytes(path.c_str()) +
-                  "' of the batch.\n";
-      return true;
-    }
-  }
-  return false;
-}
-
 void CountInTally(FileStatus status) {
   uint64_t* const byStatus[] = {&runTally.written, &runTally.failed, &runTally.upToDate,
                                 &runTally.checked};
@@ -193,6 +157,16 @@ void CountInTally(FileStatus status) {
 }
 
 }  // namespace
+
+std::string OutcomeMessage(const wxString& name, const FileOutcome& outcome) {
+  const std::string line = WithoutLineEnd(ConsoleLine(outcome));
+  if (line.empty()) {
+    const std::string error = WithoutLineEnd(outcome.standardError);
+    return error.substr(error.find_last_of('\n') + 1);
+  }
+  const std::string lead = "'" + NameBytes(BaseName(name)) + "' ";
+  return line.compare(0, lead.size(), lead) == 0 ? line.substr(lead.size()) : line;
+}
 
 void StartRunTally() {
   runTally = RunTally();
@@ -216,26 +190,20 @@ std::string TallyText(const RunTally& tally, double seconds) {
   return text;
 }
 
-bool OpenRunLog(const std::string& path, const wxArrayString& files,
-                std::string (*documentOf)(const wxString& file), wxString& complaint) {
+void OpenRunLog(const std::string& path, bool& made) {
   logPath = path;
   struct stat status;
-  const bool existed = runLogCalls.stat(path.c_str(), &status) == 0;
-  if (existed && IsFileOfBatch(status, files, documentOf, complaint)) return false;
+  made = runLogCalls.stat(path.c_str(), &status) != 0;
   logDescriptor =
       runLogCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (logDescriptor < 0) {
-    SayLogFailure(errno);
-    return true;
-  }
-  // A log made now may be what a file of the batch names.
-  if (existed || runLogCalls.stat(path.c_str(), &status) != 0 ||
-      !IsFileOfBatch(status, files, documentOf, complaint))
-    return true;
+  if (logDescriptor < 0) SayLogFailure(errno);
+}
+
+void RemoveRunLog() {
+  if (logDescriptor < 0) return;
   runLogCalls.close(logDescriptor);
   logDescriptor = -1;
-  runLogCalls.unlink(path.c_str());
-  return false;
+  runLogCalls.unlink(logPath.c_str());
 }
 
 void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome) {
@@ -271,8 +239,8 @@ std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
   } else {
     line["output"] = nullptr;
   }
-  line["status"] = kStatusTexts[static_cast<size_t>(outcome.status)];
-  SetText(line, "message", MessageOf(name, outcome));
+  line["status"] = StatusText(outcome.status);
+  SetText(line, "message", OutcomeMessage(name, outcome));
   const bool onALine = outcome.failureLine != 0;
   line["line"] = onALine ? Json(outcome.failureLine) : Json(nullptr);
   if (onALine) {
@@ -284,6 +252,8 @@ std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
     line[count.key] = outcome.counts.built ? Json(outcome.counts.*count.count) : Json(nullptr);
   line["input_bytes"] = ConsoleLine(outcome).empty() ? Json(nullptr) : Json(outcome.inputBytes);
   line["output_bytes"] = hasOutput ? Json(outcome.outputBytes) : Json(nullptr);
+  if (drawPictures)
+    line["unplaced"] = outcome.status == FileStatus::kWritten ? Json(outcome.unplaced) : Json(nullptr);
   line["seconds"] = Rounded(outcome.seconds);
   return line.dump();
 }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "driver/console.h"
@@ -48,14 +47,14 @@ double SecondsOfRun();
 // The tally as one line for a person to read.
 std::string TallyText(const RunTally& tally, double seconds);
 
-// Opens the log at path, emptied, for the run over files. False, with the
-// reason in complaint, when path is one of the files or the document of
-// one, whether it exists already or is made now: a wrong command line, and
-// a log made for it is removed. A log that cannot be opened is said on
-// standard error; the run goes on without it, and EndRunLog fails.
-// documentOf gives the path of a file's document.
-bool OpenRunLog(const std::string& path, const wxArrayString& files,
-                std::string (*documentOf)(const wxString& file), wxString& complaint);
+// Opens the log at path, emptied; made tells whether there was no file at
+// path before. A log that cannot be opened is said on standard error; the
+// run goes on without it, and EndRunLog fails.
+void OpenRunLog(const std::string& path, bool& made);
+
+// Closes the log that OpenRunLog made and removes it again: it stands
+// where another file of the run does.
+void RemoveRunLog();
 
 // Prints the outcome of the file named, counts it in the tally and, when
 // a log is open, writes its line there, with the ending signals blocked
@@ -68,6 +67,11 @@ void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome);
 // False when a log was asked for and could not be opened, written or
 // closed.
 bool EndRunLog();
+
+// The console line of the file named after its quoted base name and its
+// blank; for a file that has no console line, the last line of its
+// standard error.
+std::string OutcomeMessage(const wxString& name, const FileOutcome& outcome);
 
 // The log's line for a file and for the whole run, without the line end.
 std::string FileLogLine(const wxString& name, const FileOutcome& outcome);

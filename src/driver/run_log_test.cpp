@@ -186,22 +186,19 @@ TEST(RunLog, SummaryLineCountsTheFilesByStatus) {
 struct LoggedRun {
   std::string standardOutput;
   std::string standardError;
-  bool opened = false;
+  bool made = false;
   bool intact = false;
   std::vector<std::string> lines;
 };
 
 const char* const kRunFiles[] = {"a.nek", "b.nek", "c.nek"};
 
-std::string DocumentBeside(const wxString& file) { return NameBytes(file) + ".tvnek"; }
-
 LoggedRun RunWithLog(const std::string& path) {
   LoggedRun run;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   StartRunTally();
-  wxString complaint;
-  run.opened = OpenRunLog(path, wxArrayString(), DocumentBeside, complaint);
+  OpenRunLog(path, run.made);
   for (const char* name : kRunFiles) {
     FileOutcome outcome = Written();
     outcome.standardOutput = std::string("'") + name + "' -> '" + name + ".tvnek'\n";
@@ -298,7 +295,7 @@ TEST(RunLog, EveryFailingCallIsSaidOnceAndEveryFileStillPrinted) {
     runLogCalls = saved;
 
     EXPECT_GT(callsMade, 0) << "the call was never made";
-    EXPECT_TRUE(run.opened);
+    EXPECT_TRUE(run.made);
     EXPECT_EQ(run.intact, row.intact);
     EXPECT_EQ(run.standardOutput, printed);
     EXPECT_EQ(run.standardError,
@@ -309,15 +306,13 @@ TEST(RunLog, EveryFailingCallIsSaidOnceAndEveryFileStillPrinted) {
   }
 }
 
-// The log is the document of a file that has none yet: it is made, found
-// to be the document, and removed again; a removal that fails leaves it.
-TEST(RunLog, LogMadeAsTheDocumentOfAFileIsRemovedAgain) {
+// A log that turns out to stand where another file of the run does is
+// closed and removed again; a removal that fails leaves it. Either way the
+// log counts as kept: the run is refused, not failed.
+TEST(RunLog, LogRemovedAgainIsGone) {
   for (const bool unlinkFails : {false, true}) {
     SCOPED_TRACE(unlinkFails ? "unlink fails" : "unlink works");
     TemporaryDirectory work;
-    WriteFileBytes(work / "a.nek", kNetHeader);
-    wxArrayString files;
-    files.Add(NameFromBytes((work / "a.nek").c_str()));
     const RunLogCalls saved = runLogCalls;
     callsMade = 0;
     if (unlinkFails) {
@@ -327,15 +322,18 @@ TEST(RunLog, LogMadeAsTheDocumentOfAFileIsRemovedAgain) {
         return -1;
       };
     }
-    wxString complaint;
-    const bool opened = OpenRunLog(work / "a.nek.tvnek", files, DocumentBeside, complaint);
+    bool made = false;
+    OpenRunLog(work / "run.jsonl", made);
+    EXPECT_TRUE(made);
+    RemoveRunLog();
     runLogCalls = saved;
 
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(NameBytes(complaint), "The log '" + work / "a.nek.tvnek" + "' is the document '" +
-                                        work / "a.nek.tvnek" + "' of the batch.\n");
-    EXPECT_EQ(FileExists(work / "a.nek.tvnek"), unlinkFails);
+    EXPECT_EQ(FileExists(work / "run.jsonl"), unlinkFails);
     EXPECT_EQ(callsMade, unlinkFails ? 1 : 0);
+    EXPECT_TRUE(EndRunLog());
+    if (!unlinkFails) continue;
+    OpenRunLog(work / "run.jsonl", made);
+    EXPECT_FALSE(made) << "the log was there before";
     EXPECT_TRUE(EndRunLog());
   }
 }

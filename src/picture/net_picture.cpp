@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "picture/net_drawings.h"
-#include "picture/svg_writer.h"
+#include "document/markup_writer.h"
 
 namespace {
 
@@ -274,11 +274,11 @@ Panel LayOutPanel(const NetDrawings& net, double top) {
 double ContentLeft() { return kPageMargin + kPanelMargin; }
 double ContentTop(const Panel& panel) { return panel.top + kPanelHeader; }
 
-void DrawText(SvgWriter& svg, double x, double top, std::u16string_view text) {
+void DrawText(MarkupWriter& svg, double x, double top, std::u16string_view text) {
   svg.Start(u"text").Attribute(u"x", x).Attribute(u"y", top + kAscent).EndWithText(u"text", text);
 }
 
-void DrawShape(SvgWriter& svg, NodeShape shape, Position at, double inset) {
+void DrawShape(MarkupWriter& svg, NodeShape shape, Position at, double inset) {
   if (IsRound(shape)) {
     svg.Start(u"circle")
         .Attribute(u"cx", at.x)
@@ -299,7 +299,7 @@ bool IsCoarse(NodeShape shape) {
 
 // The outline of a node, with its fill; a coarse node's second outline
 // inside it.
-void DrawNode(SvgWriter& svg, const NodeDrawing& node) {
+void DrawNode(MarkupWriter& svg, const NodeDrawing& node) {
   DrawShape(svg, node.shape, node.position, 0);
   if (node.logic) svg.Attribute(u"fill", IsRound(node.shape) ? kLogicPlaceFill : kOutline);
   svg.End();
@@ -308,7 +308,7 @@ void DrawNode(SvgWriter& svg, const NodeDrawing& node) {
   svg.Attribute(u"fill", u"none").End();
 }
 
-void DrawArrowhead(SvgWriter& svg, Position from, Position tip) {
+void DrawArrowhead(MarkupWriter& svg, Position from, Position tip) {
   const double dx = tip.x - from.x;
   const double dy = tip.y - from.y;
   const double length = std::hypot(dx, dy);
@@ -326,7 +326,7 @@ void DrawArrowhead(SvgWriter& svg, Position from, Position tip) {
       .End();
 }
 
-void DrawArcs(SvgWriter& svg, const Panel& panel) {
+void DrawArcs(MarkupWriter& svg, const Panel& panel) {
   svg.Start(u"g")
       .Attribute(u"fill", u"none")
       .Attribute(u"stroke", kArcColour)
@@ -344,7 +344,7 @@ void DrawArcs(SvgWriter& svg, const Panel& panel) {
   svg.Close(u"g");
 }
 
-void DrawNodes(SvgWriter& svg, const NetDrawings& net) {
+void DrawNodes(MarkupWriter& svg, const NetDrawings& net) {
   svg.Start(u"g")
       .Attribute(u"fill", kBackground)
       .Attribute(u"stroke", kOutline)
@@ -355,7 +355,7 @@ void DrawNodes(SvgWriter& svg, const NetDrawings& net) {
   svg.Close(u"g");
 }
 
-void DrawMark(SvgWriter& svg, const NodeDrawing& node) {
+void DrawMark(MarkupWriter& svg, const NodeDrawing& node) {
   svg.Start(u"text")
       .Attribute(u"x", node.position.x)
       .Attribute(u"y", node.position.y + kAscent / 2)
@@ -364,7 +364,7 @@ void DrawMark(SvgWriter& svg, const NodeDrawing& node) {
   svg.EndWithText(u"text", node.mark);
 }
 
-void DrawLabels(SvgWriter& svg, const Panel& panel) {
+void DrawLabels(MarkupWriter& svg, const Panel& panel) {
   const NetDrawings& net = *panel.net;
   svg.Start(u"g").Attribute(u"fill", kTextColour).Open();
   for (const NodeDrawing& node : net.nodes) {
@@ -387,7 +387,7 @@ void DrawLabels(SvgWriter& svg, const Panel& panel) {
   svg.Close(u"g");
 }
 
-void DrawComments(SvgWriter& svg, const NetDrawings& net) {
+void DrawComments(MarkupWriter& svg, const NetDrawings& net) {
   svg.Start(u"g").Attribute(u"fill", kCommentColour).Attribute(u"font-style", u"italic").Open();
   for (const NodeDrawing& node : net.nodes) {
     if (!node.placed || node.shape != NodeShape::kComment) continue;
@@ -400,7 +400,7 @@ void DrawComments(SvgWriter& svg, const NetDrawings& net) {
   svg.Close(u"g");
 }
 
-void DrawUnplacedSymbol(SvgWriter& svg, const UnplacedItem& item, Position centre) {
+void DrawUnplacedSymbol(MarkupWriter& svg, const UnplacedItem& item, Position centre) {
   if (item.arc != nullptr) {
     svg.Start(u"polyline")
         .BeginPoints(u"points")
@@ -436,7 +436,7 @@ void DrawUnplacedSymbol(SvgWriter& svg, const UnplacedItem& item, Position centr
   }
 }
 
-void DrawUnplaced(SvgWriter& svg, const Panel& panel) {
+void DrawUnplaced(MarkupWriter& svg, const Panel& panel) {
   if (panel.unplaced.empty()) return;
   const double left = ContentLeft();
   const double top = ContentTop(panel) +
@@ -459,7 +459,7 @@ void DrawUnplaced(SvgWriter& svg, const Panel& panel) {
   svg.Close(u"g");
 }
 
-void DrawPanel(SvgWriter& svg, const Panel& panel) {
+void DrawPanel(MarkupWriter& svg, const Panel& panel) {
   svg.Start(u"rect")
       .Attribute(u"x", kPageMargin)
       .Attribute(u"y", panel.top)
@@ -506,7 +506,7 @@ void DrawNetPicture(const xercesc::DOMDocument* document, xercesc::XMLFormatTarg
   }
   const double height = nets.empty() ? kPanelHeader + 2 * kPageMargin : top - kPanelGap + kPageMargin;
 
-  SvgWriter svg(target);
+  MarkupWriter svg(target);
   svg.Declaration();
   svg.Start(u"svg")
       .Attribute(u"xmlns", u"http://www.w3.org/2000/svg")

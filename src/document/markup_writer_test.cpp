@@ -1,4 +1,4 @@
-#include "picture/svg_writer.h"
+#include "document/markup_writer.h"
 
 #include <string>
 
@@ -10,12 +10,12 @@
 namespace {
 
 // The formatter needs the started engine.
-class SvgWriterTest : public ::testing::Test {
+class MarkupWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText; }
 };
 
-TEST_F(SvgWriterTest, NumbersAreRoundedToTenthsInEveryLocale) {
+TEST_F(MarkupWriterTest, NumbersAreRoundedToTenthsInEveryLocale) {
   static const struct {
     double value;
     const char16_t* text;
@@ -35,9 +35,9 @@ std::string Written(const xercesc::MemBufFormatTarget& target) {
   return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
 }
 
-TEST_F(SvgWriterTest, TextIsEscapedAndWrittenAsUtf8) {
+TEST_F(MarkupWriterTest, TextIsEscapedAndWrittenAsUtf8) {
   xercesc::MemBufFormatTarget target;
-  SvgWriter svg(target);
+  MarkupWriter svg(target);
   svg.Start(u"text").TextAttribute(u"a", u"\"<&>'\u00e4").Attribute(u"x", 1.5);
   svg.EndWithText(u"text", u"]]>\u00e4\u00df<&");
   svg.Start(u"polyline").BeginPoints(u"points").Point(1, 2).Point(3.5, -4).EndPoints().End();
@@ -52,9 +52,9 @@ TEST_F(SvgWriterTest, TextIsEscapedAndWrittenAsUtf8) {
 
 // Markup gathered in blocks and text written at once come out in the
 // order they were given.
-TEST_F(SvgWriterTest, ManyElementsComeOutInOrder) {
+TEST_F(MarkupWriterTest, ManyElementsComeOutInOrder) {
   xercesc::MemBufFormatTarget target;
-  SvgWriter svg(target);
+  MarkupWriter svg(target);
   std::string expected;
   for (int i = 0; i < 5000; ++i) {
     svg.Start(u"rect").Attribute(u"x", i).End();

@@ -1,4 +1,4 @@
-#include "picture/svg_writer.h"
+#include "document/markup_writer.h"
 
 #include <cmath>
 
@@ -19,20 +19,20 @@ void AppendNumber(std::u16string& text, double value) {
   text += static_cast<char16_t>(u'0' + tenth);
 }
 
-SvgWriter::SvgWriter(XMLFormatTarget& target)
+MarkupWriter::MarkupWriter(XMLFormatTarget& target)
     : formatter_(u"UTF-8", &target, XMLFormatter::NoEscapes, XMLFormatter::UnRep_CharRef) {
   markup_.reserve(kMarkupBlock + 1024);
 }
 
-void SvgWriter::Declaration() { Markup(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"); }
+void MarkupWriter::Declaration() { Markup(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"); }
 
-SvgWriter& SvgWriter::Start(std::u16string_view tag) {
+MarkupWriter& MarkupWriter::Start(std::u16string_view tag) {
   Markup(u"<");
   Markup(tag);
   return *this;
 }
 
-SvgWriter& SvgWriter::Attribute(std::u16string_view name, std::u16string_view markup) {
+MarkupWriter& MarkupWriter::Attribute(std::u16string_view name, std::u16string_view markup) {
   markup_ += u' ';
   markup_ += name;
   markup_ += u"=\"";
@@ -41,7 +41,7 @@ SvgWriter& SvgWriter::Attribute(std::u16string_view name, std::u16string_view ma
   return *this;
 }
 
-SvgWriter& SvgWriter::Attribute(std::u16string_view name, double value) {
+MarkupWriter& MarkupWriter::Attribute(std::u16string_view name, double value) {
   markup_ += u' ';
   markup_ += name;
   markup_ += u"=\"";
@@ -50,7 +50,7 @@ SvgWriter& SvgWriter::Attribute(std::u16string_view name, double value) {
   return *this;
 }
 
-SvgWriter& SvgWriter::TextAttribute(std::u16string_view name, std::u16string_view text) {
+MarkupWriter& MarkupWriter::TextAttribute(std::u16string_view name, std::u16string_view text) {
   markup_ += u' ';
   markup_ += name;
   markup_ += u"=\"";
@@ -60,14 +60,14 @@ SvgWriter& SvgWriter::TextAttribute(std::u16string_view name, std::u16string_vie
   return *this;
 }
 
-SvgWriter& SvgWriter::BeginPoints(std::u16string_view name) {
+MarkupWriter& MarkupWriter::BeginPoints(std::u16string_view name) {
   markup_ += u' ';
   markup_ += name;
   markup_ += u"=\"";
   return *this;
 }
 
-SvgWriter& SvgWriter::Point(double x, double y) {
+MarkupWriter& MarkupWriter::Point(double x, double y) {
   AppendNumber(markup_, x);
   markup_ += u',';
   AppendNumber(markup_, y);
@@ -75,36 +75,36 @@ SvgWriter& SvgWriter::Point(double x, double y) {
   return *this;
 }
 
-SvgWriter& SvgWriter::EndPoints() {
+MarkupWriter& MarkupWriter::EndPoints() {
   if (markup_.back() == u' ') markup_.pop_back();
   markup_ += u'"';
   return *this;
 }
 
-void SvgWriter::Open() { Markup(u">\n"); }
+void MarkupWriter::Open() { Markup(u">\n"); }
 
-void SvgWriter::End() { Markup(u"/>\n"); }
+void MarkupWriter::End() { Markup(u"/>\n"); }
 
-void SvgWriter::EndWithText(std::u16string_view tag, std::u16string_view text) {
+void MarkupWriter::EndWithText(std::u16string_view tag, std::u16string_view text) {
   markup_ += u'>';
   Flush();
   formatter_.formatBuf(text.data(), text.size(), XMLFormatter::StdEscapes);
   Close(tag);
 }
 
-void SvgWriter::Close(std::u16string_view tag) {
+void MarkupWriter::Close(std::u16string_view tag) {
   Markup(u"</");
   Markup(tag);
   Markup(u">\n");
 }
 
-void SvgWriter::Flush() {
+void MarkupWriter::Flush() {
   if (markup_.empty()) return;
   formatter_.formatBuf(markup_.data(), markup_.size(), XMLFormatter::NoEscapes);
   markup_.clear();
 }
 
-void SvgWriter::Markup(std::u16string_view markup) {
+void MarkupWriter::Markup(std::u16string_view markup) {
   markup_ += markup;
   if (markup_.size() >= kMarkupBlock) Flush();
 }

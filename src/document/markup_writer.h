@@ -1,8 +1,9 @@
-// SVG text as the XML engine's formatter writes it: UTF-8, with the
-// characters of every text and attribute value escaped by the formatter,
-// and numbers written the same in every locale.
-#ifndef NEK2TRAVIX_PICTURE_SVG_WRITER_H_
-#define NEK2TRAVIX_PICTURE_SVG_WRITER_H_
+// Markup for the pictures and the report page as the XML engine's
+// formatter writes it: UTF-8, with the characters of every text and
+// attribute value escaped by the formatter, and numbers written the same
+// in every locale.
+#ifndef NEK2TRAVIX_DOCUMENT_MARKUP_WRITER_H_
+#define NEK2TRAVIX_DOCUMENT_MARKUP_WRITER_H_
 
 #include <string>
 #include <string_view>
@@ -15,24 +16,26 @@ void AppendNumber(std::u16string& text, double value);
 // Writes elements into a format target. The markup, which is ASCII, is
 // gathered and handed to the formatter in large pieces; text goes to it
 // at once, to be escaped.
-class SvgWriter {
+class MarkupWriter {
  public:
-  explicit SvgWriter(xercesc::XMLFormatTarget& target);
-  SvgWriter(const SvgWriter&) = delete;
-  SvgWriter& operator=(const SvgWriter&) = delete;
+  explicit MarkupWriter(xercesc::XMLFormatTarget& target);
+  MarkupWriter(const MarkupWriter&) = delete;
+  MarkupWriter& operator=(const MarkupWriter&) = delete;
 
   // The XML declaration, first in the file.
   void Declaration();
+  // Markup written as it is: it holds no character to escape.
+  void Markup(std::u16string_view markup);
   // "<tag" and then attributes; markup holds no character to escape.
-  SvgWriter& Start(std::u16string_view tag);
-  SvgWriter& Attribute(std::u16string_view name, std::u16string_view markup);
-  SvgWriter& Attribute(std::u16string_view name, double value);
+  MarkupWriter& Start(std::u16string_view tag);
+  MarkupWriter& Attribute(std::u16string_view name, std::u16string_view markup);
+  MarkupWriter& Attribute(std::u16string_view name, double value);
   // An attribute whose value is text, escaped.
-  SvgWriter& TextAttribute(std::u16string_view name, std::u16string_view text);
+  MarkupWriter& TextAttribute(std::u16string_view name, std::u16string_view text);
   // An attribute whose value is a list of points, given one at a time.
-  SvgWriter& BeginPoints(std::u16string_view name);
-  SvgWriter& Point(double x, double y);
-  SvgWriter& EndPoints();
+  MarkupWriter& BeginPoints(std::u16string_view name);
+  MarkupWriter& Point(double x, double y);
+  MarkupWriter& EndPoints();
   // Ends the start tag of an element with children.
   void Open();
   // Ends an element without children.
@@ -45,10 +48,9 @@ class SvgWriter {
 
  private:
   static constexpr size_t kMarkupBlock = 16 * 1024;
-  void Markup(std::u16string_view markup);
 
   xercesc::XMLFormatter formatter_;
   std::u16string markup_;
 };
 
-#endif  // NEK2TRAVIX_PICTURE_SVG_WRITER_H_
+#endif  // NEK2TRAVIX_DOCUMENT_MARKUP_WRITER_H_

@@ -1,0 +1,97 @@
+#include "driver/output_clashes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/file_names.h"
+#include "support/program_runner.h"
+
+namespace {
+
+std::string DocumentBeside(const wxString& file) { return NameBytes(file) + ".tvnek"; }
+
+struct ClashCase {
+  const char* what;
+  // Run in the work directory before the check.
+  const char* setup;
+  const char* path;
+  bool pictures;
+  // The complaint, with '@' for the work directory; empty when the path
+  // stands apart.
+  const char* complaint;
+};
+
+// The batch is @/a.nek and @/sub/b.nek; the log is @/run.jsonl.
+TEST(OutputClashes, ARunFileInThePlaceOfAnotherFileOfTheRunIsNamed) {
+  static const ClashCase kCases[] = {
+      {"apart", "", "@/page.html", true, ""},
+      {"an input", "", "@/a.nek", false, "The report '@/a.nek' is the input '@/a.nek' of the batch."},
+      {"an input by another name", "", "@/sub/../a.nek", false,
+       "The report '@/sub/../a.nek' is the input '@/a.nek' of the batch."},
+      {"a link to an input", "ln -s sub/b.nek link", "@/link", false,
+       "The report '@/link' is the input '@/sub/b.nek' of the batch."},
+      {"a document to come", "", "@/sub/b.nek.tvnek", false,
+       "The report '@/sub/b.nek.tvnek' is the document '@/sub/b.nek.tvnek' of the batch."},
+      {"a document there", "touch a.nek.tvnek", "@/a.nek.tvnek", false,
+       "The report '@/a.nek.tvnek' is the document '@/a.nek.tvnek' of the batch."},
+      {"a picture to come", "", "@/sub/b.nek.svg", true,
+       "The report '@/sub/b.nek.svg' is the picture '@/sub/b.nek.svg' of the batch."},
+      {"a picture name without pictures", "", "@/sub/b.nek.svg", false, ""},
+      {"the log", "", "@/sub/../run.jsonl", true,
+       "The report '@/sub/../run.jsonl' is the log '@/run.jsonl' of the run."},
+      {"the same name in another directory", "", "@/sub/a.nek", true, ""},
+      {"in a directory not there", "", "@/none/a.nek.tvnek", true, ""},
+  };
+  for (const ClashCase& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    mkdir((work / "sub").c_str(), 0755);
+    WriteFileBytes(work / "a.nek", kNetHeader);
+    WriteFileBytes(work / "sub/b.nek", kNetHeader);
+    ASSERT_EQ(system(("cd '" + work.path() + "' && " + (row.setup[0] ? row.setup : "true")).c_str()), 0);
+    auto atWork = [&work](std::string text) {
+      for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
+        text.replace(at, 1, work.path());
+      return text;
+    };
+    wxArrayString files;
+    files.Add(NameFromBytes((work / "a.nek").c_str()));
+    files.Add(NameFromBytes((work / "sub/b.nek").c_str()));
+    wxString complaint;
+    const bool apart = StandsApart({"report", atWork(row.path)}, files, DocumentBeside,
+                                   row.pictures, {{"log", work / "run.jsonl"}}, complaint);
+    EXPECT_EQ(apart, row.complaint[0] == 0);
+    EXPECT_EQ(NameBytes(complaint), row.complaint[0] == 0 ? "" : atWork(row.complaint) + "\n");
+  }
+}
+
+// A place that cannot be looked at is taken as one that nothing else
+// stands in.
+TEST(OutputClashes, APlaceThatCannotBeLookedAtStandsApart) {
+  TemporaryDirectory work;
+  WriteFileBytes(work / "a.nek", kNetHeader);
+  wxArrayString files;
+  files.Add(NameFromBytes((work / "a.nek").c_str()));
+  const auto saved = clashStatus;
+  static int callsMade;
+  callsMade = 0;
+  clashStatus = [](const char*, struct stat*) {
+    ++callsMade;
+    errno = EIO;
+    return -1;
+  };
+  wxString complaint;
+  const bool apart = StandsApart({"log", work / "a.nek"}, files, DocumentBeside, true, {}, complaint);
+  clashStatus = saved;
+  EXPECT_TRUE(apart);
+  EXPECT_GT(callsMade, 0);
+  EXPECT_EQ(NameBytes(complaint), "");
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "driver/run_report.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "document/output_file.h"
+#include "driver/command_line.h"
+#include "driver/document_places.h"
+#include "driver/file_names.h"
+#include "report/report_page.h"
+
+namespace {
+
+bool reportStarted = false;
+// Cleared once the report that was asked for cannot be written.
+bool reportPossible = true;
+std::string reportPath;
+// The absolute directory of the page, empty when it cannot be named.
+std::string pageDirectory;
+std::vector<ReportRow> reportRows;
+
+std::u16string Utf16(const wxString& text) {
+  std::u16string units;
+  units.reserve(text.length());
+  for (const wxUniChar c : text) {
+    const wxUint32 code = c.GetValue();
+    if (code < 0x10000) {
+      units += static_cast<char16_t>(code);
+    } else {
+      units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return units;
+}
+
+std::u16string LettersOf(const std::string& bytes) {
+  return Utf16(NameLetters(NameFromBytes(bytes.c_str())));
+}
+
+void SayReportFailure(int error) {
+  WriteStandardError("nek2travix: " + NameFromBytes(reportPath.c_str()) + ": " +
+                     NameFromBytes(std::strerror(error)) + "\n");
+  reportPossible = false;
+}
+
+std::string LastLine(const std::string& text) {
+  const size_t end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return std::string();
+  const size_t start = text.find_last_of('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+// Why a file failed: the reason of a content failure, else the last line
+// standard error said of it, else its console line; what else is to be
+// known of a file that did not fail.
+std::string ReasonOf(const wxString& name, const FileOutcome& outcome) {
+  if (!outcome.failureReason.empty()) return outcome.failureReason;
+  if (outcome.status != FileStatus::kFailed) {
+    if (outcome.unplaced == 0) return std::string();
+    return std::to_string(outcome.unplaced) +
+           (outcome.unplaced == 1 ? " drawing" : " drawings") + " could not be placed";
+  }
+  const std::string said = LastLine(outcome.standardError);
+  const std::string lead = "nek2travix: ";
+  if (said.compare(0, lead.size(), lead) == 0) return said.substr(lead.size());
+  return said.empty() ? OutcomeMessage(name, outcome) : said;
+}
+
+std::string PictureLink(const FileOutcome& outcome) {
+  const bool drawn = outcome.status == FileStatus::kWritten ||
+                     outcome.status == FileStatus::kUpToDate;
+  std::string picture;
+  std::string reason;
+  if (!drawPictures || !drawn || outcome.outputPath.empty() || pageDirectory.empty() ||
+      !CleanAbsolutePath(PictureName(outcome.outputPath), picture, reason))
+    return std::string();
+  return RelativeLink(pageDirectory, picture);
+}
+
+RunSummary SummaryOf(const RunTally& tally, double seconds, int endingSignal) {
+  RunSummary summary;
+  summary.files = tally.files;
+  summary.written = tally.written;
+  summary.failed = tally.failed;
+  summary.upToDate = tally.upToDate;
+  summary.checked = tally.checked;
+  summary.seconds = seconds;
+  if (endingSignal != 0)
+    summary.endedBy = Utf16(wxString::Format(
+        "The run was ended by signal %d (%s): only the files that had ended are listed.",
+        endingSignal, strsignal(endingSignal)));
+  return summary;
+}
+
+// Writes the page into a file of its own, named when named is set, and puts
+// it in place. False with the system's reason in error, or with needsNamed
+// set when only a file without a name could not be given one.
+bool WritePage(bool named, const RunSummary& summary, int& error, bool& needsNamed) {
+  const OutputPlace place = PlaceOfPath(reportPath);
+  PendingOutput output;
+  if (!(named ? BeginNamedOutput(place, output) : BeginOutput(place, output))) {
+    error = output.error;
+    return false;
+  }
+  try {
+    std::unique_ptr<OutputFormatTarget> target(new OutputFormatTarget(output));
+    WriteReportPage(summary, reportRows, *target);
+    target->flush();
+  } catch (const std::bad_alloc&) {
+    AbandonOutput(output);
+    error = ENOMEM;
+    return false;
+  }
+  if (CommitOutput(output)) return true;
+  ReleaseHeldSignals();
+  needsNamed = output.needsNamedFile;
+  error = output.error;
+  return false;
+}
+
+}  // namespace
+
+void StartRunReport(const std::string& path) {
+  reportStarted = true;
+  reportPossible = true;
+  reportPath = path;
+  reportRows.clear();
+  std::string page;
+  std::string reason;
+  if (CleanAbsolutePath(path, page, reason)) pageDirectory = page.substr(0, page.rfind('/') + 1);
+  int error = 0;
+  const OutputPlace place = PlaceOfPath(path);
+  if (!MayCreateOutputIn(place, error) || !MayReplaceOutput(place, error)) SayReportFailure(error);
+}
+
+void RecordInReport(const wxString& name, const FileOutcome& outcome) {
+  if (!reportStarted || !reportPossible) return;
+  ReportRow row;
+  row.input = Utf16(NameLetters(name));
+  row.document = LettersOf(outcome.outputPath);
+  row.status = LettersOf(StatusText(outcome.status));
+  row.failed = outcome.status == FileStatus::kFailed;
+  row.line = outcome.failureLine;
+  row.reason = LettersOf(ReasonOf(name, outcome));
+  if (outcome.counts.built) {
+    const DocumentCounts& counts = outcome.counts;
+    row.held = HeldElements{counts.places, counts.transitions,
+                            counts.coarsePlaces + counts.coarseTransitions, counts.arcs,
+                            counts.comments};
+  }
+  if (!ConsoleLine(outcome).empty()) row.inputBytes = outcome.inputBytes;
+  if (!outcome.outputPath.empty()) row.documentBytes = outcome.outputBytes;
+  row.seconds = outcome.seconds;
+  row.pictureLink = PictureLink(outcome);
+  reportRows.push_back(std::move(row));
+}
+
+bool EndRunReport(const RunTally& tally, double seconds, int endingSignal) {
+  if (!reportStarted) return true;
+  reportStarted = false;
+  if (!reportPossible) return false;
+  const RunSummary summary = SummaryOf(tally, seconds, endingSignal);
+  int error = 0;
+  bool needsNamed = false;
+  if (WritePage(false, summary, error, needsNamed) ||
+      (needsNamed && WritePage(true, summary, error, needsNamed))) {
+    ReleaseHeldSignals();
+    return true;
+  }
+  SayReportFailure(error);
+  return false;
+}

@@ -1,0 +1,30 @@
+// The report page that --report asks for: a row for every file of the run
+// as its outcome is printed, with a link to its picture relative to the
+// page, and the page written when the run ends, or by the parent of
+// workers when a signal ends the run, replacing an earlier page only once
+// complete. A run without workers that a signal ends writes none.
+#ifndef NEK2TRAVIX_DRIVER_RUN_REPORT_H_
+#define NEK2TRAVIX_DRIVER_RUN_REPORT_H_
+
+#include <string>
+
+#include <wx/string.h>
+
+#include "driver/console.h"
+#include "driver/run_log.h"
+
+// Starts gathering the rows of the report at path, which is checked now:
+// when no page can be made or replaced there, which is said on standard
+// error, the run goes on without it, and EndRunReport fails.
+void StartRunReport(const std::string& path);
+
+// Adds the row of the file named, when a report was started.
+void RecordInReport(const wxString& name, const FileOutcome& outcome);
+
+// Writes the page of the run that tally counts, which has taken seconds,
+// when a report was started; endingSignal is the signal that ended the
+// run before all its files had, 0 for none. False, said on standard
+// error, when the page was asked for and could not be written.
+bool EndRunReport(const RunTally& tally, double seconds, int endingSignal);
+
+#endif  // NEK2TRAVIX_DRIVER_RUN_REPORT_H_

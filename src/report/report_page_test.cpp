@@ -1,0 +1,171 @@
+#include "report/report_page.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+
+#include "document/xml_engine.h"
+#include "support/program_runner.h"
+#include "support/svg_elements.h"
+
+namespace {
+
+TEST(RelativeLink, GoesFromThePageDirectoryToThePathPercentEncoded) {
+  static const struct {
+    const char* directory;
+    const char* path;
+    const char* link;
+  } kCases[] = {
+      {"/srv/run/", "/srv/run/a.nek.svg", "a.nek.svg"},
+      {"/srv/run", "/srv/run/a.nek.svg", "a.nek.svg"},
+      {"/srv/run/", "/srv/run/nets/deep/a.nek.svg", "nets/deep/a.nek.svg"},
+      {"/srv/run/pages/", "/srv/run/a.nek.svg", "../a.nek.svg"},
+      {"/srv/run/pages/", "/srv/other/a.nek.svg", "../../other/a.nek.svg"},
+      {"/srv/runs/", "/srv/run/a.nek.svg", "../run/a.nek.svg"},
+      {"/", "/a.nek.svg", "a.nek.svg"},
+      {"/srv/", "/a.nek.svg", "../a.nek.svg"},
+      {"/srv/run/", "/srv/run/\xDC" "ber.nek.svg", "%DCber.nek.svg"},
+      {"/srv/run/", "/srv/run/\xC3\x9C" "ber.nek.svg", "%C3%9Cber.nek.svg"},
+      {"/srv/run/", "/srv/run/a b#1?%.nek.svg", "a%20b%231%3F%25.nek.svg"},
+      {"/srv/run/", "/srv/run/a-b_c~d.nek.svg", "a-b_c~d.nek.svg"},
+      {"/srv/run/", "/srv/run/x:y&z<.svg", "x%3Ay%26z%3C.svg"},
+  };
+  for (const auto& row : kCases)
+    EXPECT_EQ(RelativeLink(row.directory, row.path), row.link) << row.directory << " " << row.path;
+}
+
+class ReportPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText; }
+
+  static std::string Page(const RunSummary& summary, const std::vector<ReportRow>& rows) {
+    xercesc::MemBufFormatTarget target;
+    WriteReportPage(summary, rows, target);
+    return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+  }
+
+  static ReportRow Row(const std::u16string& input, const std::u16string& status, bool failed) {
+    ReportRow row;
+    row.input = input;
+    row.status = status;
+    row.failed = failed;
+    return row;
+  }
+
+  // The texts of the cells of each row of the table's body.
+  static std::vector<std::vector<std::string>> BodyCells(const std::vector<SvgElement>& page) {
+    std::vector<std::vector<std::string>> rows;
+    bool inBody = false;
+    for (const SvgElement& element : page) {
+      if (element.tag == "tbody") inBody = true;
+      if (!inBody) continue;
+      if (element.tag == "tr") rows.emplace_back();
+      if (element.tag == "td") rows.back().push_back(element.text);
+    }
+    return rows;
+  }
+};
+
+// The columns of a row, in order.
+enum Cell { kFile, kStatus, kLine, kReason, kPlaces, kTransitions, kCoarse, kArcs, kComments,
+            kInputBytes, kDocumentBytes, kSeconds, kDocument, kPicture };
+
+TEST_F(ReportPageTest, FailuresComeFirstAndEachRowSaysWhatBecameOfItsFile) {
+  RunSummary summary;
+  summary.files = 4;
+  summary.written = 2;
+  summary.failed = 2;
+  summary.seconds = 1.25;
+  std::vector<ReportRow> rows = {Row(u"a.nek", u"written", false),
+                                 Row(u"b.nek", u"failed", true),
+                                 Row(u"c.nek", u"written", false),
+                                 Row(u"d.nek", u"failed", true)};
+  rows[0].held = HeldElements{3, 2, 1, 4, 5};
+  rows[0].inputBytes = 700;
+  rows[0].documentBytes = 9000;
+  rows[0].seconds = 0.0126;
+  rows[0].document = u"a.nek.tvnek";
+  rows[0].pictureLink = "a.nek.svg";
+  rows[1].line = 14;
+  rows[1].reason = u"arc graphics line does not match";
+  rows[1].inputBytes = 0;
+
+  const std::string page = Page(summary, rows);
+  ASSERT_EQ(XmlWellFormednessError(page), "");
+  const std::vector<SvgElement> elements = SvgElements(page);
+  const std::vector<std::vector<std::string>> cells = BodyCells(elements);
+  ASSERT_EQ(cells.size(), 4u);
+  std::vector<std::string> order;
+  for (const std::vector<std::string>& row : cells) {
+    ASSERT_EQ(row.size(), 14u);
+    order.push_back(row[kFile]);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"b.nek", "d.nek", "a.nek", "c.nek"}));
+
+  const std::vector<std::string> failed = cells[0];
+  EXPECT_EQ(failed[kStatus], "failed");
+  EXPECT_EQ(failed[kLine], "14");
+  EXPECT_EQ(failed[kReason], "arc graphics line does not match");
+  EXPECT_EQ(failed[kPlaces], "") << "a file that failed holds nothing";
+  EXPECT_EQ(failed[kInputBytes], "0") << "an empty pipe still was read";
+  EXPECT_EQ(failed[kDocumentBytes], "");
+  EXPECT_EQ(cells[1][kInputBytes], "") << "a file not opened has no size";
+
+  const std::vector<std::string> written = cells[2];
+  EXPECT_EQ(std::vector<std::string>(written.begin() + kPlaces, written.begin() + kDocument),
+            (std::vector<std::string>{"3", "2", "1", "4", "5", "700", "9000", "0.013"}));
+  EXPECT_EQ(written[kLine], "");
+  EXPECT_EQ(written[kDocument], "a.nek.tvnek");
+
+  const std::vector<SvgElement> images = SvgElementsTagged(elements, "img");
+  ASSERT_EQ(images.size(), 1u) << "only the file with a picture links one";
+  EXPECT_EQ(images[0].attributes.at("src"), "a.nek.svg");
+  EXPECT_EQ(images[0].attributes.at("loading"), "lazy");
+  EXPECT_EQ(SvgElementsTagged(elements, "a").at(0).attributes.at("href"), "a.nek.svg");
+
+  const std::vector<SvgElement> paragraphs = SvgElementsTagged(elements, "p");
+  ASSERT_FALSE(paragraphs.empty());
+  EXPECT_EQ(paragraphs[0].text,
+            "4 files: 2 written, 2 failed, 0 up to date, 0 checked, in 1.250 s.");
+  EXPECT_EQ(page.find("ended by"), std::string::npos);
+}
+
+// What a file is named and why it failed are text: markup characters, the
+// end of a CDATA section and letters beyond ASCII read back as they were.
+TEST_F(ReportPageTest, TextsReadBackAsTheyWereGiven) {
+  const std::u16string name = u"<net> & ]]> \u00DCber \u00E9t\u00E9 \"'.nek";
+  ReportRow row = Row(name, u"failed", true);
+  row.reason = u"control character U+0001 in a place name <&>";
+  row.document = name + u".tvnek";
+  row.pictureLink = "%3Cnet%3E.nek.svg";
+  RunSummary summary;
+  summary.endedBy = u"The run was ended by signal 15 (Terminated): only the files that had "
+                    u"ended are listed.";
+  const std::string page = Page(summary, {row});
+  ASSERT_EQ(XmlWellFormednessError(page), "");
+  const std::vector<SvgElement> elements = SvgElements(page);
+  const std::vector<std::vector<std::string>> cells = BodyCells(elements);
+  ASSERT_EQ(cells.size(), 1u);
+  const std::string utf8Name = "<net> & ]]> \xC3\x9C" "ber \xC3\xA9t\xC3\xA9 \"'.nek";
+  EXPECT_EQ(cells[0][kFile], utf8Name);
+  EXPECT_EQ(cells[0][kReason], "control character U+0001 in a place name <&>");
+  EXPECT_EQ(cells[0][kDocument], utf8Name + ".tvnek");
+  EXPECT_EQ(SvgElementsTagged(elements, "img").at(0).attributes.at("alt"),
+            "picture of " + utf8Name);
+  bool ended = false;
+  for (const SvgElement& paragraph : SvgElementsTagged(elements, "p"))
+    ended = ended || paragraph.text.find("ended by signal 15") != std::string::npos;
+  EXPECT_TRUE(ended);
+  EXPECT_NE(page.find("<meta charset=\"utf-8\"/>"), std::string::npos);
+}
+
+TEST_F(ReportPageTest, AnEmptyRunHasAnEmptyTable) {
+  const std::string page = Page(RunSummary(), {});
+  ASSERT_EQ(XmlWellFormednessError(page), "");
+  EXPECT_TRUE(BodyCells(SvgElements(page)).empty());
+  EXPECT_EQ(page.compare(0, 16, "<!DOCTYPE html>\n"), 0);
+}
+
+}  // namespace

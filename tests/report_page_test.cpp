@@ -1,0 +1,350 @@
+// The page of --report as a second parser and a real browser read it: a
+// row for every file of the batch, failures first, each picture it links
+// there beside the page's own directory, names read back as they are in
+// the pictures; the same page with workers; nothing else of the run
+// changed by it. A page that would stand in the place of another file of
+// the run is a wrong command line. A run of workers that a signal ends
+// writes the page of the files that had ended; a run without workers
+// writes none.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/program_runner.h"
+#include "support/svg_elements.h"
+
+namespace {
+
+// A net of one place and one transition, whose place is named by the
+// Latin-1 bytes given.
+std::string NetWithPlaceNamed(const std::string& name) {
+  return "# NEK V4.3 petri net\n"
+         "P {1\nx \"" + name + "\" 0 1 0 [0] 0\nM 0 I 1 N 0 40 40 -15 -20 0 0\n}\n"
+         "T {1\nx \"weiter\" 0 0 [0] 0 0\nM 0 I 2 N 0 120 40 -15 -20 0 0 0\n}\n";
+}
+
+// A name of markup characters, the end of a CDATA section and a Latin-1
+// letter, as a file name and as a place's name.
+const std::string kTrickyName = "<&]]>\xDC";
+
+std::string PercentDecoded(const std::string& link) {
+  std::string bytes;
+  for (size_t i = 0; i < link.size(); ++i) {
+    if (link[i] == '%' && i + 2 < link.size()) {
+      bytes += static_cast<char>(std::stoi(link.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += link[i];
+    }
+  }
+  return bytes;
+}
+
+struct ReportedTree {
+  ProgramResult result;
+  std::map<std::string, std::string> files;
+  std::string page;
+};
+
+// Converts in work a fresh tree of the end-to-end cases, the failure
+// examples and the net of the tricky name, a directory in the place of
+// one document, and a file that is not there; the tree's regular files
+// afterwards, and the page at pages/run.html when one was asked for.
+ReportedTree ConvertTree(const TemporaryDirectory& work, std::vector<std::string> options) {
+  const std::string tree = work / "tree";
+  mkdir(tree.c_str(), 0755);
+  mkdir((work / "pages").c_str(), 0755);
+  for (const std::string& directory :
+       {std::string(NEK2TRAVIX_CASES), std::string(NEK2TRAVIX_EXAMPLES) + "/failures"}) {
+    for (const std::string& name : ListDirectory(directory))
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".nek") == 0)
+        WriteFileBytes(tree + "/" + name, ReadFileBytes(directory + "/" + name));
+  }
+  WriteFileBytes(tree + "/" + kTrickyName + ".nek", NetWithPlaceNamed(kTrickyName));
+  mkdir((tree + "/unwritable.nek.tvnek").c_str(), 0755);
+  options.insert(options.end(), {"tree/*.nek", "missing.nek"});
+  ReportedTree run;
+  run.result = RunConverterProgram(work.path(), options);
+  for (const std::string& name : ListDirectory(tree)) {
+    struct stat status;
+    if (stat((tree + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode))
+      run.files[name] = ReadFileBytes(tree + "/" + name);
+  }
+  if (FileExists(work / "pages/run.html")) run.page = ReadFileBytes(work / "pages/run.html");
+  return run;
+}
+
+// The texts of the cells of each row of the table's body but the seconds,
+// which differ from run to run.
+std::vector<std::vector<std::string>> RowsWithoutSeconds(const std::vector<SvgElement>& page) {
+  constexpr size_t kSecondsColumn = 11;
+  std::vector<std::vector<std::string>> rows;
+  bool inBody = false;
+  for (const SvgElement& element : page) {
+    inBody = inBody || element.tag == "tbody";
+    if (!inBody) continue;
+    if (element.tag == "tr") rows.emplace_back();
+    if (element.tag == "td" && rows.back().size() != kSecondsColumn)
+      rows.back().push_back(element.text);
+    else if (element.tag == "td")
+      rows.back().push_back("");
+  }
+  return rows;
+}
+
+TEST(ReportPage, EveryFileHasARowFailuresFirstAndEveryPictureLinkedIsThere) {
+  TemporaryDirectory plainWork;
+  const ReportedTree plain = ConvertTree(plainWork, {"--svg"});
+  std::vector<std::vector<std::string>> firstRows;
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"-j", "4"}}) {
+    SCOPED_TRACE(options.empty() ? "in one process" : "with -j 4");
+    TemporaryDirectory work;
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--svg", "--report=pages/run.html"});
+    const ReportedTree run = ConvertTree(work, arguments);
+
+    EXPECT_EQ(run.result.exitStatus, plain.result.exitStatus);
+    EXPECT_EQ(run.result.standardOutput, plain.result.standardOutput);
+    EXPECT_EQ(run.result.standardError, plain.result.standardError);
+    EXPECT_EQ(run.files, plain.files);
+    ASSERT_EQ(XmlWellFormednessError(run.page), "");
+    const std::vector<SvgElement> page = SvgElements(run.page);
+    const std::vector<std::vector<std::string>> rows = RowsWithoutSeconds(page);
+
+    const std::vector<std::string> consoleLines = Lines(run.result.standardOutput);
+    size_t failedLines = 0;
+    for (const std::string& line : consoleLines)
+      if (line.find(" -> ") == std::string::npos) ++failedLines;
+    // missing.nek has no console line.
+    ASSERT_EQ(rows.size(), consoleLines.size() + 1);
+    size_t failedRows = 0;
+    while (failedRows < rows.size() && rows[failedRows].at(1) == "failed") ++failedRows;
+    EXPECT_EQ(failedRows, failedLines + 1) << "failures come first";
+    for (size_t i = failedRows; i < rows.size(); ++i) EXPECT_EQ(rows[i].at(1), "written");
+
+    const std::vector<SvgElement> images = SvgElementsTagged(page, "img");
+    EXPECT_EQ(images.size(), rows.size() - failedRows);
+    for (const SvgElement& image : images) {
+      const std::string picture = work / "pages/" + PercentDecoded(image.attributes.at("src"));
+      EXPECT_TRUE(FileExists(picture)) << image.attributes.at("src");
+      EXPECT_EQ(image.attributes.at("loading"), "lazy");
+    }
+
+    const std::string trickyLetters = Latin1ToUtf8(kTrickyName);
+    bool tricky = false;
+    for (const std::vector<std::string>& row : rows)
+      tricky = tricky || row.at(0) == "tree/" + trickyLetters + ".nek";
+    EXPECT_TRUE(tricky) << "the file of the tricky name is listed by its letters";
+    bool inPicture = false;
+    for (const SvgElement& text :
+         SvgElementsTagged(SvgElements(run.files.at(kTrickyName + ".nek.svg")), "text"))
+      inPicture = inPicture || text.text == trickyLetters;
+    EXPECT_TRUE(inPicture) << "the place of the tricky name is drawn by its letters";
+
+    if (firstRows.empty()) firstRows = rows;
+    EXPECT_EQ(rows, firstRows) << "workers give the page that one process gives";
+  }
+}
+
+std::string WrongCommandLine(const std::string& complaint) {
+  return "nek2travix: " + complaint +
+         "\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
+         "  or:  nek2travix -h | --help\n"
+         "  or:  nek2travix --version\n"
+         "Try 'nek2travix --help' for more information.\n";
+}
+
+// The working directory holds a.nek and b.nek; nothing is converted.
+TEST(ReportPage, PageInThePlaceOfAnotherFileOfTheRunIsAWrongCommandLine) {
+  static const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* complaint;
+  } kCases[] = {
+      {"an input", {"--report=a.nek", "a.nek", "b.nek"},
+       "The report 'a.nek' is the input 'a.nek' of the batch."},
+      {"a document to come", {"--report=./b.nek.tvnek", "a.nek", "b.nek"},
+       "The report './b.nek.tvnek' is the document 'b.nek.tvnek' of the batch."},
+      {"a picture to come", {"--svg", "--report=b.nek.svg", "a.nek", "b.nek"},
+       "The report 'b.nek.svg' is the picture 'b.nek.svg' of the batch."},
+      {"the log", {"--log=run.out", "--report=./run.out", "a.nek", "b.nek"},
+       "The report './run.out' is the log 'run.out' of the run."},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    for (const char* name : {"a.nek", "b.nek"}) WriteFileBytes(work / name, kNetHeader);
+    const ProgramResult result = RunConverterProgram(work.path(), row.arguments);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, WrongCommandLine(row.complaint));
+    EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"a.nek", "b.nek"}));
+  }
+}
+
+TEST(ReportPage, PageThatCannotBeWrittenFailsTheRunAfterEveryFile) {
+  TemporaryDirectory work;
+  WriteFileBytes(work / "a.nek", kNetHeader);
+  const ProgramResult result =
+      RunConverterProgram(work.path(), {"--report=nowhere/run.html", "a.nek"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput, "'a.nek' -> 'a.nek.tvnek'\n");
+  EXPECT_EQ(result.standardError, "nek2travix: nowhere/run.html: No such file or directory\n");
+  EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"a.nek", "a.nek.tvnek"}));
+}
+
+// Killed by SIGTERM while a large net is being written, once its small
+// nets are done: with workers the page lists every file whose line was
+// printed and says what ended the run; without, there is no page.
+TEST(ReportPage, RunEndedByASignalHasAPageOnlyWithWorkers) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "4"}}) {
+    SCOPED_TRACE(options.empty() ? "in one process" : "with -j 4");
+    TemporaryDirectory work;
+    std::vector<std::string> arguments = options;
+    arguments.push_back("--report=run.html");
+    for (int i = 0; i < 6; ++i) {
+      arguments.push_back(NumberedNetName(i, 1));
+      WriteFileBytes(work / arguments.back(), kNetHeader);
+    }
+    for (const char* name : {"a.nek", "b.nek", "c.nek", "d.nek"}) {
+      arguments.push_back(name);
+      WriteFileBytes(work / name, ManyPlacesNet(20000));
+    }
+    const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+    const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
+    ASSERT_TRUE(WaitWhileRunning(*run, smallOnesWritten));
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
+    ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
+    const ProgramResult result = run->Finish();
+
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
+    EXPECT_FALSE(HoldsTemporaryFile(work.path()));
+    if (options.empty()) {
+      EXPECT_FALSE(FileExists(work / "run.html"));
+      continue;
+    }
+    const std::string page = ReadFileBytes(work / "run.html");
+    ASSERT_EQ(XmlWellFormednessError(page), "");
+    const std::vector<SvgElement> elements = SvgElements(page);
+    EXPECT_EQ(RowsWithoutSeconds(elements).size(), Lines(result.standardOutput).size());
+    bool said = false;
+    for (const SvgElement& paragraph : SvgElementsTagged(elements, "p"))
+      said = said || paragraph.text.find("ended by signal 15") != std::string::npos;
+    EXPECT_TRUE(said);
+  }
+}
+
+// What a browser makes of the page, chromium-headless-shell given path and
+// its options, with time for the pictures to load.
+std::string BrowserDom(const std::string& path, const std::string& options = "") {
+  const std::string command =
+      "chromium-headless-shell --no-sandbox --disable-gpu " + options +
+      " --virtual-time-budget=10000 --dump-dom 'file://" + path + "' 2>/dev/null";
+  std::string dom;
+  FILE* browser = popen(command.c_str(), "r");
+  if (browser == nullptr) return dom;
+  char buffer[4096];
+  for (size_t count; (count = fread(buffer, 1, sizeof buffer, browser)) > 0;)
+    dom.append(buffer, count);
+  EXPECT_EQ(pclose(browser), 0) << command;
+  return dom;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// In a real browser the table has a row for every file once the page's
+// script has run, and the picture of the tricky name, whose file name and
+// text hold a Latin-1 letter, has loaded: a page beside it holds the
+// report in a frame and writes what it finds there into its own text.
+TEST(ReportPage, BrowserShowsEveryRowAndLoadsThePictures) {
+  TemporaryDirectory work;
+  const ReportedTree run = ConvertTree(work, {"--svg", "--report=pages/run.html"});
+  const size_t rows = RowsWithoutSeconds(SvgElements(run.page)).size();
+  ASSERT_GT(rows, 10u);
+
+  const std::string dom = BrowserDom(work / "pages/run.html");
+  const size_t body = dom.find("<tbody>");
+  ASSERT_NE(body, std::string::npos) << dom;
+  EXPECT_EQ(CountOf(dom.substr(body), "<tr"), rows);
+  EXPECT_NE(dom.find(std::to_string(rows) + " of " + std::to_string(rows) + " files shown"),
+            std::string::npos)
+      << "the page's script has run";
+  EXPECT_EQ(CountOf(dom, "picture not found"), 1u) << "said in the script alone";
+
+  WriteFileBytes(work / "pages/probe.html", R"(<!DOCTYPE html>
+<html><body><iframe id="report" src="run.html" width="1200" height="800"></iframe>
+<pre id="width">no picture</pre><pre id="sorted"></pre><pre id="filtered"></pre>
+<script>
+function say(what, text) { document.getElementById(what).textContent = what + ' ' + text; }
+// Whether the places column reads in the order given, an empty cell lowest.
+function placesInOrder(page, direction) {
+  var last = direction * -Infinity;
+  var rows = page.querySelectorAll('tbody tr');
+  for (var i = 0; i < rows.length; ++i) {
+    var text = rows[i].cells[4].textContent;
+    var value = text === '' ? -Infinity : parseFloat(text);
+    if (direction * (value - last) < 0) return false;
+    last = value;
+  }
+  return true;
+}
+document.getElementById('report').onload = function () {
+  var page = this.contentDocument;
+  var places = page.querySelectorAll('th')[4];
+  places.click();
+  var up = placesInOrder(page, 1);
+  places.click();
+  say('sorted', up + ' ' + placesInOrder(page, -1));
+  var filter = page.getElementById('filter');
+  filter.value = '<&]]>';
+  filter.dispatchEvent(new Event('input'));
+  var byText = page.getElementById('shown').textContent;
+  filter.value = '';
+  var status = page.getElementById('status');
+  status.value = 'failed';
+  status.dispatchEvent(new Event('change'));
+  say('filtered', byText + ', ' + page.getElementById('shown').textContent);
+  var images = page.images;
+  for (var i = 0; i < images.length; ++i) {
+    var image = images[i];
+    if (image.alt.indexOf('\u00DC') === -1) continue;
+    var sayWidth = function () { say('width', image.naturalWidth); };
+    image.scrollIntoView();
+    if (image.complete) sayWidth(); else image.addEventListener('load', sayWidth);
+  }
+};
+</script></body></html>
+)");
+  const std::string probed = BrowserDom(work / "pages/probe.html", "--allow-file-access-from-files");
+  auto said = [&probed](const std::string& what) {
+    const std::string lead = "<pre id=\"" + what + "\">";
+    const size_t start = probed.find(lead);
+    if (start == std::string::npos) return std::string();
+    const size_t text = start + lead.size();
+    return probed.substr(text, probed.find("</pre>", text) - text);
+  };
+  EXPECT_EQ(said("sorted"), "sorted true true") << "by places, up and then down";
+  size_t failedRows = 0;
+  for (const std::vector<std::string>& row : RowsWithoutSeconds(SvgElements(run.page)))
+    if (row.at(1) == "failed") ++failedRows;
+  EXPECT_EQ(said("filtered"), "filtered 1 of " + std::to_string(rows) + " files shown, " +
+                                  std::to_string(failedRows) + " of " + std::to_string(rows) +
+                                  " files shown");
+  const std::string width = said("width");
+  ASSERT_EQ(width.compare(0, 6, "width "), 0) << width;
+  EXPECT_GT(std::atoi(width.c_str() + 6), 0);
+}
+
+}  // namespace
