@@ -176,6 +176,8 @@ TEST(ReportPage, PageInThePlaceOfAnotherFileOfTheRunIsAWrongCommandLine) {
        "The report 'b.nek.svg' is the picture 'b.nek.svg' of the batch."},
       {"the log", {"--log=run.out", "--report=./run.out", "a.nek", "b.nek"},
        "The report './run.out' is the log 'run.out' of the run."},
+      {"the list", {"--files-from=a.nek", "--report=a.nek"},
+       "The report 'a.nek' is the list 'a.nek' of the run."},
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.what);

@@ -54,18 +54,21 @@ std::string DocumentOf(const wxString& file) {
 }
 
 // The log and the report, each checked to stand apart from the files of
-// the batch and from the other; one that does not makes the command line
-// wrong, which is said. The log is opened, and a log made now is checked
-// again, since what its path names may have been a link to the place of
-// another file.
+// the batch, from the list of --files-from and from the other; one that
+// does not makes the command line wrong, which is said. The log is opened,
+// and a log made now is checked again, since what its path names may have
+// been a link to the place of another file.
 bool StartRunFiles() {
   std::vector<RunFile> runFiles;
+  if (runOptions.listGiven && runOptions.listPath != "-")
+    runFiles.push_back({"list", runOptions.listPath});
+  const size_t firstOutput = runFiles.size();
   if (runOptions.logGiven) runFiles.push_back({"log", runOptions.logPath});
   if (runOptions.reportGiven) runFiles.push_back({"report", runOptions.reportPath});
   wxString complaint;
-  for (size_t i = 0; i < runFiles.size(); ++i) {
-    std::vector<RunFile> others(runFiles.begin(), runFiles.begin() + i);
-    if (!StandsApart(runFiles[i], inputFiles, DocumentOf, drawPictures, others, complaint)) {
+  for (size_t i = firstOutput; i < runFiles.size(); ++i) {
+    const std::vector<RunFile> earlier(runFiles.begin(), runFiles.begin() + i);
+    if (!StandsApart(runFiles[i], inputFiles, DocumentOf, drawPictures, earlier, complaint)) {
       WriteStandardError(WrongCommandLineText(complaint));
       return false;
     }
@@ -73,7 +76,9 @@ bool StartRunFiles() {
   if (runOptions.logGiven) {
     bool made = false;
     OpenRunLog(runOptions.logPath, made);
-    if (made && !StandsApart(runFiles[0], inputFiles, DocumentOf, drawPictures, {}, complaint)) {
+    const std::vector<RunFile> list(runFiles.begin(), runFiles.begin() + firstOutput);
+    if (made && !StandsApart(runFiles[firstOutput], inputFiles, DocumentOf, drawPictures, list,
+                             complaint)) {
       RemoveRunLog();
       WriteStandardError(WrongCommandLineText(complaint));
       return false;
