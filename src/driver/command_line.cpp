@@ -135,7 +135,8 @@ const char helpText[] =
     "     not be written, or the list, the log or the report could not be read or\n"
     "     written\n"
     "  2  wrong command line, or a log or report that is a FILE, the document\n"
-    "     or picture of one, or the other of the two; nothing was converted\n"
+    "     or picture of one, the list, or the other of the two; nothing was\n"
+    "     converted\n"
     "\n"
     "Report bugs to: nek2travix@example.org\n";
 
