@@ -53,8 +53,8 @@ struct ReportedTree {
 };
 
 // Converts in work a fresh tree of the end-to-end cases, the failure
-// examples and the net of the tricky name, a directory in the place of
-// one document, and a file that is not there; the tree's regular files
+// examples, the net of the tricky name and twenty small nets, a directory
+// in the place of one document, and a file that is not there; the tree's regular files
 // afterwards, and the page at pages/run.html when one was asked for.
 ReportedTree ConvertTree(const TemporaryDirectory& work, std::vector<std::string> options) {
   const std::string tree = work / "tree";
@@ -67,6 +67,9 @@ ReportedTree ConvertTree(const TemporaryDirectory& work, std::vector<std::string
         WriteFileBytes(tree + "/" + name, ReadFileBytes(directory + "/" + name));
   }
   WriteFileBytes(tree + "/" + kTrickyName + ".nek", NetWithPlaceNamed(kTrickyName));
+  // Enough rows that a browser's view holds only some of them.
+  for (size_t i = 0; i < 20; ++i)
+    WriteFileBytes(tree + "/" + NumberedNetName(i, 2), ManyPlacesNet(1));
   mkdir((tree + "/unwritable.nek.tvnek").c_str(), 0755);
   options.insert(options.end(), {"tree/*.nek", "missing.nek"});
   ReportedTree run;
@@ -132,8 +135,8 @@ TEST(ReportPage, EveryFileHasARowFailuresFirstAndEveryPictureLinkedIsThere) {
     const std::vector<SvgElement> images = SvgElementsTagged(page, "img");
     EXPECT_EQ(images.size(), rows.size() - failedRows);
     for (const SvgElement& image : images) {
-      const std::string picture = work / "pages/" + PercentDecoded(image.attributes.at("src"));
-      EXPECT_TRUE(FileExists(picture)) << image.attributes.at("src");
+      const std::string picture = work / "pages/" + PercentDecoded(image.attributes.at("data-src"));
+      EXPECT_TRUE(FileExists(picture)) << image.attributes.at("data-src");
       EXPECT_EQ(image.attributes.at("loading"), "lazy");
     }
 
@@ -247,7 +250,8 @@ TEST(ReportPage, RunEndedByASignalHasAPageOnlyWithWorkers) {
 // its options, with time for the pictures to load.
 std::string BrowserDom(const std::string& path, const std::string& options = "") {
   const std::string command =
-      "chromium-headless-shell --no-sandbox --disable-gpu " + options +
+      "chromium-headless-shell --no-sandbox --disable-gpu --window-size=1200,600 "
+      "--run-all-compositor-stages-before-draw " + options +
       " --virtual-time-budget=10000 --dump-dom 'file://" + path + "' 2>/dev/null";
   std::string dom;
   FILE* browser = popen(command.c_str(), "r");
@@ -267,9 +271,11 @@ size_t CountOf(const std::string& text, const std::string& part) {
 }
 
 // In a real browser the table has a row for every file once the page's
-// script has run, and the picture of the tricky name, whose file name and
-// text hold a Latin-1 letter, has loaded: a page beside it holds the
-// report in a frame and writes what it finds there into its own text.
+// script has run, the pictures near the view are loaded and those far
+// below it not yet, and the table sorts and filters; scrolled to, the
+// picture of the tricky name, whose file name and text hold a Latin-1
+// letter, has loaded. A page beside it holds the report in a frame, acts
+// on it and writes what it finds into its own text.
 TEST(ReportPage, BrowserShowsEveryRowAndLoadsThePictures) {
   TemporaryDirectory work;
   const ReportedTree run = ConvertTree(work, {"--svg", "--report=pages/run.html"});
@@ -284,6 +290,10 @@ TEST(ReportPage, BrowserShowsEveryRowAndLoadsThePictures) {
             std::string::npos)
       << "the page's script has run";
   EXPECT_EQ(CountOf(dom, "picture not found"), 1u) << "said in the script alone";
+  const size_t pictures = CountOf(dom, "<img ");
+  const size_t loaded = CountOf(dom, " src=\"");
+  EXPECT_GT(loaded, 0u) << "the pictures in view are loaded";
+  EXPECT_LT(loaded, pictures) << "those far below the view are not, yet";
 
   WriteFileBytes(work / "pages/probe.html", R"(<!DOCTYPE html>
 <html><body><iframe id="report" src="run.html" width="1200" height="800"></iframe>
@@ -322,9 +332,16 @@ document.getElementById('report').onload = function () {
   for (var i = 0; i < images.length; ++i) {
     var image = images[i];
     if (image.alt.indexOf('\u00DC') === -1) continue;
-    var sayWidth = function () { say('width', image.naturalWidth); };
     image.scrollIntoView();
-    if (image.complete) sayWidth(); else image.addEventListener('load', sayWidth);
+    var tries = 0;
+    var wait = function () {
+      if (image.getAttribute('src') !== null && image.complete) {
+        say('width', image.naturalWidth);
+      } else if (++tries < 200) {
+        setTimeout(wait, 50);
+      }
+    };
+    wait();
   }
 };
 </script></body></html>

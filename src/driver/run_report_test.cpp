@@ -91,7 +91,7 @@ TEST_F(RunReportTest, PageLinksEachPictureRelativeToItself) {
   ASSERT_EQ(XmlWellFormednessError(page), "");
   const std::vector<SvgElement> images = SvgElementsTagged(SvgElements(page), "img");
   ASSERT_EQ(images.size(), 1u) << "the file that failed has no picture";
-  EXPECT_EQ(images[0].attributes.at("src"), "../sub/a.nek.svg");
+  EXPECT_EQ(images[0].attributes.at("data-src"), "../sub/a.nek.svg");
   EXPECT_EQ(SvgElementsTagged(SvgElements(page), "tr").size(), 3u);
   EXPECT_EQ(ListDirectory(work_ / "pages"), std::vector<std::string>{"run.html"});
 }

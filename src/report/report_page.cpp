@@ -21,13 +21,16 @@ td.reason { min-width: 14em; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; }
 tr.failed td { background: #fbe6e6; }
 tr.failed td.status { color: #a00000; font-weight: bold; }
-td.picture img { max-width: 16em; max-height: 10em; border: 1px solid #d8d8d8; }
+td.picture img { width: 16em; height: 10em; object-fit: contain; border: 1px solid #d8d8d8; }
 @media print { th { position: static; } }
 )";
 
 // Sorts the rows by a column when its head is clicked, again the other way
 // round, and shows only the rows of the status chosen that hold the text
-// typed. A picture that cannot be loaded is said in its cell.
+// typed. A picture is loaded only once its row comes near the view: not
+// every browser defers loading="lazy" images, and one that does not would
+// load the pictures of every row before it shows the page. A picture that
+// cannot be loaded is said in its cell.
 const char16_t kScript[] = uR"(
 (function () {
   var table = document.getElementById('files');
@@ -47,10 +50,11 @@ const char16_t kScript[] = uR"(
     rows.forEach(function (row) {
       var show = (wanted === '' || row.getAttribute('data-status') === wanted) &&
           texts[row.order].indexOf(text) !== -1;
-      row.hidden = !show;
+      if (row.hidden === show) row.hidden = !show;
       if (show) ++count;
     });
     shown.textContent = count + ' of ' + rows.length + ' files shown';
+    lookSoon();
   }
 
   function keyOf(row, column, numeric) {
@@ -72,24 +76,48 @@ const char16_t kScript[] = uR"(
         return direction * order || a.order - b.order;
       });
       rows.forEach(function (row) { body.appendChild(row); });
+      lookSoon();
     });
   });
 
-  Array.prototype.forEach.call(document.images, function (image) {
-    function sayMissing() {
+  var pending = Array.prototype.slice.call(document.querySelectorAll('img[data-src]'));
+  function load(image) {
+    image.addEventListener('error', function () {
       image.parentNode.parentNode.replaceChild(
           document.createTextNode('picture not found'), image.parentNode);
-    }
-    if (image.complete && image.naturalWidth === 0) {
-      sayMissing();
-    } else {
-      image.addEventListener('error', sayMissing);
-    }
-  });
+    });
+    image.src = image.getAttribute('data-src');
+  }
+  // Loads the pictures of the rows shown that lie within two screens of
+  // the view, once a frame at most.
+  var looking = false;
+  function loadNearView() {
+    looking = false;
+    var reach = window.innerHeight * 2;
+    var near = [];
+    pending = pending.filter(function (image) {
+      if (image.getClientRects().length === 0) return true;
+      var box = image.getBoundingClientRect();
+      if (box.bottom < -reach || box.top > reach) return true;
+      near.push(image);
+      return false;
+    });
+    // Measured first, then loaded: a load between two measures would have
+    // the whole table laid out again.
+    near.forEach(load);
+  }
+  function lookSoon() {
+    if (looking) return;
+    looking = true;
+    window.requestAnimationFrame(loadNearView);
+  }
+  window.addEventListener('scroll', lookSoon);
+  window.addEventListener('resize', lookSoon);
 
   filter.addEventListener('input', update);
   status.addEventListener('change', update);
   update();
+  loadNearView();
 })();
 )";
 
@@ -140,7 +168,7 @@ void PictureCell(MarkupWriter& writer, const ReportRow& row) {
   writer.Open();
   writer.Start(u"a").TextAttribute(u"href", link).Open();
   writer.Start(u"img")
-      .TextAttribute(u"src", link)
+      .TextAttribute(u"data-src", link)
       .Attribute(u"loading", u"lazy")
       .TextAttribute(u"alt", u"picture of " + row.input)
       .End();

@@ -121,7 +121,7 @@ TEST_F(ReportPageTest, FailuresComeFirstAndEachRowSaysWhatBecameOfItsFile) {
 
   const std::vector<SvgElement> images = SvgElementsTagged(elements, "img");
   ASSERT_EQ(images.size(), 1u) << "only the file with a picture links one";
-  EXPECT_EQ(images[0].attributes.at("src"), "a.nek.svg");
+  EXPECT_EQ(images[0].attributes.at("data-src"), "a.nek.svg");
   EXPECT_EQ(images[0].attributes.at("loading"), "lazy");
   EXPECT_EQ(SvgElementsTagged(elements, "a").at(0).attributes.at("href"), "a.nek.svg");
 
