@@ -1,9 +1,9 @@
 #!/bin/sh
 # Times --report on a batch of COUNT small nets (default 10,000, N = 10
 # each, with --svg): the run with and without the page, the page's size,
-# and how long a headless browser takes to open the page and run its
-# script, and how many pictures it loaded for the view (the page loads the
-# others as they are scrolled near).
+# how long a headless browser takes from the start of loading the page to
+# the end of its script, and how many pictures it put in for the view (the
+# page puts in the others as they are scrolled near).
 #   bench/report.sh [--count COUNT] [--binary BINARY]
 # Without --binary a Release binary is built in BENCH_BUILD_DIR (default
 # build-bench). Needs chromium-headless-shell and /usr/bin/time.
@@ -35,19 +35,29 @@ timed() {
 }
 
 cd "$work"
-without=$(timed "$binary" -q -j 0 --svg 'nets/*.nek')
-with=$(timed "$binary" -q -j 0 --svg --report=run.html 'nets/*.nek')
+# Each run writes its documents and pictures afresh, replacing none.
+fresh_run() {
+  find nets -name '*.tvnek' -delete -o -name '*.svg' -delete
+  timed "$binary" -q -j 0 --svg "$@" 'nets/*.nek'
+}
+without=$(fresh_run)
+with=$(fresh_run --report=run.html)
 rows=$(grep -c '^<tr data-status' run.html)
 bytes=$(wc -c <run.html)
-browse() {
-  chromium-headless-shell --no-sandbox --disable-gpu --window-size=1200,800 \
-    --run-all-compositor-stages-before-draw --dump-dom "file://$work/run.html" 2>/dev/null
-}
-start=$(date +%s.%N)
-browse >dom.html
-browser=$(awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { printf "%.2f", end - start }')
+# A copy of the page notes in its title when its script has run, in
+# milliseconds from the start of the page's loading.
+python3 - run.html timed.html <<'PYTHON'
+import sys
+page = open(sys.argv[1], encoding="utf-8").read()
+page = page.replace("  loadNearView();\n})();",
+                    "  loadNearView();\n  document.title = 'ready ' + Math.round(performance.now());\n})();")
+open(sys.argv[2], "w", encoding="utf-8").write(page)
+PYTHON
+chromium-headless-shell --no-sandbox --disable-gpu --window-size=1200,800 \
+  --run-all-compositor-stages-before-draw --dump-dom "file://$work/timed.html" 2>/dev/null >dom.html
+ready=$(grep -o '<title>ready [0-9]*' dom.html | sed 's/.* //')
 shown=$(grep -o '[0-9]* of [0-9]* files shown' dom.html || echo "script did not run")
-loaded=$(grep -o ' src="' dom.html | wc -l)
-printf '%8s %10s %8s %10s %10s %10s %8s  %s\n' files page_bytes rows without_s with_s browser_s loaded script
-printf '%8s %10s %8s %10s %10s %10s %8s  %s\n' "$count" "$bytes" "$rows" "$without" "$with" "$browser" \
+loaded=$(grep -o '<img ' dom.html | wc -l)
+printf '%8s %10s %8s %10s %10s %9s %8s  %s\n' files page_bytes rows without_s with_s ready_ms loaded script
+printf '%8s %10s %8s %10s %10s %9s %8s  %s\n' "$count" "$bytes" "$rows" "$without" "$with" "$ready" \
   "$loaded" "$shown"

@@ -132,12 +132,11 @@ TEST(ReportPage, EveryFileHasARowFailuresFirstAndEveryPictureLinkedIsThere) {
     EXPECT_EQ(failedRows, failedLines + 1) << "failures come first";
     for (size_t i = failedRows; i < rows.size(); ++i) EXPECT_EQ(rows[i].at(1), "written");
 
-    const std::vector<SvgElement> images = SvgElementsTagged(page, "img");
-    EXPECT_EQ(images.size(), rows.size() - failedRows);
-    for (const SvgElement& image : images) {
-      const std::string picture = work / "pages/" + PercentDecoded(image.attributes.at("data-src"));
-      EXPECT_TRUE(FileExists(picture)) << image.attributes.at("data-src");
-      EXPECT_EQ(image.attributes.at("loading"), "lazy");
+    const std::vector<SvgElement> links = SvgElementsTagged(page, "a");
+    EXPECT_EQ(links.size(), rows.size() - failedRows);
+    for (const SvgElement& link : links) {
+      const std::string picture = work / "pages/" + PercentDecoded(link.attributes.at("href"));
+      EXPECT_TRUE(FileExists(picture)) << link.attributes.at("href");
     }
 
     const std::string trickyLetters = Latin1ToUtf8(kTrickyName);
@@ -290,8 +289,8 @@ TEST(ReportPage, BrowserShowsEveryRowAndLoadsThePictures) {
             std::string::npos)
       << "the page's script has run";
   EXPECT_EQ(CountOf(dom, "picture not found"), 1u) << "said in the script alone";
-  const size_t pictures = CountOf(dom, "<img ");
-  const size_t loaded = CountOf(dom, " src=\"");
+  const size_t pictures = CountOf(dom, "<a href=");
+  const size_t loaded = CountOf(dom, "<img loading=\"lazy\"");
   EXPECT_GT(loaded, 0u) << "the pictures in view are loaded";
   EXPECT_LT(loaded, pictures) << "those far below the view are not, yet";
 
@@ -328,14 +327,15 @@ document.getElementById('report').onload = function () {
   status.value = 'failed';
   status.dispatchEvent(new Event('change'));
   say('filtered', byText + ', ' + page.getElementById('shown').textContent);
-  var images = page.images;
-  for (var i = 0; i < images.length; ++i) {
-    var image = images[i];
-    if (image.alt.indexOf('\u00DC') === -1) continue;
-    image.scrollIntoView();
+  var rows = page.querySelectorAll('tbody tr');
+  for (var i = 0; i < rows.length; ++i) {
+    var row = rows[i];
+    if (row.cells[0].textContent.indexOf('\u00DC') === -1) continue;
+    row.scrollIntoView();
     var tries = 0;
     var wait = function () {
-      if (image.getAttribute('src') !== null && image.complete) {
+      var image = row.querySelector('img');
+      if (image !== null && image.complete) {
         say('width', image.naturalWidth);
       } else if (++tries < 200) {
         setTimeout(wait, 50);

@@ -89,9 +89,9 @@ TEST_F(RunReportTest, PageLinksEachPictureRelativeToItself) {
   EXPECT_EQ(run.standardError, "");
   const std::string page = ReadFileBytes(work_ / "pages/run.html");
   ASSERT_EQ(XmlWellFormednessError(page), "");
-  const std::vector<SvgElement> images = SvgElementsTagged(SvgElements(page), "img");
-  ASSERT_EQ(images.size(), 1u) << "the file that failed has no picture";
-  EXPECT_EQ(images[0].attributes.at("data-src"), "../sub/a.nek.svg");
+  const std::vector<SvgElement> links = SvgElementsTagged(SvgElements(page), "a");
+  ASSERT_EQ(links.size(), 1u) << "the file that failed has no picture";
+  EXPECT_EQ(links[0].attributes.at("href"), "../sub/a.nek.svg");
   EXPECT_EQ(SvgElementsTagged(SvgElements(page), "tr").size(), 3u);
   EXPECT_EQ(ListDirectory(work_ / "pages"), std::vector<std::string>{"run.html"});
 }
@@ -99,7 +99,7 @@ TEST_F(RunReportTest, PageLinksEachPictureRelativeToItself) {
 TEST_F(RunReportTest, WithoutPicturesNoneIsLinked) {
   const ReportedRun run = Run(work_ / "run.html");
   EXPECT_TRUE(run.ended);
-  EXPECT_TRUE(SvgElementsTagged(SvgElements(ReadFileBytes(work_ / "run.html")), "img").empty());
+  EXPECT_TRUE(SvgElementsTagged(SvgElements(ReadFileBytes(work_ / "run.html")), "a").empty());
 }
 
 // A page that cannot be made is said once, with its reason, and leaves an

@@ -21,15 +21,17 @@ td.reason { min-width: 14em; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; }
 tr.failed td { background: #fbe6e6; }
 tr.failed td.status { color: #a00000; font-weight: bold; }
+td.picture a { display: inline-block; width: 16em; height: 10em; }
 td.picture img { width: 16em; height: 10em; object-fit: contain; border: 1px solid #d8d8d8; }
 @media print { th { position: static; } }
 )";
 
 // Sorts the rows by a column when its head is clicked, again the other way
 // round, and shows only the rows of the status chosen that hold the text
-// typed. A picture is loaded only once its row comes near the view: not
-// every browser defers loading="lazy" images, and one that does not would
-// load the pictures of every row before it shows the page. A picture that
+// typed. The page holds a link to each picture; the picture itself takes
+// the link's place once its row comes near the view. Images in the page
+// from the start would cost a browser time for each row before it shows
+// any, and not every browser defers loading="lazy" ones. A picture that
 // cannot be loaded is said in its cell.
 const char16_t kScript[] = uR"(
 (function () {
@@ -80,13 +82,17 @@ const char16_t kScript[] = uR"(
     });
   });
 
-  var pending = Array.prototype.slice.call(document.querySelectorAll('img[data-src]'));
-  function load(image) {
+  var pending = Array.prototype.slice.call(document.querySelectorAll('td.picture a'));
+  // Puts the picture that link leads to in its place.
+  function load(link) {
+    var image = document.createElement('img');
+    image.setAttribute('loading', 'lazy');
+    image.alt = 'picture of ' + link.parentNode.parentNode.cells[0].textContent;
     image.addEventListener('error', function () {
-      image.parentNode.parentNode.replaceChild(
-          document.createTextNode('picture not found'), image.parentNode);
+      link.parentNode.replaceChild(document.createTextNode('picture not found'), link);
     });
-    image.src = image.getAttribute('data-src');
+    image.src = link.getAttribute('href');
+    link.replaceChild(image, link.firstChild);
   }
   // Loads the pictures of the rows shown that lie within two screens of
   // the view, once a frame at most.
@@ -95,11 +101,11 @@ const char16_t kScript[] = uR"(
     looking = false;
     var reach = window.innerHeight * 2;
     var near = [];
-    pending = pending.filter(function (image) {
-      if (image.getClientRects().length === 0) return true;
-      var box = image.getBoundingClientRect();
+    pending = pending.filter(function (link) {
+      if (link.getClientRects().length === 0) return true;
+      var box = link.getBoundingClientRect();
       if (box.bottom < -reach || box.top > reach) return true;
-      near.push(image);
+      near.push(link);
       return false;
     });
     // Measured first, then loaded: a load between two measures would have
@@ -164,15 +170,8 @@ void PictureCell(MarkupWriter& writer, const ReportRow& row) {
     writer.EndWithText(u"td", u"");
     return;
   }
-  const std::u16string link = Ascii(row.pictureLink);
   writer.Open();
-  writer.Start(u"a").TextAttribute(u"href", link).Open();
-  writer.Start(u"img")
-      .TextAttribute(u"data-src", link)
-      .Attribute(u"loading", u"lazy")
-      .TextAttribute(u"alt", u"picture of " + row.input)
-      .End();
-  writer.Close(u"a");
+  writer.Start(u"a").TextAttribute(u"href", Ascii(row.pictureLink)).EndWithText(u"a", u"picture");
   writer.Close(u"td");
 }
 

@@ -119,11 +119,10 @@ TEST_F(ReportPageTest, FailuresComeFirstAndEachRowSaysWhatBecameOfItsFile) {
   EXPECT_EQ(written[kLine], "");
   EXPECT_EQ(written[kDocument], "a.nek.tvnek");
 
-  const std::vector<SvgElement> images = SvgElementsTagged(elements, "img");
-  ASSERT_EQ(images.size(), 1u) << "only the file with a picture links one";
-  EXPECT_EQ(images[0].attributes.at("data-src"), "a.nek.svg");
-  EXPECT_EQ(images[0].attributes.at("loading"), "lazy");
-  EXPECT_EQ(SvgElementsTagged(elements, "a").at(0).attributes.at("href"), "a.nek.svg");
+  const std::vector<SvgElement> links = SvgElementsTagged(elements, "a");
+  ASSERT_EQ(links.size(), 1u) << "only the file with a picture links one";
+  EXPECT_EQ(links[0].attributes.at("href"), "a.nek.svg");
+  EXPECT_TRUE(SvgElementsTagged(elements, "img").empty()) << "the script makes the images";
 
   const std::vector<SvgElement> paragraphs = SvgElementsTagged(elements, "p");
   ASSERT_FALSE(paragraphs.empty());
@@ -152,8 +151,6 @@ TEST_F(ReportPageTest, TextsReadBackAsTheyWereGiven) {
   EXPECT_EQ(cells[0][kFile], utf8Name);
   EXPECT_EQ(cells[0][kReason], "control character U+0001 in a place name <&>");
   EXPECT_EQ(cells[0][kDocument], utf8Name + ".tvnek");
-  EXPECT_EQ(SvgElementsTagged(elements, "img").at(0).attributes.at("alt"),
-            "picture of " + utf8Name);
   bool ended = false;
   for (const SvgElement& paragraph : SvgElementsTagged(elements, "p"))
     ended = ended || paragraph.text.find("ended by signal 15") != std::string::npos;
