@@ -53,8 +53,9 @@ page = page.replace("  loadNearView();\n})();",
                     "  loadNearView();\n  document.title = 'ready ' + Math.round(performance.now());\n})();")
 open(sys.argv[2], "w", encoding="utf-8").write(page)
 PYTHON
-chromium-headless-shell --no-sandbox --disable-gpu --window-size=1200,800 \
-  --run-all-compositor-stages-before-draw --dump-dom "file://$work/timed.html" 2>/dev/null >dom.html
+timeout 300 chromium-headless-shell --no-sandbox --disable-gpu --window-size=1200,800 \
+  --run-all-compositor-stages-before-draw --dump-dom "file://$work/timed.html" 2>/dev/null >dom.html ||
+  echo "the browser did not end within 300 s" >&2
 ready=$(grep -o '<title>ready [0-9]*' dom.html | sed 's/.* //')
 shown=$(grep -o '[0-9]* of [0-9]* files shown' dom.html || echo "script did not run")
 loaded=$(grep -o '<img ' dom.html | wc -l)
