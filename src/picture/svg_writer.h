@@ -13,8 +13,8 @@
 void AppendNumber(std::u16string& text, double value);
 
 // Writes elements into a format target. The markup, which is ASCII, is
-// gathered and handed to the formatter in large pieces; text goes to it
-// at once, to be escaped.
+// gathered as its bytes and handed to the target in large pieces; text
+// goes to the formatter at once, to be escaped.
 class SvgWriter {
  public:
   explicit SvgWriter(xercesc::XMLFormatTarget& target);
@@ -40,15 +40,19 @@ class SvgWriter {
   // Ends the start tag, writes text escaped and closes the element.
   void EndWithText(std::u16string_view tag, std::u16string_view text);
   void Close(std::u16string_view tag);
-  // Hands the markup gathered so far to the formatter.
+  // Hands the markup gathered so far to the target.
   void Flush();
 
  private:
   static constexpr size_t kMarkupBlock = 16 * 1024;
   void Markup(std::u16string_view markup);
+  void Markup(char16_t character) { markup_ += static_cast<char>(character); }
+  // ' name="'
+  void AttributeName(std::u16string_view name);
 
+  xercesc::XMLFormatTarget& target_;
   xercesc::XMLFormatter formatter_;
-  std::u16string markup_;
+  std::string markup_;
 };
 
 #endif  // NEK2TRAVIX_PICTURE_SVG_WRITER_H_
