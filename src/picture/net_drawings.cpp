@@ -17,10 +17,6 @@ bool HasTag(const DOMElement* element, std::u16string_view tag) {
   return View(element->getTagName()) == tag;
 }
 
-std::u16string_view AttributeOf(const DOMElement* element, const XMLCh* name) {
-  return View(element->getAttribute(name));
-}
-
 bool IsNamed(const XMLCh* text, std::u16string_view name) {
   for (const char16_t letter : name)
     if (*text++ != letter) return false;
@@ -52,6 +48,13 @@ void ReadAttributes(const DOMElement* element, const std::u16string_view (&names
       break;
     }
   }
+}
+
+std::u16string_view AttributeOf(const DOMElement* element, std::u16string_view name) {
+  const std::u16string_view names[] = {name};
+  std::u16string_view values[1];
+  ReadAttributes(element, names, values);
+  return values[0];
 }
 
 // The element after node among its siblings, or node itself when it is
@@ -199,8 +202,9 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
   const DOMElement* graphics = nullptr;
   for (const DOMElement* child = FirstElement(node); child != nullptr;
        child = NextElement(child)) {
-    if (HasTag(child, u"graphics")) graphics = child;
-    if (!HasTag(child, u"attribute")) continue;
+    const std::u16string_view tag = View(child->getTagName());
+    if (tag == u"graphics") graphics = child;
+    if (tag != u"attribute") continue;
     const std::u16string_view attribute = AttributeOf(child, u"name");
     if (attribute == NameAttribute(shape)) name.Read(child, NameShown);
     if (attribute == MarkAttribute(shape)) mark = TextOf(child);
@@ -245,8 +249,9 @@ void Gathering::Edge(const DOMElement* edge) {
   const DOMElement* graphics = nullptr;
   for (const DOMElement* child = FirstElement(edge); child != nullptr;
        child = NextElement(child)) {
-    if (HasTag(child, u"graphics")) graphics = child;
-    if (!HasTag(child, u"attribute")) continue;
+    const std::u16string_view tag = View(child->getTagName());
+    if (tag == u"graphics") graphics = child;
+    if (tag != u"attribute") continue;
     const std::u16string_view attribute = AttributeOf(child, u"name");
     if (attribute == u"Name") name.Read(child, NameShown);
     if (attribute == u"Multiplicity") multiplicity.Read(child, MultiplicityShown);
@@ -301,7 +306,9 @@ bool ComesBefore(const NetDrawings& a, const NetDrawings& b) {
 std::vector<NetDrawings> Gathering::Finish() {
   for (NetDrawings& net : nets_) FindArcEnds(net);
   std::sort(nets_.begin(), nets_.end(), ComesBefore);
-  return std::move(nets_);
+  std::vector<NetDrawings> nets = std::move(nets_);
+  *this = Gathering();
+  return nets;
 }
 
 bool ShapeOfClass(std::u16string_view name, NodeShape& shape) {
@@ -318,25 +325,6 @@ bool ShapeOfClass(std::u16string_view name, NodeShape& shape) {
     return true;
   }
   return false;
-}
-
-void GatherNodeClasses(const DOMElement* nodeClasses, Gathering& gathering) {
-  for (const DOMElement* nodeClass = FirstChild(nodeClasses, u"nodeclass"); nodeClass != nullptr;
-       nodeClass = NextSibling(nodeClass, u"nodeclass")) {
-    NodeShape shape = NodeShape::kPlace;
-    if (!ShapeOfClass(AttributeOf(nodeClass, u"name"), shape)) continue;
-    for (const DOMElement* node = FirstChild(nodeClass, u"node"); node != nullptr;
-         node = NextSibling(node, u"node"))
-      gathering.Node(shape, node);
-  }
-}
-
-void GatherEdgeClasses(const DOMElement* edgeClasses, Gathering& gathering) {
-  for (const DOMElement* edgeClass = FirstChild(edgeClasses, u"edgeclass"); edgeClass != nullptr;
-       edgeClass = NextSibling(edgeClass, u"edgeclass"))
-    for (const DOMElement* edge = FirstChild(edgeClass, u"edge"); edge != nullptr;
-         edge = NextSibling(edge, u"edge"))
-      gathering.Edge(edge);
 }
 
 }  // namespace
@@ -360,15 +348,75 @@ bool ReadCoordinate(std::u16string_view text, double& value) {
   return true;
 }
 
-std::vector<NetDrawings> GatherDrawings(const DOMDocument* document) {
-  Gathering gathering;
-  const DOMElement* root = document->getDocumentElement();
-  for (const DOMElement* part = FirstElement(root); part != nullptr; part = NextElement(part)) {
-    if (HasTag(part, u"nodeclasses")) GatherNodeClasses(part, gathering);
-    if (HasTag(part, u"edgeclasses")) GatherEdgeClasses(part, gathering);
+// Where the walk is: the parts of the root element and the class elements
+// under them whose node and edge children it gathers.
+class DrawingsReader::Walk {
+ public:
+  void Show(const DOMElement* element) {
+    const XMLCh* tag = element->getTagName();
+    if (*tag == u'n') ShowNodeElement(tag, element);
+    if (*tag == u'e') ShowEdgeElement(tag, element);
   }
-  return gathering.Finish();
+
+  std::vector<NetDrawings> Drawings() { return gathering_.Finish(); }
+
+ private:
+  void ShowNodeElement(const XMLCh* tag, const DOMElement* element) {
+    const DOMNode* parent = element->getParentNode();
+    if (IsNamed(tag, u"node")) {
+      if (parent == nodeClass_) gathering_.Node(shape_, element);
+    } else if (IsNamed(tag, u"nodeclass")) {
+      const bool known = parent == nodeClasses_ &&
+                         ShapeOfClass(AttributeOf(element, u"name"), shape_);
+      nodeClass_ = known ? element : nullptr;
+    } else if (IsNamed(tag, u"nodeclasses") && IsPart(element)) {
+      nodeClasses_ = element;
+    }
+  }
+
+  void ShowEdgeElement(const XMLCh* tag, const DOMElement* element) {
+    const DOMNode* parent = element->getParentNode();
+    if (IsNamed(tag, u"edge")) {
+      if (parent == edgeClass_) gathering_.Edge(element);
+    } else if (IsNamed(tag, u"edgeclass")) {
+      edgeClass_ = parent == edgeClasses_ ? element : nullptr;
+    } else if (IsNamed(tag, u"edgeclasses") && IsPart(element)) {
+      edgeClasses_ = element;
+    }
+  }
+
+  // A child of the root element; the first of them shown again begins a
+  // new walk.
+  bool IsPart(const DOMElement* element) {
+    const DOMNode* root = element->getParentNode();
+    const DOMNode* above = root == nullptr ? nullptr : root->getParentNode();
+    if (above == nullptr || above->getNodeType() != DOMNode::DOCUMENT_NODE) return false;
+    if (element == firstPart_) *this = Walk();
+    if (firstPart_ == nullptr) firstPart_ = element;
+    return true;
+  }
+
+  Gathering gathering_;
+  const DOMElement* firstPart_ = nullptr;
+  const DOMElement* nodeClasses_ = nullptr;
+  const DOMElement* nodeClass_ = nullptr;
+  NodeShape shape_ = NodeShape::kPlace;
+  const DOMElement* edgeClasses_ = nullptr;
+  const DOMElement* edgeClass_ = nullptr;
+};
+
+DrawingsReader::DrawingsReader() : walk_(std::make_unique<Walk>()) {}
+
+DrawingsReader::~DrawingsReader() = default;
+
+DOMNodeFilter::FilterAction DrawingsReader::acceptNode(const DOMNode* node) const {
+  walk_->Show(static_cast<const DOMElement*>(node));
+  return FILTER_ACCEPT;
 }
+
+DOMNodeFilter::ShowType DrawingsReader::getWhatToShow() const { return SHOW_ELEMENT; }
+
+std::vector<NetDrawings> DrawingsReader::Drawings() { return walk_->Drawings(); }
 
 uint64_t UnplacedDrawings(const std::vector<NetDrawings>& nets) {
   uint64_t unplaced = 0;
