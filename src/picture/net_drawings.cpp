@@ -163,6 +163,35 @@ struct LabelledText {
 
 bool NameShown(std::u16string_view name) { return !name.empty(); }
 
+bool IsNumber(std::u16string_view text) {
+  return !text.empty() && text.find_first_not_of(u"0123456789") == std::u16string_view::npos;
+}
+
+constexpr size_t kMostIdDigits = 18;
+
+// An id as the number it writes when it is written plainly: digits, no
+// leading zero, no more than fit. Two plain ids are the same text just when
+// their numbers are the same, so that an arc's ends are found without
+// reading the ids out of the document again.
+struct IdKey {
+  uint64_t number = 0;
+  bool plain = false;
+};
+
+IdKey KeyOf(std::u16string_view id) {
+  IdKey key;
+  if (!IsNumber(id) || id.size() > kMostIdDigits || (id.size() > 1 && id[0] == u'0')) return key;
+  for (const char16_t digit : id) key.number = key.number * 10 + (digit - u'0');
+  key.plain = true;
+  return key;
+}
+
+// The keys of a net's node ids and arc ends, in the order of its drawings.
+struct NetKeys {
+  std::vector<IdKey> nodes;
+  std::vector<std::pair<IdKey, IdKey>> arcEnds;
+};
+
 class Gathering {
  public:
   void Node(NodeShape shape, const DOMElement* node);
@@ -171,16 +200,20 @@ class Gathering {
 
  private:
   // Most drawings follow one of the same net.
-  NetDrawings& Net(std::u16string_view net) {
-    if (lastNet_ < nets_.size() && nets_[lastNet_].net == net) return nets_[lastNet_];
+  size_t Net(std::u16string_view net) {
+    if (lastNet_ < nets_.size() && nets_[lastNet_].net == net) return lastNet_;
     const auto found = netIndex_.emplace(net, nets_.size());
-    if (found.second) nets_.push_back({net, {}, {}});
+    if (found.second) {
+      nets_.push_back({net, {}, {}});
+      keys_.emplace_back();
+    }
     lastNet_ = found.first->second;
-    return nets_[lastNet_];
+    return lastNet_;
   }
 
   std::unordered_map<std::u16string_view, size_t> netIndex_;
   std::vector<NetDrawings> nets_;
+  std::vector<NetKeys> keys_;
   size_t lastNet_ = SIZE_MAX;
 };
 
@@ -225,7 +258,9 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
     drawing.name = name.text;
     drawing.nameOffset = name.labels.OffsetFor(drawing.id, net);
     drawing.mark = mark;
-    Net(net).nodes.push_back(std::move(drawing));
+    const size_t index = Net(net);
+    keys_[index].nodes.push_back(KeyOf(drawing.id));
+    nets_[index].nodes.push_back(std::move(drawing));
   }
 }
 
@@ -271,27 +306,56 @@ void Gathering::Edge(const DOMElement* edge) {
     arc.nameOffset = name.labels.OffsetFor(id, net);
     arc.multiplicity = multiplicity.text;
     arc.multiplicityOffset = multiplicity.labels.OffsetFor(id, net);
-    Net(net).arcs.push_back(std::move(arc));
+    const size_t index = Net(net);
+    keys_[index].arcEnds.push_back({KeyOf(arc.sourceId), KeyOf(arc.targetId)});
+    nets_[index].arcs.push_back(std::move(arc));
   }
 }
 
-void FindArcEnds(NetDrawings& net) {
-  std::unordered_map<std::u16string_view, size_t> nodeOfId;
-  nodeOfId.reserve(net.nodes.size());
-  for (size_t i = 0; i < net.nodes.size(); ++i) {
-    const auto added = nodeOfId.emplace(net.nodes[i].id, i);
-    if (!added.second) added.first->second = kNoNode;
+// A net's nodes by id, kNoNode for an id that more than one holds: those
+// of plain ids by number, the others by text.
+class NodesById {
+ public:
+  NodesById(const std::vector<NodeDrawing>& nodes, const std::vector<IdKey>& keys) {
+    numbers_.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (keys[i].plain) {
+        numbers_.push_back({keys[i].number, i});
+        continue;
+      }
+      const auto added = texts_.emplace(nodes[i].id, i);
+      if (!added.second) added.first->second = kNoNode;
+    }
+    std::sort(numbers_.begin(), numbers_.end());
+    for (size_t i = 1; i < numbers_.size(); ++i) {
+      if (numbers_[i].first != numbers_[i - 1].first) continue;
+      numbers_[i - 1].second = kNoNode;
+      numbers_[i].second = kNoNode;
+    }
   }
-  for (ArcDrawing& arc : net.arcs) {
-    const auto source = nodeOfId.find(arc.sourceId);
-    const auto target = nodeOfId.find(arc.targetId);
-    arc.source = source == nodeOfId.end() ? kNoNode : source->second;
-    arc.target = target == nodeOfId.end() ? kNoNode : target->second;
-  }
-}
 
-bool IsNumber(std::u16string_view text) {
-  return !text.empty() && text.find_first_not_of(u"0123456789") == std::u16string_view::npos;
+  size_t Find(std::u16string_view id, IdKey key) const {
+    if (!key.plain) {
+      const auto found = texts_.find(id);
+      return found == texts_.end() ? kNoNode : found->second;
+    }
+    const auto found = std::lower_bound(numbers_.begin(), numbers_.end(),
+                                        std::make_pair(key.number, size_t{0}));
+    return found == numbers_.end() || found->first != key.number ? kNoNode : found->second;
+  }
+
+ private:
+  std::vector<std::pair<uint64_t, size_t>> numbers_;
+  std::unordered_map<std::u16string_view, size_t> texts_;
+};
+
+void FindArcEnds(NetDrawings& net, const NetKeys& keys) {
+  const NodesById nodes(net.nodes, keys.nodes);
+  for (size_t i = 0; i < net.arcs.size(); ++i) {
+    ArcDrawing& arc = net.arcs[i];
+    arc.source = nodes.Find(arc.sourceId, keys.arcEnds[i].first);
+    arc.target = nodes.Find(arc.targetId, keys.arcEnds[i].second);
+  }
 }
 
 // Net numbers by their value, then any other net by its text.
@@ -304,7 +368,7 @@ bool ComesBefore(const NetDrawings& a, const NetDrawings& b) {
 }
 
 std::vector<NetDrawings> Gathering::Finish() {
-  for (NetDrawings& net : nets_) FindArcEnds(net);
+  for (size_t i = 0; i < nets_.size(); ++i) FindArcEnds(nets_[i], keys_[i]);
   std::sort(nets_.begin(), nets_.end(), ComesBefore);
   std::vector<NetDrawings> nets = std::move(nets_);
   *this = Gathering();

@@ -86,13 +86,20 @@ TEST_F(NetDrawingsTest, NetsComeInTheOrderOfTheirNumbers) {
 }
 
 // An arc's ends are the graphics of its own net that hold the ids, when
-// exactly one does.
+// exactly one does; ids are texts, numbers or not.
 TEST_F(NetDrawingsTest, ArcEndsAreTheGraphicsOfItsNetThatHoldTheIds) {
   AddNode(placeClassElement, u"p", {{u"10", u"1", u"0", u"0"}, {u"13", u"2", u"0", u"0"}});
   AddNode(transitionClassElement, u"t", {{u"11", u"1", u"40", u"0"}});
   AddNode(transitionClassElement, u"u", {{u"12", u"1", u"80", u"0"}, {u"12", u"1", u"80", u"9"}});
   AddNode(coarsePlaceClassElement, u"c", {{u"14", u"1", u"1-2", u"0"}});
   AddNode(commentClassElement, u"", {{u"50001", u"1", u"5", u"5"}});
+  AddNode(placeClassElement, u"v",
+          {{u"010", u"1", u"0", u"0"},
+           {u"0", u"1", u"0", u"0"},
+           {u"x7", u"1", u"0", u"0"},
+           {u"123456789012345678", u"1", u"0", u"0"},
+           {u"1234567890123456789", u"1", u"0", u"0"}});
+  AddNode(placeClassElement, u"w", {{u"y", u"1", u"0", u"0"}, {u"y", u"1", u"0", u"0"}});
   static const struct {
     const char16_t* source;
     const char16_t* target;
@@ -108,6 +115,10 @@ TEST_F(NetDrawingsTest, ArcEndsAreTheGraphicsOfItsNetThatHoldTheIds) {
       {u"50001", u"11", u"0", true, true, true},
       {u"10", u"14", u"0", true, true, false},
       {u"10", u"11", u"", true, true, false},
+      {u"010", u"10", u"0", true, true, true},
+      {u"00", u"0", u"0", false, true, false},
+      {u"x7", u"y", u"0", true, false, false},
+      {u"123456789012345678", u"1234567890123456789", u"0", true, true, true},
   };
   for (const auto& row : kCases) AddArc(u"1", row.source, row.target, row.pointY);
   const std::vector<NetDrawings> nets = Gathered();
@@ -125,8 +136,8 @@ TEST_F(NetDrawingsTest, ArcEndsAreTheGraphicsOfItsNetThatHoldTheIds) {
     EXPECT_EQ(IsPlaced(net, arc), kCases[i].placed);
     EXPECT_EQ(arc.multiplicity, u"2");
   }
-  // The coarse place without a position and the five arcs not placed.
-  EXPECT_EQ(UnplacedDrawings(nets), 6u);
+  // The coarse place without a position and the seven arcs not placed.
+  EXPECT_EQ(UnplacedDrawings(nets), 8u);
 }
 
 // A drawing's name sits at the offset of the first label graphic of the
