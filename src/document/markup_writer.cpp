@@ -6,21 +6,30 @@
 
 using namespace xercesc;
 
-void AppendNumber(std::u16string& text, double value) {
+namespace {
+
+template <typename Text>
+void AppendRounded(Text& text, double value) {
+  using Character = typename Text::value_type;
   const long long tenths = std::llround(value * 10);
-  char16_t digits[24];
-  char16_t* const end = digits + sizeof digits / sizeof digits[0];
+  Character digits[24];
+  Character* const end = digits + sizeof digits / sizeof digits[0];
   const long long whole = tenths / 10;
   const long long tenth = tenths < 0 ? -(tenths % 10) : tenths % 10;
-  if (tenths < 0 && whole == 0) text += u'-';
+  if (tenths < 0 && whole == 0) text += '-';
   text.append(WriteDecimalBefore(end, whole), end);
   if (tenth == 0) return;
-  text += u'.';
-  text += static_cast<char16_t>(u'0' + tenth);
+  text += '.';
+  text += static_cast<Character>('0' + tenth);
 }
 
+}  // namespace
+
+void AppendNumber(std::u16string& text, double value) { AppendRounded(text, value); }
+
 MarkupWriter::MarkupWriter(XMLFormatTarget& target)
-    : formatter_(u"UTF-8", &target, XMLFormatter::NoEscapes, XMLFormatter::UnRep_CharRef) {
+    : target_(target),
+      formatter_(u"UTF-8", &target, XMLFormatter::NoEscapes, XMLFormatter::UnRep_CharRef) {
   markup_.reserve(kMarkupBlock + 1024);
 }
 
@@ -33,51 +42,43 @@ MarkupWriter& MarkupWriter::Start(std::u16string_view tag) {
 }
 
 MarkupWriter& MarkupWriter::Attribute(std::u16string_view name, std::u16string_view markup) {
-  markup_ += u' ';
-  markup_ += name;
-  markup_ += u"=\"";
-  markup_ += markup;
-  markup_ += u'"';
+  AttributeName(name);
+  for (const char16_t character : markup) Markup(character);
+  markup_ += '"';
   return *this;
 }
 
 MarkupWriter& MarkupWriter::Attribute(std::u16string_view name, double value) {
-  markup_ += u' ';
-  markup_ += name;
-  markup_ += u"=\"";
-  AppendNumber(markup_, value);
-  markup_ += u'"';
+  AttributeName(name);
+  AppendRounded(markup_, value);
+  markup_ += '"';
   return *this;
 }
 
 MarkupWriter& MarkupWriter::TextAttribute(std::u16string_view name, std::u16string_view text) {
-  markup_ += u' ';
-  markup_ += name;
-  markup_ += u"=\"";
+  AttributeName(name);
   Flush();
   formatter_.formatBuf(text.data(), text.size(), XMLFormatter::StdEscapes);
-  markup_ += u'"';
+  markup_ += '"';
   return *this;
 }
 
 MarkupWriter& MarkupWriter::BeginPoints(std::u16string_view name) {
-  markup_ += u' ';
-  markup_ += name;
-  markup_ += u"=\"";
+  AttributeName(name);
   return *this;
 }
 
 MarkupWriter& MarkupWriter::Point(double x, double y) {
-  AppendNumber(markup_, x);
-  markup_ += u',';
-  AppendNumber(markup_, y);
-  markup_ += u' ';
+  AppendRounded(markup_, x);
+  markup_ += ',';
+  AppendRounded(markup_, y);
+  markup_ += ' ';
   return *this;
 }
 
 MarkupWriter& MarkupWriter::EndPoints() {
-  if (markup_.back() == u' ') markup_.pop_back();
-  markup_ += u'"';
+  if (markup_.back() == ' ') markup_.pop_back();
+  markup_ += '"';
   return *this;
 }
 
@@ -86,7 +87,7 @@ void MarkupWriter::Open() { Markup(u">\n"); }
 void MarkupWriter::End() { Markup(u"/>\n"); }
 
 void MarkupWriter::EndWithText(std::u16string_view tag, std::u16string_view text) {
-  markup_ += u'>';
+  markup_ += '>';
   Flush();
   formatter_.formatBuf(text.data(), text.size(), XMLFormatter::StdEscapes);
   Close(tag);
@@ -100,11 +101,18 @@ void MarkupWriter::Close(std::u16string_view tag) {
 
 void MarkupWriter::Flush() {
   if (markup_.empty()) return;
-  formatter_.formatBuf(markup_.data(), markup_.size(), XMLFormatter::NoEscapes);
+  target_.writeChars(reinterpret_cast<const XMLByte*>(markup_.data()), markup_.size(),
+                     &formatter_);
   markup_.clear();
 }
 
+void MarkupWriter::AttributeName(std::u16string_view name) {
+  markup_ += ' ';
+  for (const char16_t character : name) Markup(character);
+  markup_ += "=\"";
+}
+
 void MarkupWriter::Markup(std::u16string_view markup) {
-  markup_ += markup;
+  for (const char16_t character : markup) Markup(character);
   if (markup_.size() >= kMarkupBlock) Flush();
 }

@@ -14,8 +14,8 @@
 void AppendNumber(std::u16string& text, double value);
 
 // Writes elements into a format target. The markup, which is ASCII, is
-// gathered and handed to the formatter in large pieces; text goes to it
-// at once, to be escaped.
+// gathered as its bytes and handed to the target in large pieces; text
+// goes to the formatter at once, to be escaped.
 class MarkupWriter {
  public:
   explicit MarkupWriter(xercesc::XMLFormatTarget& target);
@@ -24,7 +24,7 @@ class MarkupWriter {
 
   // The XML declaration, first in the file.
   void Declaration();
-  // Markup written as it is: it holds no character to escape.
+  // Markup written as it is: ASCII, with no character to escape.
   void Markup(std::u16string_view markup);
   // "<tag" and then attributes; markup holds no character to escape.
   MarkupWriter& Start(std::u16string_view tag);
@@ -43,14 +43,18 @@ class MarkupWriter {
   // Ends the start tag, writes text escaped and closes the element.
   void EndWithText(std::u16string_view tag, std::u16string_view text);
   void Close(std::u16string_view tag);
-  // Hands the markup gathered so far to the formatter.
+  // Hands the markup gathered so far to the target.
   void Flush();
 
  private:
   static constexpr size_t kMarkupBlock = 16 * 1024;
+  void Markup(char16_t character) { markup_ += static_cast<char>(character); }
+  // ' name="'
+  void AttributeName(std::u16string_view name);
 
+  xercesc::XMLFormatTarget& target_;
   xercesc::XMLFormatter formatter_;
-  std::u16string markup_;
+  std::string markup_;
 };
 
 #endif  // NEK2TRAVIX_DOCUMENT_MARKUP_WRITER_H_

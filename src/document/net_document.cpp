@@ -98,11 +98,14 @@ class MemoryFormatTarget : public XMLFormatTarget {
   std::string text_;
 };
 
-// Serialises netDocument into target; false when the engine failed. When
-// memory runs out, output, if given, is abandoned and the exception goes
-// on to the caller, which reports it as such.
-bool SerialiseInto(XMLFormatTarget& target, PendingOutput* output) {
+// Serialises netDocument into target, showing its nodes to reader if
+// given; false when the engine failed. When memory runs out, output, if
+// given, is abandoned and the exception goes on to the caller, which
+// reports it as such.
+bool SerialiseInto(XMLFormatTarget& target, PendingOutput* output,
+                   DOMLSSerializerFilter* reader = nullptr) {
   try {
+    domWriter->setFilter(reader);
     std::unique_ptr<DOMLSOutput, ReleaseLsOutput> destination(
         domImplementation->createLSOutput());
     destination->setEncoding(kOutputEncoding);
@@ -160,7 +163,8 @@ bool WriteFiles(bool named, const OutputPlace& place, CompanionFile* companion,
   if (!BeginFile(named, place, document))
     return OutputFailed(document, failure, needsNamed);
   OutputFormatTarget target(document);
-  const bool serialised = SerialiseInto(target, &document);
+  const bool serialised =
+      SerialiseInto(target, &document, companion == nullptr ? nullptr : companion->reader);
   bytes = document.written;
   if (!serialised && !document.failed) {
     AbandonOutput(document);

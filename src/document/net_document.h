@@ -33,11 +33,14 @@ bool BuildSkeleton();
 
 // A file written beside the document, such as its picture, at place in
 // the document's directory: write puts its text into the output, and it
-// is put in place just before the document. failed is set when the file
-// failed for the companion's sake.
+// is put in place just before the document. reader, when given, is shown
+// the nodes of the document as each serialisation writes them, and must
+// let them all be written. failed is set when the file failed for the
+// companion's sake.
 struct CompanionFile {
   OutputPlace place;
   std::function<void(PendingOutput& output)> write;
+  xercesc::DOMLSSerializerFilter* reader = nullptr;
   bool failed = false;
 };
 

@@ -604,6 +604,47 @@ TEST_F(OutputFileTest, CompanionThatCannotBeNamedHasBothWrittenIntoNamedFiles) {
   }
 }
 
+// Counts the elements the serializer shows it, and lets each be written.
+class ElementCount : public xercesc::DOMLSSerializerFilter {
+ public:
+  FilterAction acceptNode(const xercesc::DOMNode*) const override {
+    ++shown;
+    return FILTER_ACCEPT;
+  }
+  ShowType getWhatToShow() const override { return SHOW_ELEMENT; }
+
+  mutable size_t shown = 0;
+};
+
+// The companion's reader is shown every element of the document before
+// the companion is written, by each writing of the document, into files
+// without a name and again into named ones; the document is as without
+// it, and a document written later is not shown to it.
+TEST_F(OutputFileTest, CompanionReaderIsShownTheDocumentAsEachWritingSerialisesIt) {
+  uint64_t bytes = 0;
+  std::string failure;
+  ASSERT_TRUE(WriteDocument(PlaceOfPath(Output()), bytes, failure)) << failure;
+  const std::string document = ReadFileBytes(Output());
+  const size_t elements = netDocument->getElementsByTagName(u"*")->getLength();
+  outputCalls.link = Link;
+  linkError = EPERM;
+  linkFailures = 1;
+  linkNames.clear();
+  ElementCount reader;
+  std::vector<size_t> shownBeforeWriting;
+  CompanionFile companion = {PlaceOfPath(Companion()),
+                             [&](PendingOutput& output) {
+                               shownBeforeWriting.push_back(reader.shown);
+                               WriteOutput(output, "picture\n", 8);
+                             },
+                             &reader};
+  ASSERT_TRUE(WriteWithCompanion(companion, failure)) << failure;
+  EXPECT_EQ(shownBeforeWriting, (std::vector<size_t>{elements, 2 * elements}));
+  EXPECT_EQ(ReadFileBytes(Output()), document);
+  ASSERT_TRUE(WriteDocument(PlaceOfPath(Output()), bytes, failure)) << failure;
+  EXPECT_EQ(reader.shown, 2 * elements);
+}
+
 TEST_F(OutputFileTest, MemoryRunningOutInTheCompanionLeavesBothEarlierFiles) {
   WriteFileBytes(Companion(), kEarlierCompanion);
   for (const bool named : {false, true}) {

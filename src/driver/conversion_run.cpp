@@ -19,6 +19,7 @@
 #include "driver/document_places.h"
 #include "driver/file_names.h"
 #include "driver/progress.h"
+#include "picture/net_drawings.h"
 #include "picture/net_picture.h"
 #include "readers/arc_section.h"
 #include "readers/coarse_section.h"
@@ -219,10 +220,12 @@ bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place
                              const std::string& path) {
   const std::string picturePath = PictureName(path);
   uint64_t unplaced = 0;
+  DrawingsReader drawings;
   CompanionFile picture{{place.directory, PictureName(place.name), PictureName(place.path)},
-                        [&unplaced](PendingOutput& output) {
-                          WriteNetPicture(netDocument, output, unplaced);
-                        }};
+                        [&drawings, &unplaced](PendingOutput& output) {
+                          WriteNetPicture(drawings.Drawings(), output, unplaced);
+                        },
+                        &drawings};
   if (IsInputFile(place.directory, picture.place.name))
     return ReportUnwritten(path, kReplacesInput, picturePath);
   uint64_t bytes = 0;

@@ -17,10 +17,6 @@ bool HasTag(const DOMElement* element, std::u16string_view tag) {
   return View(element->getTagName()) == tag;
 }
 
-std::u16string_view AttributeOf(const DOMElement* element, const XMLCh* name) {
-  return View(element->getAttribute(name));
-}
-
 bool IsNamed(const XMLCh* text, std::u16string_view name) {
   for (const char16_t letter : name)
     if (*text++ != letter) return false;
@@ -52,6 +48,13 @@ void ReadAttributes(const DOMElement* element, const std::u16string_view (&names
       break;
     }
   }
+}
+
+std::u16string_view AttributeOf(const DOMElement* element, std::u16string_view name) {
+  const std::u16string_view names[] = {name};
+  std::u16string_view values[1];
+  ReadAttributes(element, names, values);
+  return values[0];
 }
 
 // The element after node among its siblings, or node itself when it is
@@ -160,6 +163,35 @@ struct LabelledText {
 
 bool NameShown(std::u16string_view name) { return !name.empty(); }
 
+bool IsNumber(std::u16string_view text) {
+  return !text.empty() && text.find_first_not_of(u"0123456789") == std::u16string_view::npos;
+}
+
+constexpr size_t kMostIdDigits = 18;
+
+// An id as the number it writes when it is written plainly: digits, no
+// leading zero, no more than fit. Two plain ids are the same text just when
+// their numbers are the same, so that an arc's ends are found without
+// reading the ids out of the document again.
+struct IdKey {
+  uint64_t number = 0;
+  bool plain = false;
+};
+
+IdKey KeyOf(std::u16string_view id) {
+  IdKey key;
+  if (!IsNumber(id) || id.size() > kMostIdDigits || (id.size() > 1 && id[0] == u'0')) return key;
+  for (const char16_t digit : id) key.number = key.number * 10 + (digit - u'0');
+  key.plain = true;
+  return key;
+}
+
+// The keys of a net's node ids and arc ends, in the order of its drawings.
+struct NetKeys {
+  std::vector<IdKey> nodes;
+  std::vector<std::pair<IdKey, IdKey>> arcEnds;
+};
+
 class Gathering {
  public:
   void Node(NodeShape shape, const DOMElement* node);
@@ -168,16 +200,20 @@ class Gathering {
 
  private:
   // Most drawings follow one of the same net.
-  NetDrawings& Net(std::u16string_view net) {
-    if (lastNet_ < nets_.size() && nets_[lastNet_].net == net) return nets_[lastNet_];
+  size_t Net(std::u16string_view net) {
+    if (lastNet_ < nets_.size() && nets_[lastNet_].net == net) return lastNet_;
     const auto found = netIndex_.emplace(net, nets_.size());
-    if (found.second) nets_.push_back({net, {}, {}});
+    if (found.second) {
+      nets_.push_back({net, {}, {}});
+      keys_.emplace_back();
+    }
     lastNet_ = found.first->second;
-    return nets_[lastNet_];
+    return lastNet_;
   }
 
   std::unordered_map<std::u16string_view, size_t> netIndex_;
   std::vector<NetDrawings> nets_;
+  std::vector<NetKeys> keys_;
   size_t lastNet_ = SIZE_MAX;
 };
 
@@ -199,8 +235,9 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
   const DOMElement* graphics = nullptr;
   for (const DOMElement* child = FirstElement(node); child != nullptr;
        child = NextElement(child)) {
-    if (HasTag(child, u"graphics")) graphics = child;
-    if (!HasTag(child, u"attribute")) continue;
+    const std::u16string_view tag = View(child->getTagName());
+    if (tag == u"graphics") graphics = child;
+    if (tag != u"attribute") continue;
     const std::u16string_view attribute = AttributeOf(child, u"name");
     if (attribute == NameAttribute(shape)) name.Read(child, NameShown);
     if (attribute == MarkAttribute(shape)) mark = TextOf(child);
@@ -221,7 +258,9 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
     drawing.name = name.text;
     drawing.nameOffset = name.labels.OffsetFor(drawing.id, net);
     drawing.mark = mark;
-    Net(net).nodes.push_back(std::move(drawing));
+    const size_t index = Net(net);
+    keys_[index].nodes.push_back(KeyOf(drawing.id));
+    nets_[index].nodes.push_back(std::move(drawing));
   }
 }
 
@@ -245,8 +284,9 @@ void Gathering::Edge(const DOMElement* edge) {
   const DOMElement* graphics = nullptr;
   for (const DOMElement* child = FirstElement(edge); child != nullptr;
        child = NextElement(child)) {
-    if (HasTag(child, u"graphics")) graphics = child;
-    if (!HasTag(child, u"attribute")) continue;
+    const std::u16string_view tag = View(child->getTagName());
+    if (tag == u"graphics") graphics = child;
+    if (tag != u"attribute") continue;
     const std::u16string_view attribute = AttributeOf(child, u"name");
     if (attribute == u"Name") name.Read(child, NameShown);
     if (attribute == u"Multiplicity") multiplicity.Read(child, MultiplicityShown);
@@ -266,27 +306,56 @@ void Gathering::Edge(const DOMElement* edge) {
     arc.nameOffset = name.labels.OffsetFor(id, net);
     arc.multiplicity = multiplicity.text;
     arc.multiplicityOffset = multiplicity.labels.OffsetFor(id, net);
-    Net(net).arcs.push_back(std::move(arc));
+    const size_t index = Net(net);
+    keys_[index].arcEnds.push_back({KeyOf(arc.sourceId), KeyOf(arc.targetId)});
+    nets_[index].arcs.push_back(std::move(arc));
   }
 }
 
-void FindArcEnds(NetDrawings& net) {
-  std::unordered_map<std::u16string_view, size_t> nodeOfId;
-  nodeOfId.reserve(net.nodes.size());
-  for (size_t i = 0; i < net.nodes.size(); ++i) {
-    const auto added = nodeOfId.emplace(net.nodes[i].id, i);
-    if (!added.second) added.first->second = kNoNode;
+// A net's nodes by id, kNoNode for an id that more than one holds: those
+// of plain ids by number, the others by text.
+class NodesById {
+ public:
+  NodesById(const std::vector<NodeDrawing>& nodes, const std::vector<IdKey>& keys) {
+    numbers_.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (keys[i].plain) {
+        numbers_.push_back({keys[i].number, i});
+        continue;
+      }
+      const auto added = texts_.emplace(nodes[i].id, i);
+      if (!added.second) added.first->second = kNoNode;
+    }
+    std::sort(numbers_.begin(), numbers_.end());
+    for (size_t i = 1; i < numbers_.size(); ++i) {
+      if (numbers_[i].first != numbers_[i - 1].first) continue;
+      numbers_[i - 1].second = kNoNode;
+      numbers_[i].second = kNoNode;
+    }
   }
-  for (ArcDrawing& arc : net.arcs) {
-    const auto source = nodeOfId.find(arc.sourceId);
-    const auto target = nodeOfId.find(arc.targetId);
-    arc.source = source == nodeOfId.end() ? kNoNode : source->second;
-    arc.target = target == nodeOfId.end() ? kNoNode : target->second;
-  }
-}
 
-bool IsNumber(std::u16string_view text) {
-  return !text.empty() && text.find_first_not_of(u"0123456789") == std::u16string_view::npos;
+  size_t Find(std::u16string_view id, IdKey key) const {
+    if (!key.plain) {
+      const auto found = texts_.find(id);
+      return found == texts_.end() ? kNoNode : found->second;
+    }
+    const auto found = std::lower_bound(numbers_.begin(), numbers_.end(),
+                                        std::make_pair(key.number, size_t{0}));
+    return found == numbers_.end() || found->first != key.number ? kNoNode : found->second;
+  }
+
+ private:
+  std::vector<std::pair<uint64_t, size_t>> numbers_;
+  std::unordered_map<std::u16string_view, size_t> texts_;
+};
+
+void FindArcEnds(NetDrawings& net, const NetKeys& keys) {
+  const NodesById nodes(net.nodes, keys.nodes);
+  for (size_t i = 0; i < net.arcs.size(); ++i) {
+    ArcDrawing& arc = net.arcs[i];
+    arc.source = nodes.Find(arc.sourceId, keys.arcEnds[i].first);
+    arc.target = nodes.Find(arc.targetId, keys.arcEnds[i].second);
+  }
 }
 
 // Net numbers by their value, then any other net by its text.
@@ -299,9 +368,11 @@ bool ComesBefore(const NetDrawings& a, const NetDrawings& b) {
 }
 
 std::vector<NetDrawings> Gathering::Finish() {
-  for (NetDrawings& net : nets_) FindArcEnds(net);
+  for (size_t i = 0; i < nets_.size(); ++i) FindArcEnds(nets_[i], keys_[i]);
   std::sort(nets_.begin(), nets_.end(), ComesBefore);
-  return std::move(nets_);
+  std::vector<NetDrawings> nets = std::move(nets_);
+  *this = Gathering();
+  return nets;
 }
 
 bool ShapeOfClass(std::u16string_view name, NodeShape& shape) {
@@ -318,25 +389,6 @@ bool ShapeOfClass(std::u16string_view name, NodeShape& shape) {
     return true;
   }
   return false;
-}
-
-void GatherNodeClasses(const DOMElement* nodeClasses, Gathering& gathering) {
-  for (const DOMElement* nodeClass = FirstChild(nodeClasses, u"nodeclass"); nodeClass != nullptr;
-       nodeClass = NextSibling(nodeClass, u"nodeclass")) {
-    NodeShape shape = NodeShape::kPlace;
-    if (!ShapeOfClass(AttributeOf(nodeClass, u"name"), shape)) continue;
-    for (const DOMElement* node = FirstChild(nodeClass, u"node"); node != nullptr;
-         node = NextSibling(node, u"node"))
-      gathering.Node(shape, node);
-  }
-}
-
-void GatherEdgeClasses(const DOMElement* edgeClasses, Gathering& gathering) {
-  for (const DOMElement* edgeClass = FirstChild(edgeClasses, u"edgeclass"); edgeClass != nullptr;
-       edgeClass = NextSibling(edgeClass, u"edgeclass"))
-    for (const DOMElement* edge = FirstChild(edgeClass, u"edge"); edge != nullptr;
-         edge = NextSibling(edge, u"edge"))
-      gathering.Edge(edge);
 }
 
 }  // namespace
@@ -360,15 +412,75 @@ bool ReadCoordinate(std::u16string_view text, double& value) {
   return true;
 }
 
-std::vector<NetDrawings> GatherDrawings(const DOMDocument* document) {
-  Gathering gathering;
-  const DOMElement* root = document->getDocumentElement();
-  for (const DOMElement* part = FirstElement(root); part != nullptr; part = NextElement(part)) {
-    if (HasTag(part, u"nodeclasses")) GatherNodeClasses(part, gathering);
-    if (HasTag(part, u"edgeclasses")) GatherEdgeClasses(part, gathering);
+// Where the walk is: the parts of the root element and the class elements
+// under them whose node and edge children it gathers.
+class DrawingsReader::Walk {
+ public:
+  void Show(const DOMElement* element) {
+    const XMLCh* tag = element->getTagName();
+    if (*tag == u'n') ShowNodeElement(tag, element);
+    if (*tag == u'e') ShowEdgeElement(tag, element);
   }
-  return gathering.Finish();
+
+  std::vector<NetDrawings> Drawings() { return gathering_.Finish(); }
+
+ private:
+  void ShowNodeElement(const XMLCh* tag, const DOMElement* element) {
+    const DOMNode* parent = element->getParentNode();
+    if (IsNamed(tag, u"node")) {
+      if (parent == nodeClass_) gathering_.Node(shape_, element);
+    } else if (IsNamed(tag, u"nodeclass")) {
+      const bool known = parent == nodeClasses_ &&
+                         ShapeOfClass(AttributeOf(element, u"name"), shape_);
+      nodeClass_ = known ? element : nullptr;
+    } else if (IsNamed(tag, u"nodeclasses") && IsPart(element)) {
+      nodeClasses_ = element;
+    }
+  }
+
+  void ShowEdgeElement(const XMLCh* tag, const DOMElement* element) {
+    const DOMNode* parent = element->getParentNode();
+    if (IsNamed(tag, u"edge")) {
+      if (parent == edgeClass_) gathering_.Edge(element);
+    } else if (IsNamed(tag, u"edgeclass")) {
+      edgeClass_ = parent == edgeClasses_ ? element : nullptr;
+    } else if (IsNamed(tag, u"edgeclasses") && IsPart(element)) {
+      edgeClasses_ = element;
+    }
+  }
+
+  // A child of the root element; the first of them shown again begins a
+  // new walk.
+  bool IsPart(const DOMElement* element) {
+    const DOMNode* root = element->getParentNode();
+    const DOMNode* above = root == nullptr ? nullptr : root->getParentNode();
+    if (above == nullptr || above->getNodeType() != DOMNode::DOCUMENT_NODE) return false;
+    if (element == firstPart_) *this = Walk();
+    if (firstPart_ == nullptr) firstPart_ = element;
+    return true;
+  }
+
+  Gathering gathering_;
+  const DOMElement* firstPart_ = nullptr;
+  const DOMElement* nodeClasses_ = nullptr;
+  const DOMElement* nodeClass_ = nullptr;
+  NodeShape shape_ = NodeShape::kPlace;
+  const DOMElement* edgeClasses_ = nullptr;
+  const DOMElement* edgeClass_ = nullptr;
+};
+
+DrawingsReader::DrawingsReader() : walk_(std::make_unique<Walk>()) {}
+
+DrawingsReader::~DrawingsReader() = default;
+
+DOMNodeFilter::FilterAction DrawingsReader::acceptNode(const DOMNode* node) const {
+  walk_->Show(static_cast<const DOMElement*>(node));
+  return FILTER_ACCEPT;
 }
+
+DOMNodeFilter::ShowType DrawingsReader::getWhatToShow() const { return SHOW_ELEMENT; }
+
+std::vector<NetDrawings> DrawingsReader::Drawings() { return walk_->Drawings(); }
 
 uint64_t UnplacedDrawings(const std::vector<NetDrawings>& nets) {
   uint64_t unplaced = 0;

@@ -1,14 +1,16 @@
 // The drawings of a document as its reader will place them, gathered by
-// net: every node's graphic at its position with its name at the name's
-// label offset, every arc's graphic from the graphic its source names
-// through its points to the graphic its target names, and every comment
-// at its position. Texts and numbers are those written; a drawing that
-// cannot be placed is kept and marked so.
+// net while the serializer writes the document: every node's graphic at
+// its position with its name at the name's label offset, every arc's
+// graphic from the graphic its source names through its points to the
+// graphic its target names, and every comment at its position. Texts and
+// numbers are those written; a drawing that cannot be placed is kept and
+// marked so.
 #ifndef NEK2TRAVIX_PICTURE_NET_DRAWINGS_H_
 #define NEK2TRAVIX_PICTURE_NET_DRAWINGS_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,10 +78,30 @@ bool IsPlaced(const NetDrawings& net, const ArcDrawing& arc);
 // text and for one too large to draw.
 bool ReadCoordinate(std::u16string_view text, double& value);
 
-// Gathers the drawings of document, the nets in the order of their
-// numbers (others after them, in the order of their texts). The views
-// point into document, which must stay as it is while they are used.
-std::vector<NetDrawings> GatherDrawings(const xercesc::DOMDocument* document);
+// Gathers the drawings of one document from the serializer that writes
+// it: shown each element as it is written, it reads a node or edge whole
+// as its element comes, while the engine has it in the cache, and lets
+// every element be written. A walk that begins again gathers anew. The
+// views point into the document, which must stay as it is while they
+// are used.
+class DrawingsReader : public xercesc::DOMLSSerializerFilter {
+ public:
+  DrawingsReader();
+  ~DrawingsReader() override;
+
+  FilterAction acceptNode(const xercesc::DOMNode* node) const override;
+  ShowType getWhatToShow() const override;
+
+  // Takes the drawings of the last walk, the nets in the order of their
+  // numbers (others after them, in the order of their texts).
+  std::vector<NetDrawings> Drawings();
+
+ private:
+  class Walk;
+  // What the serializer shows changes the walk, though it sees the filter
+  // as const.
+  std::unique_ptr<Walk> walk_;
+};
 
 // How many node and arc drawings cannot be placed.
 uint64_t UnplacedDrawings(const std::vector<NetDrawings>& nets);

@@ -491,9 +491,8 @@ void DrawPanel(MarkupWriter& svg, const Panel& panel) {
 
 }  // namespace
 
-void DrawNetPicture(const xercesc::DOMDocument* document, xercesc::XMLFormatTarget& target,
+void DrawNetPicture(const std::vector<NetDrawings>& nets, xercesc::XMLFormatTarget& target,
                     uint64_t& unplaced) {
-  const std::vector<NetDrawings> nets = GatherDrawings(document);
   unplaced = UnplacedDrawings(nets);
   std::vector<Panel> panels;
   panels.reserve(nets.size());
@@ -527,9 +526,9 @@ void DrawNetPicture(const xercesc::DOMDocument* document, xercesc::XMLFormatTarg
   svg.Flush();
 }
 
-void WriteNetPicture(const xercesc::DOMDocument* document, PendingOutput& output,
+void WriteNetPicture(const std::vector<NetDrawings>& nets, PendingOutput& output,
                      uint64_t& unplaced) {
   OutputFormatTarget target(output);
-  DrawNetPicture(document, target, unplaced);
+  DrawNetPicture(nets, target, unplaced);
   target.flush();
 }

@@ -11,19 +11,20 @@
 #define NEK2TRAVIX_PICTURE_NET_PICTURE_H_
 
 #include <cstdint>
+#include <vector>
 
-#include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
 
 #include "document/output_file.h"
+#include "picture/net_drawings.h"
 
-// Writes the picture of document into target, as UTF-8; unplaced gets the
-// number of drawings that could not be placed.
-void DrawNetPicture(const xercesc::DOMDocument* document, xercesc::XMLFormatTarget& target,
+// Writes the picture of a document's drawings into target, as UTF-8;
+// unplaced gets the number of drawings that could not be placed.
+void DrawNetPicture(const std::vector<NetDrawings>& nets, xercesc::XMLFormatTarget& target,
                     uint64_t& unplaced);
 
 // The same into an output file.
-void WriteNetPicture(const xercesc::DOMDocument* document, PendingOutput& output,
+void WriteNetPicture(const std::vector<NetDrawings>& nets, PendingOutput& output,
                      uint64_t& unplaced);
 
 #endif  // NEK2TRAVIX_PICTURE_NET_PICTURE_H_

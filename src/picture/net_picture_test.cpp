@@ -46,9 +46,11 @@ class NetPictureTest : public DocumentFixture {
   }
 
   std::vector<SvgElement> Picture(uint64_t* unplaced = nullptr) {
+    DrawingsReader reader;
+    Compact(netDocument, &reader);
     MemBufFormatTarget target;
     uint64_t count = 0;
-    DrawNetPicture(netDocument, target, count);
+    DrawNetPicture(reader.Drawings(), target, count);
     if (unplaced != nullptr) *unplaced = count;
     return SvgElements(
         std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen()));

@@ -63,9 +63,10 @@ void DocumentFixture::LoadLines(const std::vector<std::string>& lines) {
   lines_.GoToLine(0);
 }
 
-std::string DocumentFixture::Compact(const DOMNode* node) {
+std::string DocumentFixture::Compact(const DOMNode* node, DOMLSSerializerFilter* reader) {
   DOMLSSerializer* serializer = domImplementation->createLSSerializer();
   serializer->getDomConfig()->setParameter(XMLUni::fgDOMXMLDeclaration, false);
+  serializer->setFilter(reader);
   DOMLSOutput* output = domImplementation->createLSOutput();
   MemBufFormatTarget target;
   output->setEncoding(u"iso-8859-1");

@@ -40,8 +40,10 @@ class DocumentFixture : public ::testing::Test {
   // sentinel lines, with the cursor on the first.
   void LoadLines(const std::vector<std::string>& lines);
 
-  // The element serialised without pretty printing, as Latin-1 bytes.
-  static std::string Compact(const xercesc::DOMNode* node);
+  // The element serialised without pretty printing, as Latin-1 bytes;
+  // the serializer shows the nodes it writes to reader when one is given.
+  static std::string Compact(const xercesc::DOMNode* node,
+                             xercesc::DOMLSSerializerFilter* reader = nullptr);
 
   // The children of a class element, serialised one after another.
   static std::string Children(const xercesc::DOMElement* classElement);
