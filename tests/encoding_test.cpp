@@ -13,14 +13,6 @@ namespace {
 
 const std::string kCases = NEK2TRAVIX_CASES;
 
-std::string WrongCommandLine(const std::string& complaint) {
-  return "nek2travix: " + complaint +
-         "\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
-         "  or:  nek2travix -h | --help\n"
-         "  or:  nek2travix --version\n"
-         "Try 'nek2travix --help' for more information.\n";
-}
-
 std::string Utf8Warning(const std::string& path) {
   return "nek2travix: " + path +
          ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)\n";
@@ -51,10 +43,10 @@ TEST(Encoding, ValuesOfTheOptionInAnyCase) {
       {{"--encoding=utf8"}, 0, "", "B\xe4r"},
       {{"--encoding", "Utf8"}, 0, "", "B\xe4r"},
       {{"--encoding=utf-8", "--encoding=latin1"}, 0, warning, "B\xc3\xa4r"},
-      {{"--encoding=utf-16"}, 2, WrongCommandLine("Invalid encoding 'utf-16'."), ""},
-      {{"--encoding=latin-1"}, 2, WrongCommandLine("Invalid encoding 'latin-1'."), ""},
-      {{"--encoding=utf 8"}, 2, WrongCommandLine("Invalid encoding 'utf 8'."), ""},
-      {{"--encoding="}, 2, WrongCommandLine("Invalid encoding ''."), ""},
+      {{"--encoding=utf-16"}, 2, WrongCommandLineText("Invalid encoding 'utf-16'."), ""},
+      {{"--encoding=latin-1"}, 2, WrongCommandLineText("Invalid encoding 'latin-1'."), ""},
+      {{"--encoding=utf 8"}, 2, WrongCommandLineText("Invalid encoding 'utf 8'."), ""},
+      {{"--encoding="}, 2, WrongCommandLineText("Invalid encoding ''."), ""},
   };
   for (const Case& row : kCases) {
     std::string trace;

@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string WrongCommandLine(const std::string& complaint) {
-  return "nek2travix: " + complaint +
-         "\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
-         "  or:  nek2travix -h | --help\n"
-         "  or:  nek2travix --version\n"
-         "Try 'nek2travix --help' for more information.\n";
-}
-
 std::string Written(const std::vector<std::string>& names) {
   std::string lines;
   for (const std::string& name : names) lines += "'" + name + "' -> '" + name + ".tvnek'\n";
@@ -64,9 +56,9 @@ TEST(FilesFrom, ListedNamesFollowThoseOfTheCommandLineAsTheyAre) {
       {"a directory", "", false, {"--files-from=sub", "b.nek"}, 1, Written({"b.nek"}),
        "nek2travix: sub: Is a directory\n"},
       {"-0 without a list", "", false, {"-0", "a.nek"}, 2, "",
-       WrongCommandLine("Option '0' needs --files-from.")},
+       WrongCommandLineText("Option '0' needs --files-from.")},
       {"no list and no FILE", "", false, {"-q"}, 2, "",
-       WrongCommandLine("The required parameter 'FILE' was not specified.")},
+       WrongCommandLineText("The required parameter 'FILE' was not specified.")},
   };
   for (const ListCase& row : kCases) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "4"}}) {

@@ -397,32 +397,15 @@ TEST(Jobs, FileTiedByNameToAnEarlierOneWaitsForIt) {
   }
 }
 
-std::vector<std::string> LargeNetsAfterSmallOnes(const TemporaryDirectory& work) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 6; ++i) {
-    names.push_back(NumberedNetName(i, 1));
-    WriteFileBytes(work / names.back(), kNetHeader);
-  }
-  for (const std::string& name : kLargeNets) {
-    WriteFileBytes(work / name, LargeNet());
-    names.push_back(name);
-  }
-  return names;
-}
-
 // Ended by a signal, the run prints the lines of every file that had
 // ended, in order, and of no other.
 TEST(Jobs, EndingSignalPrintsTheLinesOfEveryFileThatHadEnded) {
   TemporaryDirectory work;
-  const std::vector<std::string> names = LargeNetsAfterSmallOnes(work);
+  const std::vector<std::string> names = WriteSmallThenLargeNets(work);
   std::vector<std::string> arguments = {"-j", "4"};
   arguments.insert(arguments.end(), names.begin(), names.end());
-  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-  const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
-  ASSERT_TRUE(WaitWhileRunning(*run, smallOnesWritten));
-  ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
-  ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
-  const ProgramResult result = run->Finish();
+  ProgramResult result;
+  ASSERT_TRUE(TerminateWhileLargeNetWritten(work, arguments, result));
 
   EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
   std::string lines;

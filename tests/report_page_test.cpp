@@ -155,14 +155,6 @@ TEST(ReportPage, EveryFileHasARowFailuresFirstAndEveryPictureLinkedIsThere) {
   }
 }
 
-std::string WrongCommandLine(const std::string& complaint) {
-  return "nek2travix: " + complaint +
-         "\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
-         "  or:  nek2travix -h | --help\n"
-         "  or:  nek2travix --version\n"
-         "Try 'nek2travix --help' for more information.\n";
-}
-
 // The working directory holds a.nek and b.nek; nothing is converted.
 TEST(ReportPage, PageInThePlaceOfAnotherFileOfTheRunIsAWrongCommandLine) {
   static const struct {
@@ -188,7 +180,7 @@ TEST(ReportPage, PageInThePlaceOfAnotherFileOfTheRunIsAWrongCommandLine) {
     const ProgramResult result = RunConverterProgram(work.path(), row.arguments);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, WrongCommandLine(row.complaint));
+    EXPECT_EQ(result.standardError, WrongCommandLineText(row.complaint));
     EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"a.nek", "b.nek"}));
   }
 }
@@ -213,20 +205,9 @@ TEST(ReportPage, RunEndedByASignalHasAPageOnlyWithWorkers) {
     TemporaryDirectory work;
     std::vector<std::string> arguments = options;
     arguments.push_back("--report=run.html");
-    for (int i = 0; i < 6; ++i) {
-      arguments.push_back(NumberedNetName(i, 1));
-      WriteFileBytes(work / arguments.back(), kNetHeader);
-    }
-    for (const char* name : {"a.nek", "b.nek", "c.nek", "d.nek"}) {
-      arguments.push_back(name);
-      WriteFileBytes(work / name, ManyPlacesNet(20000));
-    }
-    const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-    const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
-    ASSERT_TRUE(WaitWhileRunning(*run, smallOnesWritten));
-    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
-    ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
-    const ProgramResult result = run->Finish();
+    for (const std::string& name : WriteSmallThenLargeNets(work)) arguments.push_back(name);
+    ProgramResult result;
+    ASSERT_TRUE(TerminateWhileLargeNetWritten(work, arguments, result));
 
     EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
     EXPECT_FALSE(HoldsTemporaryFile(work.path()));

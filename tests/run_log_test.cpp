@@ -173,20 +173,9 @@ TEST(LoggedRun, RunKilledByASignalHasLoggedEveryFileItPrinted) {
     TemporaryDirectory work;
     std::vector<std::string> arguments = options;
     arguments.push_back("--log=run.jsonl");
-    for (int i = 0; i < 6; ++i) {
-      arguments.push_back(NumberedNetName(i, 1));
-      WriteFileBytes(work / arguments.back(), kNetHeader);
-    }
-    for (const char* name : {"a.nek", "b.nek", "c.nek", "d.nek"}) {
-      arguments.push_back(name);
-      WriteFileBytes(work / name, ManyPlacesNet(20000));
-    }
-    const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
-    const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
-    ASSERT_TRUE(WaitWhileRunning(*run, smallOnesWritten));
-    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
-    ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
-    const ProgramResult result = run->Finish();
+    for (const std::string& name : WriteSmallThenLargeNets(work)) arguments.push_back(name);
+    ProgramResult result;
+    ASSERT_TRUE(TerminateWhileLargeNetWritten(work, arguments, result));
 
     EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
     const std::vector<Json> log = ReadLog(work / "run.jsonl");
@@ -211,14 +200,6 @@ TEST(LoggedRun, PipeGivesTheBytesReadFromIt) {
   EXPECT_EQ(log[0].at("places"), 2);
 }
 
-std::string WrongCommandLine(const std::string& complaint) {
-  return "nek2travix: " + complaint +
-         "\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
-         "  or:  nek2travix -h | --help\n"
-         "  or:  nek2travix --version\n"
-         "Try 'nek2travix --help' for more information.\n";
-}
-
 struct LogPathCase {
   const char* what;
   // Run in the working directory, which holds a.nek and b.nek, before the
@@ -237,23 +218,23 @@ const std::string kBothWritten = "'a.nek' -> 'a.nek.tvnek'\n'b.nek' -> 'b.nek.tv
 TEST(LoggedRun, LogThatIsAFileOfTheBatchOrCannotBeWritten) {
   static const LogPathCase kCases[] = {
       {"an input", "", {"--log=a.nek", "a.nek", "b.nek"}, 2,
-       WrongCommandLine("The log 'a.nek' is the input 'a.nek' of the batch."), -1, ""},
+       WrongCommandLineText("The log 'a.nek' is the input 'a.nek' of the batch."), -1, ""},
       {"a link to an input", "ln -s b.nek link", {"--log", "link", "a.nek", "b.nek"}, 2,
-       WrongCommandLine("The log 'link' is the input 'b.nek' of the batch."), -1, ""},
+       WrongCommandLineText("The log 'link' is the input 'b.nek' of the batch."), -1, ""},
       {"an input by a pattern", "", {"--log=./b.nek", "*.nek"}, 2,
-       WrongCommandLine("The log './b.nek' is the input '@/b.nek' of the batch."), -1, ""},
+       WrongCommandLineText("The log './b.nek' is the input '@/b.nek' of the batch."), -1, ""},
       {"an earlier document", "touch b.nek.tvnek", {"--log=b.nek.tvnek", "a.nek", "b.nek"}, 2,
-       WrongCommandLine("The log 'b.nek.tvnek' is the document 'b.nek.tvnek' of the batch."),
+       WrongCommandLineText("The log 'b.nek.tvnek' is the document 'b.nek.tvnek' of the batch."),
        -1, ""},
       {"a document to come", "", {"--log=./b.nek.tvnek", "a.nek", "b.nek"}, 2,
-       WrongCommandLine("The log './b.nek.tvnek' is the document 'b.nek.tvnek' of the batch."),
+       WrongCommandLineText("The log './b.nek.tvnek' is the document 'b.nek.tvnek' of the batch."),
        -1, "b.nek.tvnek"},
       {"a picture to come", "", {"--svg", "--log=a.nek.svg", "a.nek", "b.nek"}, 2,
-       WrongCommandLine("The log 'a.nek.svg' is the picture 'a.nek.svg' of the batch."), -1,
+       WrongCommandLineText("The log 'a.nek.svg' is the picture 'a.nek.svg' of the batch."), -1,
        "a.nek.svg"},
       {"the list of the files", "printf 'a.nek\\nb.nek\\n' > list",
        {"--log=list", "--files-from", "list"}, 2,
-       WrongCommandLine("The log 'list' is the list 'list' of the run."), -1, ""},
+       WrongCommandLineText("The log 'list' is the list 'list' of the run."), -1, ""},
       {"in no directory", "", {"--log=nowhere/run.jsonl", "a.nek", "b.nek"}, 1,
        "nek2travix: nowhere/run.jsonl: No such file or directory\n", -1, "nowhere/run.jsonl"},
       {"a directory", "mkdir run.jsonl", {"--log=run.jsonl", "a.nek", "b.nek"}, 1,

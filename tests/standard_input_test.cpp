@@ -109,12 +109,9 @@ TEST(StandardInput, WithAnotherFileOrAnOptionThatNeedsFilesIsAWrongCommandLine) 
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(result.standardError,
-              std::string("nek2travix: '-' (standard input to standard output) cannot go with ") +
-                  row.other +
-                  ".\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
-                  "  or:  nek2travix -h | --help\n"
-                  "  or:  nek2travix --version\n"
-                  "Try 'nek2travix --help' for more information.\n");
+              WrongCommandLineText(
+                  std::string("'-' (standard input to standard output) cannot go with ") +
+                  row.other + "."));
     EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"n.nek"}));
   }
 }

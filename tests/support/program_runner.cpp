@@ -415,6 +415,40 @@ bool WaitWhileRunning(ProgramProcess& process, const std::function<bool()>& cond
   return false;
 }
 
+std::vector<std::string> WriteSmallThenLargeNets(const TemporaryDirectory& work) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    names.push_back(NumberedNetName(i, 1));
+    WriteFileBytes(work / names.back(), kNetHeader);
+  }
+  static const std::string largeNet = ManyPlacesNet(20000);
+  for (const char* name : {"a.nek", "b.nek", "c.nek", "d.nek"}) {
+    names.push_back(name);
+    WriteFileBytes(work / name, largeNet);
+  }
+  return names;
+}
+
+bool TerminateWhileLargeNetWritten(const TemporaryDirectory& work,
+                                   const std::vector<std::string>& arguments,
+                                   ProgramResult& result) {
+  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+  const auto smallOnesWritten = [&work] { return FileExists(work / "f5.nek.tvnek"); };
+  const bool reached = WaitWhileRunning(*run, smallOnesWritten) &&
+                       WaitForDocumentBeingWritten(work.path(), *run);
+  if (reached) kill(run->pid(), SIGTERM);
+  result = run->Finish();
+  return reached;
+}
+
+std::string WrongCommandLineText(const std::string& complaint) {
+  return "nek2travix: " + complaint +
+         "\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
+         "  or:  nek2travix -h | --help\n"
+         "  or:  nek2travix --version\n"
+         "Try 'nek2travix --help' for more information.\n";
+}
+
 bool WaitForDocumentBeingWritten(const std::string& directory, ProgramProcess& process) {
   return WaitWhileRunning(process, [&directory, &process] {
     return HoldsTemporaryFile(directory) || WriterOfUnnamedFile(process.pid(), directory) != 0;

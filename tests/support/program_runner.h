@@ -111,6 +111,21 @@ bool WaitWhileRunning(ProgramProcess& process, const std::function<bool()>& cond
 // one of its workers holds open.
 bool WaitForDocumentBeingWritten(const std::string& directory, ProgramProcess& process);
 
+// Writes into work six nets holding only their header, f0.nek to f5.nek,
+// and after them four large ones, a.nek to d.nek; their names, in order.
+std::vector<std::string> WriteSmallThenLargeNets(const TemporaryDirectory& work);
+
+// Starts the converter in work with arguments and sends it SIGTERM once
+// the document of f5.nek is there and another is being written; result is
+// how the run ended. False when the run ended before it got there.
+bool TerminateWhileLargeNetWritten(const TemporaryDirectory& work,
+                                   const std::vector<std::string>& arguments,
+                                   ProgramResult& result);
+
+// What a wrong command line prints on standard error: the complaint after
+// the program's name, the usage lines and where to find help.
+std::string WrongCommandLineText(const std::string& complaint);
+
 // Runs the converter with LC_ALL set to locale (unless it is empty).
 ProgramResult RunConverterProgram(const std::string& directory,
                                   const std::vector<std::string>& arguments,
