@@ -6,7 +6,9 @@
 # The committed seeds (fuzz/corpus), the end-to-end cases and the examples
 # start a working corpus in build-fuzz/corpus that grows from run to run;
 # a crashing, leaking, slow or malformed-output input lands in
-# build-fuzz/findings and the script fails.
+# build-fuzz/findings and the script fails. The fuzzer's own lines and the
+# converter's messages go to build-fuzz/fuzz.log; its last lines are shown
+# when the run fails, its final figures when it passes.
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -37,5 +39,10 @@ build-fuzz/fuzz/convert_fuzzer \
   -max_total_time="$seconds" -detect_leaks=1 -timeout=10 -rss_limit_mb=2560 \
   -max_len=1048576 -dict=fuzz/nek.dict -print_final_stats=1 \
   -artifact_prefix=build-fuzz/findings/ "$@" \
-  build-fuzz/corpus build-fuzz/seeds
+  build-fuzz/corpus build-fuzz/seeds 2>build-fuzz/fuzz.log || {
+  echo "fuzz: failed; the last lines of build-fuzz/fuzz.log:" >&2
+  tail -n 60 build-fuzz/fuzz.log >&2
+  exit 1
+}
+grep -a '^stat::' build-fuzz/fuzz.log || true
 echo "fuzz: $(ls build-fuzz/corpus | wc -l) inputs in build-fuzz/corpus, no finding"

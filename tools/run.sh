@@ -30,9 +30,17 @@ setup() {
       missing="$missing $package"
   done
   if [ -n "$missing" ]; then
-    as_root apt-get update
+    echo "Installing:$missing"
+    apt_log=$(mktemp)
+    trap 'rm -f "$apt_log"' EXIT
     # shellcheck disable=SC2086
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    if ! { as_root apt-get update &&
+      as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing; } \
+      >"$apt_log" 2>&1; then
+      tail -n 40 "$apt_log" >&2
+      exit 1
+    fi
+    rm -f "$apt_log"
   fi
 }
 
