@@ -3,26 +3,57 @@
 # The options are read from the --help of the nek2travix being completed,
 # so that a binary with more options gets them completed too.
 
-# The option names of the help's option lines, one a line, a long option
-# that takes a value with its "=".
-_nek2travix_options()
+# The option lines of the help, one a line: the names of an option, each
+# followed by a blank, then "=VALUE" for one that takes a value, such as
+# "-o --output-dir =DIR".
+_nek2travix_option_lines()
 {
-    local line part name
-    local -A seen=()
+    local line part name value names
     while IFS= read -r line; do
         [[ $line =~ ^[[:blank:]]{1,8}(-.*) ]] || continue
         line=${BASH_REMATCH[1]%%  *}
+        names="" value=""
         while [[ $line ]]; do
             part=${line%%, *}
             [[ $line == *", "* ]] && line=${line#*, } || line=
             name=${part%%[[:blank:]=[]*}
-            [[ $part == "$name="* ]] && name+="="
-            if [[ $name == -* && ! ${seen[$name]-} ]]; then
+            [[ $part == "$name="* ]] && value=${part#"$name"}
+            [[ $name == -* ]] && names+="$name "
+        done
+        [[ $names ]] && printf '%s%s\n' "$names" "$value"
+    done < <("$1" --help 2>/dev/null)
+}
+
+# The option names of the help, one a line, a long option that takes a
+# value with its "=".
+_nek2travix_options()
+{
+    local -A seen=()
+    local line name value
+    while IFS= read -r line; do
+        value=${line##* }
+        [[ $value == =* ]] || value=""
+        for name in ${line% "$value"}; do
+            [[ $name == --* && $value ]] && name+="="
+            if [[ ! ${seen[$name]-} ]]; then
                 seen[$name]=1
                 printf '%s\n' "$name"
             fi
         done
-    done < <("$1" --help 2>/dev/null)
+    done < <(_nek2travix_option_lines "$1")
+}
+
+# The name of the value that option $2 takes, as the help names it: DIR,
+# FILE, LIST, N or NAME; nothing for a switch or an unknown option.
+_nek2travix_value_name()
+{
+    local line value
+    while IFS= read -r line; do
+        value=${line##* }
+        [[ $value == =* && " $line " == *" $2 "* ]] || continue
+        printf '%s\n' "${value#=}"
+        return
+    done < <(_nek2travix_option_lines "$1")
 }
 
 # The nets, and the directories that may hold them. A word with a quoted or
@@ -47,26 +78,27 @@ _nek2travix()
         fi
     done
 
-    case $prev in
-        -j | --jobs)
-            mapfile -t COMPREPLY < <(compgen -W "0 $(nproc 2>/dev/null)" -- "$cur")
-            return
-            ;;
-        -o | --output-dir)
-            _filedir -d
-            return
-            ;;
-        --log | --report | --files-from)
-            _filedir
-            return
-            ;;
-        --encoding)
-            if _nek2travix_options "$1" | grep -qx -- --encoding=; then
-                mapfile -t COMPREPLY < <(compgen -W "latin1 iso-8859-1 utf-8 utf8" -- "$cur")
-            fi
-            return
-            ;;
-    esac
+    if [[ $prev == -* ]]; then
+        case $(_nek2travix_value_name "$1" "$prev") in
+            N)
+                mapfile -t COMPREPLY < <(compgen -W "0 $(nproc 2>/dev/null)" -- "$cur")
+                return
+                ;;
+            DIR)
+                _filedir -d
+                return
+                ;;
+            FILE | LIST)
+                _filedir
+                return
+                ;;
+            NAME)
+                [[ $prev == --encoding ]] &&
+                    mapfile -t COMPREPLY < <(compgen -W "latin1 iso-8859-1 utf-8 utf8" -- "$cur")
+                return
+                ;;
+        esac
+    fi
     $split && return
 
     if [[ $cur == -* ]]; then

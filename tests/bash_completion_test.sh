@@ -131,7 +131,7 @@ more|--encoding |iso-8859-1 latin1 utf-8 utf8
 more|--jobs=|0 {nproc}
 no-encoding|-|-q --quiet -o --output-dir= -j --jobs= --
 no-encoding|--encoding=|
-no-encoding|--encoding |
+no-encoding|--encoding |-draft.nek B.NEK a.nek nets odd sub
 EOF
 
 [ "$failures" -eq 0 ] || exit 1

@@ -21,7 +21,7 @@ namespace {
 // The description line of the place does not match: error in line 3.
 const std::string kBadLine = kNetHeader + "P {1\nno description\n}\n";
 // The first usage line, which a wrong command line shows on standard error.
-const std::string kUsageLine = "Usage: nek2travix [-q] [-j N] [--] FILE...";
+const std::string kUsageLine = "Usage: nek2travix [OPTION]... FILE...";
 const std::string kDeclaration =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\" ?>\n";
 

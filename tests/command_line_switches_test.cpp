@@ -12,7 +12,9 @@
 namespace {
 
 const std::string kUsage =
-    "Usage: nek2travix [-q] [-j N] [--] FILE...\n"
+    "Usage: nek2travix [OPTION]... FILE...\n"
+    "  or:  nek2travix [OPTION]... --files-from=LIST\n"
+    "  or:  nek2travix [OPTION]... -\n"
     "  or:  nek2travix -h | --help\n"
     "  or:  nek2travix --version\n";
 const std::string kTryHelp = "Try 'nek2travix --help' for more information.\n";
@@ -156,6 +158,7 @@ TEST(CommandLineSwitches, HelpSaysHowTheProgramIsUsed) {
        {"\n  -q, --quiet ", "\n  -j, --jobs=N ", "\n  -o, --output-dir=DIR\n",
         "\n  -u, --update ", "\n      --check ", "\n      --log=FILE ",
         "\n      --files-from=LIST\n", "\n  -0, --null ", "\n      --ignore-case\n",
+        "\n      --encoding=NAME\n", "\n      --svg ", "\n      --report=FILE\n",
         "\n  -h, --help ", "\n      --version ", "\n  -- "})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   for (const char* words :

@@ -17,87 +17,62 @@
 #include "driver/file_names.h"
 #include "driver/file_patterns.h"
 
-// Both help switches end the parsing, so that no file parameter is
-// required with them.
-const wxCmdLineEntryDesc commandLineDesc[] = {
-    {wxCMD_LINE_SWITCH, "h", "help", "display this help and exit",
-     wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
-    {wxCMD_LINE_SWITCH, nullptr, "version", "output version information and exit",
-     wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
-    {wxCMD_LINE_SWITCH, "q", "quiet", "print only the lines of files that failed",
-     wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_OPTION, "j", "jobs", "convert up to N files at once",
-     wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, "o", "output-dir", "write the documents under DIR",
-     wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_SWITCH, "u", "update", "convert only files whose document is older",
-     wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_SWITCH, nullptr, "check", "convert, but write nothing",
-     wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_OPTION, nullptr, "log", "write a JSON line for each file into FILE",
-     wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, nullptr, "files-from", "convert the files named in LIST too",
-     wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_SWITCH, "0", "null", "the names in the list end with NUL",
-     wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_SWITCH, nullptr, "ignore-case", "let the letters of a pattern match either case",
-     wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_OPTION, nullptr, "encoding", "read the files as NAME: latin1 or utf-8",
-     wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_SWITCH, nullptr, "svg", "draw each net written as an SVG picture",
-     wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_OPTION, nullptr, "report", "write an HTML page of the run into FILE",
-     wxCMD_LINE_VAL_STRING, 0},
-    // Required unless a list names the files, which NamesAFile checks.
-    {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
-     wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL},
-    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+const CommandLineOption commandLineOptions[] = {
+    {"q", "quiet", nullptr, "print only the lines of the files that failed"},
+    {"j", "jobs", "N",
+     "convert up to N files at once in worker processes, with\n"
+     "the lines in the order of the files; 0 means one job per\n"
+     "processor; 1, the default, converts one after another"},
+    {"o", "output-dir", "DIR",
+     "write each document under DIR at the path of its FILE:\n"
+     "below the working directory, or else from the root;\n"
+     "directories below DIR are made as needed, and a\n"
+     "symbolic link on the way there fails the file"},
+    {"u", "update", nullptr,
+     "leave a FILE whose document is no older than it as it\n"
+     "is, and say '(up to date)'"},
+    {nullptr, "check", nullptr,
+     "convert every FILE, but write no document: say\n"
+     "'(checked)' for each that would be written, and each\n"
+     "failure that can be known without writing"},
+    {nullptr, "log", "FILE",
+     "write into FILE, emptied first, a JSON line for each file as\n"
+     "its lines are printed, and a summary line at the end"},
+    {nullptr, "files-from", "LIST",
+     "convert the files named in LIST as well, after the FILEs,\n"
+     "one a line and each taken as it is; '-' reads standard input"},
+    {"0", "null", nullptr,
+     "the names in LIST end with a NUL byte, as find -print0 and\n"
+     "xargs -0 have them"},
+    {nullptr, "ignore-case", nullptr, "let the letters A to Z of a pattern match either case"},
+    {nullptr, "encoding", "NAME",
+     "read each FILE as latin1 (or iso-8859-1, the default) or\n"
+     "as utf-8 (or utf8), in any case; under utf-8 a character\n"
+     "beyond U+00FF in a name or comment fails the whole net"},
+    {nullptr, "svg", nullptr,
+     "also draw each document written as an SVG picture beside\n"
+     "it, FILE.svg, one panel for each net"},
+    {nullptr, "report", "FILE",
+     "write into FILE an HTML page of the run: its counts and a\n"
+     "row for each file, failures first, with its picture"},
+    {"h", "help", nullptr, "display this help and exit"},
+    {nullptr, "version", nullptr, "output version information and exit"},
 };
 
-const char usageText[] =
-    "Usage: nek2travix [-q] [-j N] [--] FILE...\n"
-    "  or:  nek2travix -h | --help\n"
-    "  or:  nek2travix --version\n";
+const size_t commandLineOptionCount = sizeof commandLineOptions / sizeof commandLineOptions[0];
 
-const char helpText[] =
+namespace {
+
+const char kHelpBeforeOptions[] =
     "Convert Petri nets from the NEK V4.3 text format to Travix 2 XML documents.\n"
     "\n"
     "Each FILE is converted on its own and written next to itself as FILE.tvnek;\n"
     "a file that fails is reported and the next one is converted all the same.\n"
     "For each file one line on standard output says what became of it.\n"
     "\n"
-    "Options:\n"
-    "  -q, --quiet      print only the lines of the files that failed\n"
-    "  -j, --jobs=N     convert up to N files at once in worker processes, with\n"
-    "                   the lines in the order of the files; 0 means one job per\n"
-    "                   processor; 1, the default, converts one after another\n"
-    "  -o, --output-dir=DIR\n"
-    "                   write each document under DIR at the path of its FILE:\n"
-    "                   below the working directory, or else from the root;\n"
-    "                   directories below DIR are made as needed, and a\n"
-    "                   symbolic link on the way there fails the file\n"
-    "  -u, --update     leave a FILE whose document is no older than it as it\n"
-    "                   is, and say '(up to date)'\n"
-    "      --check      convert every FILE, but write no document: say\n"
-    "                   '(checked)' for each that would be written, and each\n"
-    "                   failure that can be known without writing\n"
-    "      --log=FILE   write into FILE, emptied first, a JSON line for each file as\n"
-    "                   its lines are printed, and a summary line at the end\n"
-    "      --files-from=LIST\n"
-    "                   convert the files named in LIST as well, after the FILEs,\n"
-    "                   one a line and each taken as it is; '-' reads standard input\n"
-    "  -0, --null       the names in LIST end with a NUL byte, as find -print0 and\n"
-    "                   xargs -0 have them\n"
-    "      --ignore-case\n"
-    "                   let the letters A to Z of a pattern match either case\n"
-    "      --encoding=NAME\n"
-    "                   read each FILE as latin1 (or iso-8859-1, the default) or\n"
-    "                   as utf-8 (or utf8), in any case; under utf-8 a character\n"
-    "                   beyond U+00FF in a name or comment fails the whole net\n"
-    "      --svg        also draw each document written as an SVG picture beside\n"
-    "                   it, FILE.svg, one panel for each net\n"
-    "  -h, --help       display this help and exit\n"
-    "      --version    output version information and exit\n"
+    "Options:\n";
+
+const char kHelpAfterOptions[] =
     "  --               end the options: every argument after it is a FILE\n"
     "\n"
     "A FILE holding '*' is a pattern ('?' stands for one character), expanded by\n"
@@ -108,8 +83,8 @@ const char helpText[] =
     "A FILE of '-' reads the net from standard input and writes its document to\n"
     "standard output, whole or not at all, and its console line, 'stdin' ->\n"
     "'stdout', and every message to standard error. It must be the only FILE, and\n"
-    "goes with none of -o, -u, -j and --files-from. A character device named as\n"
-    "FILE, or /dev/stdin, is read in the same way.\n"
+    "goes with none of -o, -u, -j, --svg and --files-from. A character device\n"
+    "named as FILE, or /dev/stdin, is read in the same way.\n"
     "\n"
     "The document of FILE is written to a temporary file in the same directory\n"
     "and renamed to FILE.tvnek only when it is complete: an earlier FILE.tvnek is\n"
@@ -139,6 +114,77 @@ const char helpText[] =
     "     converted\n"
     "\n"
     "Report bugs to: nek2travix@example.org\n";
+
+// The column at which the text of every option line of the help begins.
+constexpr size_t kHelpColumn = 19;
+
+const CommandLineOption& OptionNamed(const char* longName) {
+  size_t i = 0;
+  while (strcmp(commandLineOptions[i].longName, longName) != 0) ++i;
+  return commandLineOptions[i];
+}
+
+// "--name" with "=VALUE" for an option that takes a value.
+std::string LongForm(const CommandLineOption& option) {
+  std::string form = std::string("--") + option.longName;
+  if (option.valueName != nullptr) form += std::string("=") + option.valueName;
+  return form;
+}
+
+// The lines of an option in the help: its names, then its text from the
+// help column on, on the same line when the names leave room for it.
+std::string OptionLines(const CommandLineOption& option) {
+  std::string names = option.shortName != nullptr
+                          ? std::string("  -") + option.shortName + ", "
+                          : std::string(6, ' ');
+  names += LongForm(option);
+  std::string lines = names.size() + 2 <= kHelpColumn
+                          ? names + std::string(kHelpColumn - names.size(), ' ')
+                          : names + "\n" + std::string(kHelpColumn, ' ');
+  for (const char* c = option.help; *c != '\0'; ++c) {
+    lines += *c;
+    if (*c == '\n') lines += std::string(kHelpColumn, ' ');
+  }
+  return lines + "\n";
+}
+
+// The wxCmdLineEntryDesc table that the library's parser reads, made from
+// commandLineOptions. Both help switches end the parsing, so that no file
+// parameter is required with them; FILE is required unless a list names
+// the files, which NamesAFile checks.
+std::vector<wxCmdLineEntryDesc> ParserEntries() {
+  std::vector<wxCmdLineEntryDesc> entries;
+  for (size_t i = 0; i < commandLineOptionCount; ++i) {
+    const CommandLineOption& option = commandLineOptions[i];
+    const bool takesValue = option.valueName != nullptr;
+    const bool answers = strcmp(option.longName, "help") == 0 ||
+                         strcmp(option.longName, "version") == 0;
+    entries.push_back({takesValue ? wxCMD_LINE_OPTION : wxCMD_LINE_SWITCH, option.shortName,
+                       option.longName, option.help,
+                       takesValue ? wxCMD_LINE_VAL_STRING : wxCMD_LINE_VAL_NONE,
+                       answers ? wxCMD_LINE_OPTION_HELP : 0});
+  }
+  entries.push_back({wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
+                     wxCMD_LINE_PARAM_MULTIPLE | wxCMD_LINE_PARAM_OPTIONAL});
+  entries.push_back({wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0});
+  return entries;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: nek2travix [OPTION]... FILE...\n"
+         "  or:  nek2travix [OPTION]... " + LongForm(OptionNamed("files-from")) + "\n"
+         "  or:  nek2travix [OPTION]... -\n"
+         "  or:  nek2travix -h | --help\n"
+         "  or:  nek2travix --version\n";
+}
+
+std::string HelpText() {
+  std::string text = UsageText() + kHelpBeforeOptions;
+  for (size_t i = 0; i < commandLineOptionCount; ++i) text += OptionLines(commandLineOptions[i]);
+  return text + kHelpAfterOptions;
+}
 
 const char versionText[] =
     "nek2travix " NEK2TRAVIX_VERSION "\n"
@@ -380,7 +426,7 @@ wxString WrongCommandLineText(const wxString& complaint) {
   wxString text;
   for (const wxString& line : wxSplit(lines, '\n', '\0'))
     text += "nek2travix: " + line + "\n";
-  return text + usageText + "Try 'nek2travix --help' for more information.\n";
+  return text + UsageText() + "Try 'nek2travix --help' for more information.\n";
 }
 
 bool AddFileArgument(const wxString& parameter) {
@@ -412,7 +458,8 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
 
   wxCmdLineParser parser;
   parser.SetCmdLine(argc, pointers.data());
-  parser.SetDesc(commandLineDesc);
+  const std::vector<wxCmdLineEntryDesc> entries = ParserEntries();
+  parser.SetDesc(entries.data());
   wxString printed;
   Request request = ParseArguments(parser, printed);
   if (request == Request::kFiles &&
@@ -424,7 +471,7 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
     request = Request::kWrong;
   if (request == Request::kWrong)
     WriteStandardError(WrongCommandLineText(WithTypedArguments(printed, standIns)));
-  if (request == Request::kHelp) WriteAnswer(wxString(usageText) + helpText);
+  if (request == Request::kHelp) WriteAnswer(HelpText());
   if (request == Request::kVersion) WriteAnswer(versionText);
   if (request != Request::kFiles) return request;
   allRead = true;

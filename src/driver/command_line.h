@@ -27,11 +27,26 @@ enum ExitStatus {
 // or nothing, being wrong.
 enum class Request { kFiles, kHelp, kVersion, kWrong };
 
-extern const wxCmdLineEntryDesc commandLineDesc[];
+// An option of the command line, written once here: its short name (none
+// for a long one alone), its long name, the name of the value it takes
+// (none for a switch: DIR, FILE, LIST, N or NAME, which the completion
+// reads from the help) and its text in the help, a line a '\n'.
+struct CommandLineOption {
+  const char* shortName;
+  const char* longName;
+  const char* valueName;
+  const char* help;
+};
+
+// Every option, in the order of the help; the parser's table and the
+// option lines of the help are made from it.
+extern const CommandLineOption commandLineOptions[];
+extern const size_t commandLineOptionCount;
+
 // The usage lines, the same in the help and after a wrong command line.
-extern const char usageText[];
-// What --help prints after the usage lines.
-extern const char helpText[];
+std::string UsageText();
+// What --help prints: the usage lines, then a line or more for each option.
+std::string HelpText();
 // What --version prints.
 extern const char versionText[];
 

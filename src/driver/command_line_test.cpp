@@ -127,7 +127,7 @@ TEST_F(FileArguments, CommandLineAsksForFilesHelpVersionOrIsWrong) {
       {{"nowhere/*.nek", "a.nek"}, kFiles, {"a.nek"}, false, 1, false, "",
        "nek2travix: nowhere: No such file or directory\n"},
       {{"-h", "a.nek"}, Request::kHelp, {}, false, 1, true,
-       "Usage: nek2travix [-q]", ""},
+       "Usage: nek2travix [OPTION]... FILE...\n", ""},
       {{"--version"}, Request::kVersion, {}, false, 1, true,
        "nek2travix " NEK2TRAVIX_VERSION "\n", ""},
       {{}, Request::kWrong, {}, false, 1, true, "",

@@ -443,7 +443,9 @@ bool TerminateWhileLargeNetWritten(const TemporaryDirectory& work,
 
 std::string WrongCommandLineText(const std::string& complaint) {
   return "nek2travix: " + complaint +
-         "\nUsage: nek2travix [-q] [-j N] [--] FILE...\n"
+         "\nUsage: nek2travix [OPTION]... FILE...\n"
+         "  or:  nek2travix [OPTION]... --files-from=LIST\n"
+         "  or:  nek2travix [OPTION]... -\n"
          "  or:  nek2travix -h | --help\n"
          "  or:  nek2travix --version\n"
          "Try 'nek2travix --help' for more information.\n";
