@@ -154,9 +154,10 @@ TEST(Encoding, Utf8FileFailsOnTheLineOfACharacterTheDocumentCannotHold) {
   }
 }
 
-TEST(Encoding, Latin1RunWarnsOfUtf8TextAndNamesUtf16) {
+TEST(Encoding, Latin1RunWarnsOfUtf8TextAndNamesUtf16AndUtf32) {
   const std::string notNek = "'f.nek' No V4.3 nek file!\n";
   const std::string utf16 = "nek2travix: f.nek:1: UTF-16 text, not a NEK V4.3 file\n";
+  const std::string utf32 = "nek2travix: f.nek:1: UTF-32 text, not a NEK V4.3 file\n";
   const std::string written = "'f.nek' -> 'f.nek.tvnek'\n";
   struct Case {
     const char* what;
@@ -181,6 +182,12 @@ TEST(Encoding, Latin1RunWarnsOfUtf8TextAndNamesUtf16) {
       {"UTF-16, big end first", {}, std::string("\xfe\xff\0#\0 \0N", 8), notNek, utf16},
       {"UTF-16, read as UTF-8", {"--encoding=utf-8"}, std::string("\xff\xfe#\0\n\0", 6),
        notNek, utf16},
+      {"UTF-32, little end first", {}, std::string("\xff\xfe\0\0#\0\0\0 \0\0\0", 12), notNek,
+       utf32},
+      {"UTF-32, big end first", {}, std::string("\0\0\xfe\xff\0\0\0#\0\0\0 ", 12), notNek,
+       utf32},
+      {"UTF-32, read as UTF-8", {"--encoding=utf-8"},
+       std::string("\xff\xfe\0\0#\0\0\0\n\0\0\0", 12), notNek, utf32},
   };
   for (const Case& row : kCases) {
     SCOPED_TRACE(row.what);

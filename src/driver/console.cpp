@@ -45,18 +45,10 @@ void WriteErrorBytes(const std::string& bytes) {
   fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
-bool logHeld = false;
-std::string heldLog;
-
 class StandardErrorLog : public wxLog {
  protected:
   void DoLogText(const wxString& message) override {
-    const std::string bytes = ConsoleBytes(message) + "\n";
-    if (logHeld) {
-      heldLog += bytes;
-      return;
-    }
-    WriteErrorBytes(bytes);
+    WriteErrorBytes(ConsoleBytes(message) + "\n");
   }
 };
 
@@ -123,14 +115,6 @@ void WriteStandardError(const wxString& text) { WriteErrorBytes(ConsoleBytes(tex
 void InstallConsoleLog() {
   delete wxLog::SetActiveTarget(new StandardErrorLog);
   wxLog::SetTimestamp(wxEmptyString);
-}
-
-void HoldConsoleLog() { logHeld = true; }
-
-void ReleaseConsoleLog(bool show) {
-  logHeld = false;
-  if (show) WriteErrorBytes(heldLog);
-  heldLog.clear();
 }
 
 bool OpenClosedStandardDescriptors() {

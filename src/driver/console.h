@@ -112,11 +112,6 @@ void WriteStandardError(const wxString& text);
 // gathered, without time stamps.
 void InstallConsoleLog();
 
-// Keeps the library's log messages from here on instead of writing them,
-// until ReleaseConsoleLog writes them out (when show is set) or drops them.
-void HoldConsoleLog();
-void ReleaseConsoleLog(bool show);
-
 // The system call through which a closed standard descriptor is opened
 // again; a test replaces it to make it fail.
 extern int (*openStandardDescriptor)(const char* path, int flags);

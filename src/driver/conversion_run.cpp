@@ -32,6 +32,8 @@ const LinePattern headerPattern("# NEK V4.3 petri net");
 const LinePattern sectionPattern("([CVPTA]) {(.*)");
 
 bool documentOnStandardOutput = false;
+std::string standardOutputRefusal;
+const char kReplacesInput[] = "would replace an input file";
 
 namespace {
 
@@ -155,8 +157,14 @@ bool HoldsUtf8Text(const wxTextFile& inputText) {
   return multiByte;
 }
 
-bool BeginsUtf16(const wxString& line) {
-  return line.StartsWith(L"\xFF\xFE") || line.StartsWith(L"\xFE\xFF");
+// The name of the text that the byte-order mark at the start of line
+// begins; empty when it begins none.
+const char* MarkedUnicodeText(const wxString& line) {
+  if (line.StartsWith(wxString(L"\xFF\xFE\0\0", 4)) ||
+      line.StartsWith(wxString(L"\0\0\xFE\xFF", 4)))
+    return "UTF-32";
+  if (line.StartsWith(L"\xFF\xFE") || line.StartsWith(L"\xFE\xFF")) return "UTF-16";
+  return "";
 }
 
 // A failed conversion leaves an earlier document as it was; said so that
@@ -198,8 +206,6 @@ bool ReportWritten(const std::string& path, const char* note) {
   AddToConsoleLine(" -> '" + BaseName(NameFromBytes(path.c_str())) + "'" + note + "\n");
   return true;
 }
-
-const char kReplacesInput[] = "would replace an input file";
 
 // Closes the document's directory however the writing ends, memory
 // running out included.
@@ -287,6 +293,9 @@ bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
 const char kStandardOutputName[] = "stdout";
 
 bool WriteToStandardOutput() {
+  RecordDocument(kStandardOutputName, 0);
+  if (!standardOutputRefusal.empty())
+    return ReportUnwritten(kStandardOutputName, standardOutputRefusal);
   uint64_t bytes = 0;
   std::string reason;
   const bool written = checkOnly ? CountDocumentBytes(bytes, reason)
@@ -346,9 +355,10 @@ bool ConversionRun(wxTextFile& inputText) {
   const wxString inputName = inputText.GetName();
   AddToConsoleLine("'" + BaseName(inputName) + "'");
   ClearReadFailure();
-  if (BeginsUtf16(inputText.GetLine(0))) {
+  const std::string marked = MarkedUnicodeText(inputText.GetLine(0));
+  if (!marked.empty()) {
     AddToConsoleLine(" No V4.3 nek file!\n");
-    return ReportFailure(inputName, 1, "UTF-16 text, not a NEK V4.3 file");
+    return ReportFailure(inputName, 1, marked + " text, not a NEK V4.3 file");
   }
   if (readAsUtf8 && FileLineCount(inputText) > 0 &&
       inputText.GetLine(0).StartsWith(L"\xEF\xBB\xBF"))

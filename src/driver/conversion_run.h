@@ -4,6 +4,8 @@
 #ifndef NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_
 #define NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_
 
+#include <string>
+
 #include <wx/textfile.h>
 
 #include "readers/line_pattern.h"
@@ -16,6 +18,13 @@ extern const LinePattern sectionPattern;
 // Set while the file being converted has its document written to standard
 // output, whole or not at all, instead of into a file.
 extern bool documentOnStandardOutput;
+
+// Why standard output may not take that document, which then fails
+// unwritten, set with documentOnStandardOutput; empty when it may.
+extern std::string standardOutputRefusal;
+
+// The reason of an output that would replace an input file of the batch.
+extern const char kReplacesInput[];
 
 // Converts inputText, whose lines end with the sentinel lines, adding the
 // file's console line. True when the output file was written.

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cwchar>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -21,22 +21,27 @@
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
 #include "driver/progress.h"
+#include "driver/whole_reading.h"
 #include "readers/sentinel_lines.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
-                         fstat, stat, dup};
+                         fstat, stat, dup, ::read, ::poll};
 
 namespace {
 
 // The library's text file reads only through a file object of its own,
-// which opens the name. This one reads through a file object attached to
-// the descriptor the input was opened with, by the same call, and splits
-// the text into lines as the library does, so that what it reads and says
-// is the library's.
+// which opens the name, and ends a pipe at its first short read. This one
+// reads the descriptor the input was opened with to its end, converts the
+// bytes by the library's conversion and splits the text into lines as the
+// library does, so that the lines are those the library would make of
+// the whole file.
 class DescriptorTextFile : public wxTextFile {
  public:
-  // Reads the file open as descriptor, which is closed, under name.
-  bool Read(int descriptor, const wxString& name) {
+  // Reads the file open as descriptor, which is closed, under name; size
+  // is what the file is expected to hold, room made for it at once.
+  bool Read(int descriptor, const wxString& name, size_t size) {
+    expectedBytes_ = size;
+    bytesRead_ = 0;
     file_.Attach(descriptor);
     try {
       return Open(name, wxConvISO8859_1);
@@ -46,6 +51,9 @@ class DescriptorTextFile : public wxTextFile {
     }
   }
 
+  // The bytes read, the size of the file as it was read.
+  uint64_t BytesRead() const { return bytesRead_; }
+
  protected:
   bool OnOpen(const wxString&, wxTextBufferOpenMode) override { return file_.IsOpened(); }
 
@@ -53,8 +61,8 @@ class DescriptorTextFile : public wxTextFile {
 
   bool OnRead(const wxMBConv& conv) override {
     wxString text;
-    if (!file_.ReadAll(&text, conv)) {
-      wxLogError("Failed to read text file \"%s\".", GetName());
+    if (!ReadText(conv, text)) {
+      wxLogSysError(errno, "can't read file '%s'", GetName());
       return false;
     }
     wxString::const_iterator lineStart = text.begin();
@@ -73,7 +81,19 @@ class DescriptorTextFile : public wxTextFile {
   }
 
  private:
+  // False, with errno set, when the file could not be read to its end.
+  bool ReadText(const wxMBConv& conv, wxString& text) {
+    std::string bytes;
+    bytes.reserve(expectedBytes_);
+    if (!ReadToEnd(file_.fd(), inputCalls.read, inputCalls.poll, bytes)) return false;
+    bytesRead_ = bytes.size();
+    text = wxString(bytes.data(), conv, bytes.size());
+    return true;
+  }
+
   wxFile file_;
+  size_t expectedBytes_ = 0;
+  uint64_t bytesRead_ = 0;
 };
 
 // The opened input file, reused for every file of the batch.
@@ -81,9 +101,19 @@ DescriptorTextFile inputText;
 
 enum class Opening { kRead, kNotFound, kOutOfMemory };
 
-
 void ReportUnopened(const wxString& name, int error) {
   wxLogSysError(error, "can't open file '%s'", name);
+}
+
+// Standard output may not take the document when it is the very regular
+// file that input is read from (as after "< net.nek >> net.nek"), nor
+// when it cannot be looked at; empty when it may.
+std::string StandardOutputRefusal(const struct stat& input) {
+  struct stat output;
+  if (inputCalls.fstat(STDOUT_FILENO, &output) != 0) return std::strerror(errno);
+  const bool same = S_ISREG(input.st_mode) && S_ISREG(output.st_mode) &&
+                    input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+  return same ? kReplacesInput : "";
 }
 
 bool IsDirectory(const std::string& path) {
@@ -102,12 +132,11 @@ bool IsLikeStandardInput(const std::string& path, const struct stat& file) {
 }
 
 // Opens the input; -1 when it cannot be taken, which is said in the
-// library's words. A directory is refused, since the library would take
-// the offset of its end for the length of a file, and one that cannot be
-// opened is said to be a directory all the same; so is a file that a
+// library's words. A directory is refused, and one that cannot be opened
+// is said to be a directory all the same; so is a file that a
 // pattern found and that is no longer a regular file, whose opening does
-// not wait for a writer. regular says what the descriptor is.
-int OpenInput(const wxString& name, bool foundByPattern, bool& regular) {
+// not wait for a writer. size is what a regular file holds, 0 for others.
+int OpenInput(const wxString& name, bool foundByPattern, size_t& size) {
   const std::string path = NameBytes(name);
   const int flags = foundByPattern ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY;
   const int descriptor = NamesStandardInput(name) ? inputCalls.duplicate(STDIN_FILENO)
@@ -126,26 +155,24 @@ int OpenInput(const wxString& name, bool foundByPattern, bool& regular) {
   } else if (foundByPattern && !S_ISREG(file.st_mode)) {
     wxLogError("can't open file '%s' (no longer a regular file)", name);
   } else {
-    regular = S_ISREG(file.st_mode);
+    size = S_ISREG(file.st_mode) ? static_cast<size_t>(file.st_size) : 0;
     documentOnStandardOutput =
         NamesStandardInput(name) || (!foundByPattern && IsLikeStandardInput(path, file));
+    if (documentOnStandardOutput) standardOutputRefusal = StandardOutputRefusal(file);
     return descriptor;
   }
   close(descriptor);
   return -1;
 }
 
-// The library's messages are held while a file is opened and read: a pipe
-// cannot be sought, which the library says on the way to reading it all
-// the same, so that a pipe's messages are shown only when it was not read.
 Opening ReadInput(const wxString& name, bool foundByPattern) {
-  HoldConsoleLog();
-  bool regular = false;
+  size_t size = 0;
   Opening opening = Opening::kNotFound;
   documentOnStandardOutput = false;
+  standardOutputRefusal.clear();
   try {
-    const int descriptor = OpenInput(name, foundByPattern, regular);
-    if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(name)))
+    const int descriptor = OpenInput(name, foundByPattern, size);
+    if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(name), size))
       opening = Opening::kRead;
     for (size_t i = 0; opening == Opening::kRead && i < sentinelLineCount; ++i)
       inputText.AddLine(sentinelLine);
@@ -153,20 +180,9 @@ Opening ReadInput(const wxString& name, bool foundByPattern) {
     inputText.Close();
     opening = Opening::kOutOfMemory;
   }
-  ReleaseConsoleLog(regular || opening == Opening::kNotFound);
   if (opening == Opening::kOutOfMemory)
     wxLogError("Out of memory while reading '%s'.", ShownInputName(name));
   return opening;
-}
-
-// The bytes of the file's own lines, each of its Latin-1 characters one
-// byte, with the line end it had.
-uint64_t BytesRead(const wxTextFile& text) {
-  uint64_t bytes = 0;
-  const size_t lines = text.GetLineCount() - sentinelLineCount;
-  for (size_t i = 0; i < lines; ++i)
-    bytes += text.GetLine(i).length() + wcslen(wxTextFile::GetEOL(text.GetLineType(i)));
-  return bytes;
 }
 
 bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead) {
@@ -176,7 +192,7 @@ bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead)
     wxLogMessage("%s not found", ShownInputName(name));
     return false;
   }
-  bytesRead = BytesRead(inputText);
+  bytesRead = inputText.BytesRead();
   const bool written = ConversionRun(inputText);
   inputText.Close();
   ResetRegistry();

@@ -4,7 +4,9 @@
 #ifndef NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_
 #define NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -14,13 +16,15 @@
 #include "driver/console.h"
 
 // The system calls through which an input is opened, standard input taken
-// as one, and looked at, and the name of one that cannot be opened looked
-// up; a test replaces one to make it fail.
+// as one, looked at, read and waited for, and the name of one that cannot
+// be opened looked up; a test replaces one to make it fail.
 struct InputCalls {
   int (*open)(const char* path, int flags);
   int (*fstat)(int descriptor, struct stat* file);
   int (*stat)(const char* path, struct stat* file);
   int (*duplicate)(int descriptor);
+  ssize_t (*read)(int descriptor, void* bytes, size_t size);
+  int (*poll)(pollfd* descriptors, nfds_t count, int timeout);
 };
 
 extern InputCalls inputCalls;
@@ -29,10 +33,11 @@ extern InputCalls inputCalls;
 // bytes it read, what its document holds and how long it took. A file
 // that a pattern found is opened without waiting for a writer and taken
 // only while it is still a regular file; one named as it is may be a FIFO
-// or a pipe, read once its writer comes. Standard input ('-') and a
-// character device named as FILE have their document written to standard
-// output and their console line to standard error; standard input is
-// called standardInputName.
+// or a pipe, read once its writer comes. Every file is read until it ends,
+// however its bytes come; one whose reading fails fails as one that
+// cannot be opened. Standard input ('-') and a character device named as
+// FILE have their document written to standard output and their console
+// line to standard error; standard input is called standardInputName.
 FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern);
 
 // The peak memory that converting the file named may take, from its size;

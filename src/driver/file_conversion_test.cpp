@@ -1,8 +1,10 @@
 // What one file of the batch does: it is opened once, as a file that a
 // pattern found without waiting for a writer, and read through that
-// descriptor, never by its name again; a file that a pattern found and
-// that is no longer a regular file, or that cannot be opened or looked at,
-// fails with the reason and "not found". Once it was opened, whether it was
+// descriptor, never by its name again, to its end however its bytes come;
+// a file that a pattern found and that is no longer a regular file, or
+// that cannot be opened, looked at or read, fails with the reason and "not
+// found". A standard output that cannot take the document leaves it
+// unwritten. Once it was opened, whether it was
 // written or failed at its header or in a section, the node registry is as
 // at the start; a file that could not be opened is passed over without
 // touching it. A file whose content failed it has the line and the
@@ -12,6 +14,7 @@
 #include "driver/file_conversion.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,10 @@ int LowestFreeDescriptor() {
 
 std::string NotOpened(const std::string& name, const std::string& reason) {
   return "Error: can't open file '" + name + "' (" + reason + ")\n" + name + " not found\n";
+}
+
+std::string NotRead(const std::string& name, const std::string& reason) {
+  return "Error: can't read file '" + name + "' (" + reason + ")\n" + name + " not found\n";
 }
 
 class FileConversion : public ::testing::Test {
@@ -241,7 +248,7 @@ TEST_F(FileConversion, FileIsOpenedOnceAndReadThroughThatDescriptor) {
   }
 }
 
-TEST_F(FileConversion, LibraryReadsAndSpeaksOfTheOneDescriptor) {
+TEST_F(FileConversion, FileWhoseReadingFailsFailsAsOneThatCannotBeOpened) {
   // A regular file of no length whose reading fails.
   const std::string path = "/proc/self/mem";
   inputCalls.open = [](const char* name, int flags) {
@@ -252,19 +259,127 @@ TEST_F(FileConversion, LibraryReadsAndSpeaksOfTheOneDescriptor) {
   for (const bool foundByPattern : {false, true}) {
     SCOPED_TRACE(foundByPattern ? "found by a pattern" : "named");
     openings.clear();
+    const int lowestFree = LowestFreeDescriptor();
     const FileOutcome outcome = Convert(path, foundByPattern);
-    ASSERT_EQ(openings.size(), 1u);
-    const std::string descriptor = std::to_string(openings[0].descriptor);
-    EXPECT_EQ(outcome.standardError,
-              "Error: can't seek on file descriptor " + descriptor +
-                  " (error 22: Invalid argument)\n"
-                  "Error: can't find length of file on file descriptor " + descriptor +
-                  " (error 0: Success)\n"
-                  "Error: can't read from file descriptor " + descriptor +
-                  " (error 5: Input/output error)\n"
-                  "Error: Failed to read text file \"" + path + "\".\n" + path +
-                  " not found\n");
+    EXPECT_EQ(openings.size(), 1u);
+    EXPECT_EQ(outcome.standardError, NotRead(path, "error 5: Input/output error"));
+    EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
+  }
+}
+
+// How the reads of the input go: each call of read and of poll counted,
+// the descriptor and events that poll was asked for kept.
+int readCalls = 0;
+int pollCalls = 0;
+pollfd polled{};
+
+ssize_t ReadAtMost(int descriptor, void* bytes, size_t size, size_t most) {
+  return read(descriptor, bytes, size < most ? size : most);
+}
+
+ssize_t FailEvery(int other, int error, int descriptor, void* bytes, size_t size) {
+  if (++readCalls % other == 0) return read(descriptor, bytes, size);
+  errno = error;
+  return -1;
+}
+
+int PollReady(pollfd* descriptors, nfds_t count, int timeout) {
+  ++pollCalls;
+  polled = descriptors[0];
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(timeout, -1);
+  descriptors[0].revents = POLLIN;
+  return 1;
+}
+
+const struct ReadCase {
+  const char* what;
+  ssize_t (*read)(int descriptor, void* bytes, size_t size);
+  int (*poll)(pollfd* descriptors, nfds_t count, int timeout);
+  // The reason of the failure; empty for a file read whole.
+  std::string reason;
+  bool waits;
+} kReadCases[] = {
+    {"reads shorter than asked for",
+     [](int d, void* b, size_t s) { return ReadAtMost(d, b, s, 100); }, nullptr, "", false},
+    {"one byte at a time", [](int d, void* b, size_t s) { return ReadAtMost(d, b, s, 1); },
+     nullptr, "", false},
+    {"every other read interrupted",
+     [](int d, void* b, size_t s) { return FailEvery(2, EINTR, d, b, s); }, nullptr, "", false},
+    {"every other read would block, then poll says ready",
+     [](int d, void* b, size_t s) { return FailEvery(2, EAGAIN, d, b, s); }, PollReady, "", true},
+    {"the wait interrupted once",
+     [](int d, void* b, size_t s) { return FailEvery(2, EAGAIN, d, b, s); },
+     [](pollfd* p, nfds_t n, int t) {
+       if (pollCalls++ > 0) return PollReady(p, n, t);
+       errno = EINTR;
+       return -1;
+     },
+     "", true},
+    {"a read fails after the first part",
+     [](int d, void* b, size_t s) -> ssize_t {
+       if (++readCalls == 1) return ReadAtMost(d, b, s, 50);
+       errno = EIO;
+       return -1;
+     },
+     nullptr, "error 5: Input/output error", false},
+    {"the wait fails",
+     [](int d, void* b, size_t s) { return FailEvery(3, EAGAIN, d, b, s); },
+     [](pollfd* p, nfds_t, int) {
+       ++pollCalls;
+       polled = p[0];
+       errno = ENOMEM;
+       return -1;
+     },
+     "error 12: Cannot allocate memory", true},
+};
+
+// However the bytes come, the document is the one of the whole file and
+// the size is the file's; a read or a wait that fails fails the file.
+TEST_F(FileConversion, FileIsReadToItsEndHoweverItsBytesCome) {
+  const std::string net = ReadFileBytes(std::string(NEK2TRAVIX_CASES) + "/realistic_net.nek");
+  WriteFileBytes(work_ / "net.nek", net);
+  ASSERT_TRUE(Convert(work_ / "net.nek", false).written);
+  const std::string document = ReadFileBytes(work_ / "net.nek.tvnek");
+  for (const ReadCase& row : kReadCases) {
+    SCOPED_TRACE(row.what);
+    unlink((work_ / "net.nek.tvnek").c_str());
+    inputCalls = saved_;
+    inputCalls.open = [](const char* name, int flags) {
+      const int descriptor = open(name, flags);
+      openings.push_back({flags, descriptor});
+      return descriptor;
+    };
+    inputCalls.read = row.read;
+    if (row.poll != nullptr) inputCalls.poll = row.poll;
+    openings.clear();
+    readCalls = 0;
+    pollCalls = 0;
+    polled = {};
+    const int lowestFree = LowestFreeDescriptor();
+
+    const FileOutcome outcome = Convert(work_ / "net.nek", false);
+
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(pollCalls > 0, row.waits);
+    if (row.waits) {
+      EXPECT_EQ(polled.fd, openings[0].descriptor);
+      EXPECT_EQ(polled.events, POLLIN);
+    }
+    EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
+    if (!row.reason.empty()) {
+      EXPECT_FALSE(outcome.written);
+      EXPECT_EQ(outcome.standardOutput, "");
+      EXPECT_EQ(outcome.standardError, NotRead(work_ / "net.nek", row.reason));
+      EXPECT_FALSE(FileExists(work_ / "net.nek.tvnek"));
+      continue;
+    }
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.inputBytes, net.size());
+    EXPECT_EQ(ReadFileBytes(work_ / "net.nek.tvnek"), document);
   }
 }
 
@@ -406,6 +521,56 @@ TEST_F(FileConversion, StandardInputThatCannotBeTakenFailsUnderItsName) {
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
   }
   standardInputGiven = false;
+}
+
+// Standard output as fstat sees it: not to be looked at, or the very file
+// of standard input; other descriptors as they are.
+int FstatOfFailingOutput(int descriptor, struct stat* file) {
+  if (descriptor != STDOUT_FILENO) return fstat(descriptor, file);
+  errno = EIO;
+  return -1;
+}
+
+int FstatOfOutputOnInput(int descriptor, struct stat* file) {
+  return fstat(descriptor == STDOUT_FILENO ? STDIN_FILENO : descriptor, file);
+}
+
+TEST_F(FileConversion, StandardOutputThatCannotTakeTheDocumentLeavesItUnwritten) {
+  static const struct {
+    const char* what;
+    int (*fstat)(int descriptor, struct stat* file);
+    const char* reason;
+  } kCases[] = {
+      {"it cannot be looked at", FstatOfFailingOutput, "Input/output error"},
+      {"it is the file of standard input", FstatOfOutputOnInput, "would replace an input file"},
+  };
+  WriteFileBytes(work_ / "in.nek", kPlaceNet);
+  const int savedInput = dup(STDIN_FILENO);
+  const int input = open((work_ / "in.nek").c_str(), O_RDONLY);
+  ASSERT_GE(input, 0);
+  ASSERT_EQ(dup2(input, STDIN_FILENO), STDIN_FILENO);
+  close(input);
+  standardInputGiven = true;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    inputCalls.fstat = row.fstat;
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(check ? "checked" : "written");
+      checkOnly = check;
+      EXPECT_EQ(lseek(STDIN_FILENO, 0, SEEK_SET), 0);
+      const FileOutcome outcome = Convert("-", false);
+      checkOnly = false;
+      EXPECT_FALSE(outcome.written);
+      EXPECT_EQ(outcome.standardOutput, "'stdin' Unable to write 'stdout'!\n");
+      EXPECT_TRUE(outcome.consoleOnStandardError);
+      EXPECT_EQ(outcome.standardError, "nek2travix: stdout: " + std::string(row.reason) + "\n");
+      EXPECT_EQ(outcome.outputPath, "stdout");
+      EXPECT_EQ(outcome.outputBytes, 0u);
+    }
+  }
+  standardInputGiven = false;
+  dup2(savedInput, STDIN_FILENO);
+  close(savedInput);
 }
 
 // The XPath of each count's elements in a written document.

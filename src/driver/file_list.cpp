@@ -8,6 +8,7 @@
 
 #include "driver/console.h"
 #include "driver/file_names.h"
+#include "driver/whole_reading.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int OpenForReading(const char* path, int flags) { return open(path, flags); }
 
 }  // namespace
 
-ListCalls listCalls = {OpenForReading, ::read, ::close};
+ListCalls listCalls = {OpenForReading, ::read, ::poll, ::close};
 
 namespace {
 
@@ -25,18 +26,6 @@ bool SayUnread(const std::string& path, int error) {
   WriteStandardError("nek2travix: " + NameFromBytes(path.c_str()) + ": " +
                      NameFromBytes(std::strerror(error)) + "\n");
   return false;
-}
-
-// False, with errno set, when the descriptor could not be read to its end.
-bool ReadWhole(int descriptor, std::string& bytes) {
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t count = listCalls.read(descriptor, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) return true;
-    bytes.append(buffer, count);
-  }
 }
 
 std::vector<std::string> SplitNames(const std::string& bytes, char separator) {
@@ -59,7 +48,7 @@ bool ReadFileList(const std::string& path, char separator, std::vector<std::stri
       standardInput ? STDIN_FILENO : listCalls.open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return SayUnread(path, errno);
   std::string bytes;
-  const bool read = ReadWhole(descriptor, bytes);
+  const bool read = ReadToEnd(descriptor, listCalls.read, listCalls.poll, bytes);
   const int error = errno;
   // Everything was read or nothing is kept: a failing close loses nothing.
   if (!standardInput) listCalls.close(descriptor);

@@ -4,16 +4,18 @@
 #ifndef NEK2TRAVIX_DRIVER_FILE_LIST_H_
 #define NEK2TRAVIX_DRIVER_FILE_LIST_H_
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
-// The system calls through which a list is opened, read and closed; a test
-// replaces one to make it fail.
+// The system calls through which a list is opened, read, waited for and
+// closed; a test replaces one to make it fail.
 struct ListCalls {
   int (*open)(const char* path, int flags);
   ssize_t (*read)(int descriptor, void* bytes, size_t size);
+  int (*poll)(pollfd* descriptors, nfds_t count, int timeout);
   int (*close)(int descriptor);
 };
 

@@ -5,6 +5,7 @@
 #include "driver/file_list.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,6 +105,40 @@ const FailingListCall kFailingListCalls[] = {
        };
      },
      true, ""},
+    {"read, a few bytes at a time",
+     [](ListCalls& c) {
+       c.read = [](int descriptor, void* bytes, size_t) -> ssize_t {
+         ++callsMade;
+         return read(descriptor, bytes, 3);
+       };
+     },
+     true, ""},
+    {"read, would block until poll says ready",
+     [](ListCalls& c) {
+       c.read = [](int descriptor, void* bytes, size_t size) -> ssize_t {
+         if (++callsMade % 2 == 0) return read(descriptor, bytes, size);
+         errno = EAGAIN;
+         return -1;
+       };
+       c.poll = [](pollfd* descriptors, nfds_t, int) {
+         descriptors[0].revents = POLLIN;
+         return 1;
+       };
+     },
+     true, ""},
+    {"poll",
+     [](ListCalls& c) {
+       c.read = [](int, void*, size_t) -> ssize_t {
+         errno = EAGAIN;
+         return -1;
+       };
+       c.poll = [](pollfd*, nfds_t, int) {
+         ++callsMade;
+         errno = ENOMEM;
+         return -1;
+       };
+     },
+     false, ": Cannot allocate memory\n"},
     {"close",
      [](ListCalls& c) {
        c.close = [](int descriptor) {
