@@ -216,11 +216,11 @@ bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failu
   return WriteFiles(true, place, companion, bytes, failure, needsNamed);
 }
 
-bool CountDocumentBytes(uint64_t& bytes, std::string& failure) {
+bool CountDocumentBytes(uint64_t& bytes, std::string& failure, DOMLSSerializerFilter* reader) {
   bytes = 0;
   if (!HasDocumentAndSerializer(failure)) return false;
   CountingFormatTarget target;
-  if (!SerialiseInto(target, nullptr)) {
+  if (!SerialiseInto(target, nullptr, reader)) {
     failure = kSerialiseFailure;
     return false;
   }

@@ -8,6 +8,7 @@
 #define NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -34,6 +35,10 @@ struct OutputCalls {
   int (*access)(int directory, const char* path, int mode, int flags);
   int (*status)(int directory, const char* path, struct stat* status, int flags);
   ssize_t (*writeDescriptor)(int descriptor, const void* bytes, size_t count);
+  int (*openExisting)(int directory, const char* path, int flags);
+  // The file's attribute flags (FS_IOC_GETFLAGS): immutable, append-only.
+  int (*fileFlags)(int descriptor, int* flags);
+  int (*capabilities)(cap_user_header_t header, cap_user_data_t data);
 };
 
 extern OutputCalls outputCalls;
@@ -125,7 +130,12 @@ void RemovePendingTemporaryFile();
 // What can be known of an output before it is written, each false with
 // the system's reason in error: whether the process may make files in the
 // directory of place, which BeginOutput needs, and whether what stands at
-// place now may be replaced, which CommitOutput needs.
+// place now may be replaced, which CommitOutput needs: not a directory,
+// nor, as the rename would find, a file of another user in a sticky
+// directory of another (unless the process may act for any owner), an
+// immutable or append-only file or one in an append-only directory, or a
+// mount point (a file on another device than its directory). Flags that
+// cannot be read, for a file the process may not open, count as none.
 bool MayCreateOutputIn(const OutputPlace& place, int& error);
 bool MayReplaceOutput(const OutputPlace& place, int& error);
 

@@ -286,7 +286,7 @@ bool AddListedFiles() {
   std::vector<std::string> names;
   if (!ReadFileList(runOptions.listPath, runOptions.listNulSeparated ? '\0' : '\n', names))
     return false;
-  for (const std::string& name : names) inputFiles.Add(NameFromBytes(name.c_str()));
+  for (const std::string& name : names) inputFiles.Add(NameFromBytes(name));
   return true;
 }
 

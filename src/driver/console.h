@@ -39,7 +39,8 @@ struct DocumentCounts {
 // of the failure (from 1; 0 when it is in no line) and its reason, as its
 // line on standard error gives them.
 // written counts for the exit status: a file up to date or checked counts
-// as written. outputPath is the document's path as written, or as it would
+// as written; one whose document was written but, its input having changed
+// meanwhile, could not be dated back does not. outputPath is the document's path as written, or as it would
 // be, empty for a file that got no document name (one not opened, or whose
 // content failed it); outputBytes the bytes passed to the document's file
 // (up to the failure, for a write that failed) or counted by --check, 0

@@ -220,6 +220,16 @@ class DocumentDirectory {
   OutputPlace& place_;
 };
 
+// Records how many drawings the picture of inputName cannot place, and
+// says so on standard error when there are any.
+void ReportUnplacedDrawings(const wxString& inputName, uint64_t unplaced) {
+  RecordUnplacedDrawings(unplaced);
+  if (unplaced > 0)
+    WriteStandardError(wxString::Format("nek2travix: %s: %llu drawing%s could not be placed\n",
+                                        inputName, static_cast<unsigned long long>(unplaced),
+                                        unplaced == 1 ? "" : "s"));
+}
+
 // The document at place, whose path is path, and its picture beside it in
 // the same directory.
 bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place,
@@ -239,11 +249,7 @@ bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place
   const bool written = WriteDocument(place, bytes, failure, &picture);
   RecordDocument(path, bytes);
   if (!written) return ReportUnwritten(path, failure, picture.failed ? picturePath : path);
-  RecordUnplacedDrawings(unplaced);
-  if (unplaced > 0)
-    WriteStandardError(wxString::Format("nek2travix: %s: %llu drawing%s could not be placed\n",
-                                        inputName, static_cast<unsigned long long>(unplaced),
-                                        unplaced == 1 ? "" : "s"));
+  ReportUnplacedDrawings(inputName, unplaced);
   return ReportWritten(path, "");
 }
 
@@ -263,8 +269,9 @@ bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
 
 // Each failure that a real run would meet and that can be known without
 // writing, in the order the run meets them, then the document's bytes.
-// With --svg the picture's place is checked as the document's is, but no
-// picture is drawn: its bytes are not counted.
+// With --svg the picture's place is checked as the document's is, and
+// its drawings are gathered as the real run gathers them, to say those
+// that cannot be placed; no picture is drawn.
 bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
@@ -281,12 +288,14 @@ bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
   int error = 0;
   if (!MayCreateOutputIn(place, error)) return ReportUnwritten(path, std::strerror(error));
   uint64_t bytes = 0;
-  const bool counted = CountDocumentBytes(bytes, reason);
+  DrawingsReader drawings;
+  const bool counted = CountDocumentBytes(bytes, reason, drawPictures ? &drawings : nullptr);
   RecordDocument(path, bytes);
   if (!counted) return ReportUnwritten(path, reason);
   if (there && drawPictures && !MayReplaceOutput(picture, error))
     return ReportUnwritten(path, std::strerror(error), picturePath);
   if (there && !MayReplaceOutput(place, error)) return ReportUnwritten(path, std::strerror(error));
+  if (drawPictures) ReportUnplacedDrawings(inputName, UnplacedDrawings(drawings.Drawings()));
   return ReportWritten(path, " (checked)");
 }
 

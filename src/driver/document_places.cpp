@@ -22,7 +22,7 @@ int OpenDirectoryAt(int directory, const char* name, int flags) {
 
 }  // namespace
 
-PlaceCalls placeCalls = {getcwd, OpenDirectoryAt, mkdirat, fstatat};
+PlaceCalls placeCalls = {getcwd, OpenDirectoryAt, mkdirat, fstatat, utimensat};
 
 namespace {
 
@@ -111,6 +111,16 @@ bool IsSymbolicLink(int directory, const std::string& name) {
          S_ISLNK(entry.st_mode);
 }
 
+// A dangling link, followed, is missing to the open but there to the
+// making, after which the open finds it missing all the same.
+DirectoryState MissingOrDangling(int directory, const std::string& name, std::string& reason) {
+  struct stat entry;
+  if (placeCalls.status(directory, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return DirectoryState::kToBeMade;
+  reason = std::strerror(ENOENT);
+  return DirectoryState::kFailed;
+}
+
 // Opens name in directory as the next directory on the way, through a
 // symbolic link only when follow is set, made first where it is missing
 // and make is set; shown is its path as the run names it.
@@ -119,7 +129,7 @@ DirectoryState OpenStep(int directory, const std::string& name, bool follow, boo
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
   opened = placeCalls.openDirectory(directory, name.c_str(), flags);
   if (opened >= 0) return DirectoryState::kOpen;
-  if (errno == ENOENT && !make) return DirectoryState::kToBeMade;
+  if (errno == ENOENT && !make) return MissingOrDangling(directory, name, reason);
   // Another process of the run may make the same directory at once.
   if (errno == ENOENT && (placeCalls.makeDirectory(directory, name.c_str(), 0777) == 0 ||
                           errno == EEXIST)) {
@@ -259,7 +269,9 @@ std::string PictureName(const std::string& documentName) {
 namespace {
 
 // True when name in directory is a regular file, not an input of the
-// batch, whose modification time is no earlier than that of input.
+// batch, whose modification time is later than that of input: one of the
+// same time may have been written before a change within the same tick of
+// the clock.
 bool MadeSince(int directory, const std::string& name, const struct stat& input) {
   struct stat made;
   if (placeCalls.status(directory, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -268,7 +280,7 @@ bool MadeSince(int directory, const std::string& name, const struct stat& input)
   const timespec& written = made.st_mtim;
   const timespec& changed = input.st_mtim;
   return written.tv_sec > changed.tv_sec ||
-         (written.tv_sec == changed.tv_sec && written.tv_nsec >= changed.tv_nsec);
+         (written.tv_sec == changed.tv_sec && written.tv_nsec > changed.tv_nsec);
 }
 
 }  // namespace
@@ -300,4 +312,20 @@ bool EarlierDocumentExists(const wxString& inputName, std::string& path) {
       S_ISREG(document.st_mode);
   CloseDocumentDirectory(place);
   return exists;
+}
+
+bool DateDocumentBack(const wxString& inputName, const timespec& modified, std::string& reason) {
+  OutputPlace place;
+  const DirectoryState state = OpenDocumentDirectory(inputName, false, place, reason);
+  if (state != DirectoryState::kOpen) {
+    if (state == DirectoryState::kToBeMade) reason = std::strerror(ENOENT);
+    CloseDocumentDirectory(place);
+    return false;
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, modified};
+  const bool dated =
+      placeCalls.setTimes(place.directory, place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!dated) reason = std::strerror(errno);
+  CloseDocumentDirectory(place);
+  return dated;
 }

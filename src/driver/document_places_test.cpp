@@ -1,7 +1,8 @@
 // Where documents go: their paths beside their inputs or under the output
 // directory, the directories on the way opened, made or found missing, a
 // link below the output directory refused, each call failing in turn; two
-// inputs of one document path; and documents up to date to the nanosecond.
+// inputs of one document path; documents up to date to the nanosecond; and
+// a document dated back.
 #include "driver/document_places.h"
 
 #include <fcntl.h>
@@ -190,6 +191,16 @@ TEST_F(DocumentPlaces, DirectoriesAreOpenedMadeOrFoundMissing) {
       {"the output directory a link, followed", "mkdir real && ln -s real out", "out",
        "sub/b.nek", true, [] {}, 0, DirectoryState::kOpen, "b.nek.tvnek", "real/sub",
        {"real/", "real/sub/"}},
+      {"the output directory a dangling link", "ln -s nowhere out", "out", "sub/b.nek", true,
+       [] {}, 0, DirectoryState::kFailed, "No such file or directory", "", {}},
+      {"the output directory a dangling link, not made", "ln -s nowhere out", "out",
+       "sub/b.nek", false, [] {}, 0, DirectoryState::kFailed, "No such file or directory", "",
+       {}},
+      {"a dangling link above the output directory, not made", "ln -s nowhere up", "up/out",
+       "b.nek", false, [] {}, 0, DirectoryState::kFailed, "No such file or directory", "", {}},
+      {"the output directory a dangling link, its kind unknown", "ln -s nowhere out", "out",
+       "b.nek", false, [] { placeCalls.status = FailingStatus; }, 0, DirectoryState::kToBeMade,
+       "out", "", {}},
       {"a link below it", "mkdir -p out elsewhere && ln -s ../elsewhere out/sub", "out",
        "sub/b.nek", true, [] {}, 0, DirectoryState::kFailed, "out/sub is a symbolic link",
        "", {"elsewhere/", "out/"}},
@@ -303,7 +314,7 @@ void SetModified(const std::string& path, time_t seconds, long nanoseconds) {
 
 // The input sub/a.nek was changed at 1000 s and 500 ns; its document, as
 // setup leaves it, at 1000 s and documentNanoseconds.
-TEST_F(DocumentPlaces, DocumentUpToDateIsOneNoOlderThanItsInput) {
+TEST_F(DocumentPlaces, DocumentUpToDateIsOneYoungerThanItsInput) {
   static const struct {
     const char* what;
     const char* outputDirectory;
@@ -314,7 +325,7 @@ TEST_F(DocumentPlaces, DocumentUpToDateIsOneNoOlderThanItsInput) {
     bool earlier;
   } kCases[] = {
       {"a nanosecond younger", "", "echo d >sub/a.nek.tvnek", 501, [] {}, true, true},
-      {"as old", "", "echo d >sub/a.nek.tvnek", 500, [] {}, true, true},
+      {"as old", "", "echo d >sub/a.nek.tvnek", 500, [] {}, false, true},
       {"a nanosecond older", "", "echo d >sub/a.nek.tvnek", 499, [] {}, false, true},
       {"missing", "", "", 0, [] {}, false, false},
       {"a link to a younger file", "",
@@ -356,6 +367,61 @@ TEST_F(DocumentPlaces, DocumentUpToDateIsOneNoOlderThanItsInput) {
     path.clear();
     EXPECT_EQ(EarlierDocumentExists("sub/a.nek", path), row.earlier);
     EXPECT_EQ(path, document);
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+  }
+}
+
+int FailingSetTimes(int, const char*, const struct timespec*, int) {
+  errno = EROFS;
+  return -1;
+}
+
+// A document dated back has the time given and keeps its access time,
+// beside its input or under the output directory; one whose time cannot
+// be set, or whose directory is gone, says why.
+TEST_F(DocumentPlaces, DocumentDatedBackHasTheInputsEarlierTime) {
+  static const struct {
+    const char* what;
+    const char* outputDirectory;
+    const char* setup;
+    void (*install)();
+    std::string reason;
+  } kCases[] = {
+      {"beside its input", "", "echo d >sub/a.nek.tvnek", [] {}, ""},
+      {"under the output directory", "out", "mkdir -p out/sub && echo d >out/sub/a.nek.tvnek",
+       [] {}, ""},
+      {"its time not set", "", "echo d >sub/a.nek.tvnek",
+       [] { placeCalls.setTimes = FailingSetTimes; }, "Read-only file system"},
+      {"its directory gone", "out", "", [] {}, "No such file or directory"},
+  };
+  const timespec earlier = {1000, 500};
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory tree;
+    ASSERT_EQ(chdir(tree.path().c_str()), 0);
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteFileBytes("sub/a.nek", kNetHeader);
+    if (*row.setup != '\0') {
+      ASSERT_EQ(std::system(row.setup), 0);
+    }
+    const std::string document =
+        std::string(*row.outputDirectory == '\0' ? "" : "out/") + "sub/a.nek.tvnek";
+    struct stat before;
+    const bool there = stat(document.c_str(), &before) == 0;
+    if (there) SetModified(document, 2000, 7);
+    outputDirectory = row.outputDirectory;
+    placeCalls = saved_;
+    row.install();
+    std::string reason;
+    EXPECT_EQ(DateDocumentBack("sub/a.nek", earlier, reason), row.reason.empty());
+    EXPECT_EQ(reason, row.reason);
+    struct stat after;
+    if (there) {
+      ASSERT_EQ(stat(document.c_str(), &after), 0);
+      EXPECT_EQ(after.st_atim.tv_sec, 2000);
+      EXPECT_EQ(after.st_mtim.tv_sec, row.reason.empty() ? 1000 : 2000);
+      EXPECT_EQ(after.st_mtim.tv_nsec, row.reason.empty() ? 500 : 7);
+    }
     ASSERT_EQ(chdir(root_.c_str()), 0);
   }
 }

@@ -18,6 +18,7 @@
 #include "driver/console.h"
 #include "driver/conversion_run.h"
 #include "driver/document_places.h"
+#include "driver/file_list.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
 #include "driver/progress.h"
@@ -101,6 +102,9 @@ DescriptorTextFile inputText;
 
 enum class Opening { kRead, kNotFound, kOutOfMemory };
 
+// The input as its descriptor showed it before it was read.
+struct stat inputAsOpened;
+
 void ReportUnopened(const wxString& name, int error) {
   wxLogSysError(error, "can't open file '%s'", name);
 }
@@ -155,6 +159,7 @@ int OpenInput(const wxString& name, bool foundByPattern, size_t& size) {
   } else if (foundByPattern && !S_ISREG(file.st_mode)) {
     wxLogError("can't open file '%s' (no longer a regular file)", name);
   } else {
+    inputAsOpened = file;
     size = S_ISREG(file.st_mode) ? static_cast<size_t>(file.st_size) : 0;
     documentOnStandardOutput =
         NamesStandardInput(name) || (!foundByPattern && IsLikeStandardInput(path, file));
@@ -185,7 +190,42 @@ Opening ReadInput(const wxString& name, bool foundByPattern) {
   return opening;
 }
 
-bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead) {
+bool SameTime(const timespec& one, const timespec& other) {
+  return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+}
+
+// A regular file whose name, after its document was put in place, finds
+// another file, another size or another modification time than its
+// descriptor showed before it was read has a document that may not hold
+// what it holds now; the document gets the time the input had, so that
+// the next -u run converts it again. False, said, when that time cannot
+// be given.
+bool DateBackIfChanged(const wxString& name) {
+  struct stat now;
+  const bool lookedAt = inputCalls.stat(NameBytes(name).c_str(), &now) == 0;
+  const int error = errno;
+  if (lookedAt && now.st_dev == inputAsOpened.st_dev && now.st_ino == inputAsOpened.st_ino &&
+      now.st_size == inputAsOpened.st_size && SameTime(now.st_mtim, inputAsOpened.st_mtim))
+    return true;
+  const wxString lead = "nek2travix: " + name + ": ";
+  std::string reason;
+  if (!DateDocumentBack(name, inputAsOpened.st_mtim, reason)) {
+    WriteStandardError(lead + "changed while it was converted, and its document cannot be dated "
+                       "back: " + NameFromBytes(reason.c_str()) +
+                       "; a -u run takes it for up to date\n");
+    return false;
+  }
+  WriteStandardError(lead + (lookedAt ? wxString("changed while it was converted")
+                                      : "cannot be looked at after it was converted: " +
+                                            NameFromBytes(std::strerror(error))) +
+                     "; the next -u run converts it again\n");
+  return true;
+}
+
+// Converts the file; false when it was not written. onTime is false when
+// its document was written but may pass for up to date though it is not.
+bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead, bool& onTime) {
+  inputAsOpened = {};
   const Opening opening = ReadInput(name, foundByPattern);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
@@ -196,6 +236,8 @@ bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead)
   const bool written = ConversionRun(inputText);
   inputText.Close();
   ResetRegistry();
+  if (written && !checkOnly && !documentOnStandardOutput && S_ISREG(inputAsOpened.st_mode))
+    onTime = DateBackIfChanged(name);
   return written;
 }
 
@@ -210,20 +252,32 @@ bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
   return true;
 }
 
+// A name of the list that holds a NUL byte names no file: it fails as one
+// that cannot be opened, said with its place in the list.
+bool RefuseNameHoldingNul(const wxString& name) {
+  std::string place;
+  if (!ListPlaceOfNameHoldingNul(NameBytes(name), place)) return false;
+  WriteStandardError("nek2travix: " + NameFromBytes(place) + ": name holds a NUL byte\n");
+  WriteStandardError(name + " not found\n");
+  return true;
+}
+
 }  // namespace
 
 FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   GatherOutcome(outcome);
-  if (PassOverUpToDate(name, outcome)) {
+  if (RefuseNameHoldingNul(name) || PassOverUpToDate(name, outcome)) {
     EndGatheringOutcome();
     return outcome;
   }
   StartFileProgress(name);
-  outcome.written = ConvertFile(name, foundByPattern, outcome.inputBytes);
+  bool onTime = true;
+  const bool written = ConvertFile(name, foundByPattern, outcome.inputBytes, onTime);
   const FileStatus done = checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
-  outcome.status = outcome.written ? done : FileStatus::kFailed;
+  outcome.status = written ? done : FileStatus::kFailed;
+  outcome.written = written && onTime;
   outcome.consoleOnStandardError = documentOnStandardOutput;
   EndFileProgress();
   EndGatheringOutcome();

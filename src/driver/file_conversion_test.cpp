@@ -35,6 +35,7 @@
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/document_places.h"
 #include "driver/file_names.h"
 #include "support/document_fixture.h"
 #include "support/program_runner.h"
@@ -162,7 +163,8 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
   } kCases[] = {
       {"written", false, false, "", FileStatus::kWritten, true, true, true},
       {"checked", false, true, "", FileStatus::kChecked, true, true, false},
-      {"up to date", true, false, "echo d >net.nek.tvnek", FileStatus::kUpToDate, true, false,
+      {"up to date", true, false, "touch -d @1000 net.nek && echo d >net.nek.tvnek",
+       FileStatus::kUpToDate, true, false,
        true},
       {"not written", false, false, "mkdir net.nek.tvnek", FileStatus::kFailed, true, true, true},
       {"not converted", false, false, "echo bad >net.nek", FileStatus::kFailed, false, false,
@@ -241,7 +243,10 @@ TEST_F(FileConversion, FileIsOpenedOnceAndReadThroughThatDescriptor) {
     EXPECT_EQ(openings[0].flags, row.flags);
     EXPECT_EQ(openings[0].descriptor, expectedDescriptor);
     EXPECT_EQ(outcome.standardOutput, "'in.nek' -> 'in.nek.tvnek'\n");
-    EXPECT_EQ(outcome.standardError, "");
+    // The name finds another file now than the one read.
+    EXPECT_EQ(outcome.standardError, "nek2travix: " + work_ / "in.nek" +
+                                         ": changed while it was converted; the next -u run "
+                                         "converts it again\n");
     EXPECT_TRUE(outcome.written);
     EXPECT_NE(ReadFileBytes(work_ / "in.nek.tvnek").find("<![CDATA[p]]>"), std::string::npos);
     EXPECT_EQ(LowestFreeDescriptor(), expectedDescriptor) << "the descriptor was left open";
@@ -485,6 +490,95 @@ TEST_F(FileConversion, FileThatCannotBeOpenedOrLookedAtFailsWithTheReason) {
     EXPECT_EQ(outcome.standardError, NotOpened(work_ / name, row.reason));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
     EXPECT_FALSE(FileExists(work_ / (name + ".tvnek")));
+  }
+}
+
+// What the real call says of the file, with what change makes of it.
+void (*change)(struct stat& file) = nullptr;
+
+int ChangedStat(const char* path, struct stat* file) {
+  const int result = stat(path, file);
+  change(*file);
+  return result;
+}
+
+int FailingSetTimes(int, const char*, const struct timespec*, int) {
+  errno = EROFS;
+  return -1;
+}
+
+// An input that the name finds changed once its document is in place, or
+// that it cannot be looked up by then, gets a document with the input's
+// time from before it was read, which the next -u run converts again, and
+// says so before its console line; one whose document cannot be dated
+// back is said and fails the run, its document written. A file only
+// checked is not looked at again.
+TEST_F(FileConversion, InputChangedWhileConvertedHasItsDocumentDatedBack) {
+  const std::string changed = ": changed while it was converted; the next -u run converts it again\n";
+  static const struct {
+    const char* what;
+    int (*stat)(const char* path, struct stat* file);
+    void (*change)(struct stat& file);
+    void (*install)();
+    bool check;
+    std::string said;
+    bool datedBack;
+    bool written;
+  } kCases[] = {
+      {"unchanged", nullptr, nullptr, [] {}, false, "", false, true},
+      {"another size", ChangedStat, [](struct stat& f) { ++f.st_size; }, [] {}, false, changed,
+       true, true},
+      {"another time", ChangedStat, [](struct stat& f) { ++f.st_mtim.tv_nsec; }, [] {}, false,
+       changed, true, true},
+      {"another file", ChangedStat, [](struct stat& f) { ++f.st_ino; }, [] {}, false, changed,
+       true, true},
+      {"not looked up", FailingStat, nullptr, [] {}, false,
+       ": cannot be looked at after it was converted: Input/output error; the next -u run "
+       "converts it again\n",
+       true, true},
+      {"not dated back", ChangedStat, [](struct stat& f) { ++f.st_size; },
+       [] { placeCalls.setTimes = FailingSetTimes; }, false,
+       ": changed while it was converted, and its document cannot be dated back: Read-only file "
+       "system; a -u run takes it for up to date\n",
+       false, false},
+      {"checked", ChangedStat, [](struct stat& f) { ++f.st_size; }, [] {}, true, "", false, true},
+  };
+  const PlaceCalls savedPlaces = placeCalls;
+  const std::string input = work_ / "in.nek";
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    WriteFileBytes(input, kPlaceNet);
+    const timespec earlier[2] = {{1000, 500}, {1000, 500}};
+    ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), earlier, 0), 0);
+    inputCalls = saved_;
+    if (row.stat != nullptr) inputCalls.stat = row.stat;
+    change = row.change;
+    failingError = EIO;
+    placeCalls = savedPlaces;
+    row.install();
+    checkOnly = row.check;
+    const FileOutcome outcome = Convert(input, false);
+    checkOnly = false;
+    placeCalls = savedPlaces;
+
+    EXPECT_EQ(outcome.standardError, row.said.empty() ? "" : "nek2travix: " + input + row.said);
+    EXPECT_EQ(outcome.standardOutput,
+              "'in.nek' -> 'in.nek.tvnek'" + std::string(row.check ? " (checked)" : "") + "\n");
+    EXPECT_EQ(outcome.status, row.check ? FileStatus::kChecked : FileStatus::kWritten);
+    EXPECT_EQ(outcome.written, row.written);
+    struct stat document;
+    if (!row.check) {
+      ASSERT_EQ(stat((input + ".tvnek").c_str(), &document), 0);
+      EXPECT_EQ(document.st_mtim.tv_sec == 1000 && document.st_mtim.tv_nsec == 500,
+                row.datedBack);
+      updateOnly = true;
+      inputCalls = saved_;
+      EXPECT_EQ(ConvertInputFile(NameFromBytes(input.c_str()), false).status,
+                row.datedBack ? FileStatus::kWritten : FileStatus::kUpToDate);
+      updateOnly = false;
+      ReleaseHeldSignals();
+    }
+    unlink((input + ".tvnek").c_str());
   }
 }
 

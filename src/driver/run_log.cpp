@@ -253,7 +253,9 @@ std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
   line["input_bytes"] = ConsoleLine(outcome).empty() ? Json(nullptr) : Json(outcome.inputBytes);
   line["output_bytes"] = hasOutput ? Json(outcome.outputBytes) : Json(nullptr);
   if (drawPictures)
-    line["unplaced"] = outcome.status == FileStatus::kWritten ? Json(outcome.unplaced) : Json(nullptr);
+    line["unplaced"] = outcome.status == FileStatus::kWritten || outcome.status == FileStatus::kChecked
+                           ? Json(outcome.unplaced)
+                           : Json(nullptr);
   line["seconds"] = Rounded(outcome.seconds);
   return line.dump();
 }
