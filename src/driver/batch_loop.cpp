@@ -136,10 +136,11 @@ bool ConvertInputFiles() {
   RecordDocumentOwners();
   EnableProgressOnTerminal(!quietConsole);
   bool allWritten = true;
+  uint64_t available = 0;
+  const bool memoryKnown = AvailableMemory(available);
   for (size_t i = 0; i < inputFiles.size(); ++i) {
-    uint64_t available = 0;
     const std::string warning =
-        AvailableMemory(available)
+        memoryKnown
             ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(inputFiles[i]), available)
             : std::string();
     SetFileNumber(i + 1);

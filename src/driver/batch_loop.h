@@ -18,7 +18,8 @@ bool StartUp();
 bool StartXmlEngine();
 
 // Converts every name of inputFiles in this process; true when each one
-// was written.
+// was written. The memory there is is measured once, at the start: a file
+// whose estimate is above it gets a warning.
 bool ConvertInputFiles();
 
 #endif  // NEK2TRAVIX_DRIVER_BATCH_LOOP_H_

@@ -20,13 +20,15 @@
 #include "driver/document_places.h"
 #include "driver/file_list.h"
 #include "driver/file_names.h"
-#include "driver/machine_resources.h"
+#include "driver/peak_estimate.h"
 #include "driver/progress.h"
 #include "driver/whole_reading.h"
 #include "readers/sentinel_lines.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
                          fstat, stat, dup, ::read, ::poll};
+
+void (*inputReadHook)(const wxTextFile& text, size_t fileLines) = nullptr;
 
 namespace {
 
@@ -233,6 +235,8 @@ bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead,
     return false;
   }
   bytesRead = inputText.BytesRead();
+  if (inputReadHook != nullptr)
+    inputReadHook(inputText, inputText.GetLineCount() - sentinelLineCount);
   const bool written = ConversionRun(inputText);
   inputText.Close();
   ResetRegistry();
@@ -290,7 +294,7 @@ uint64_t EstimatedMemoryOfInput(const wxString& name) {
   struct stat file;
   const bool regular = !NamesStandardInput(name) && stat(NameBytes(name).c_str(), &file) == 0 &&
                        S_ISREG(file.st_mode);
-  return EstimatedPeakMemory(regular ? file.st_size : 0);
+  return EstimatedPeakMemory(regular ? file.st_size : 0, drawPictures);
 }
 
 std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include <wx/string.h>
+#include <wx/textfile.h>
 
 #include "driver/console.h"
 
@@ -29,6 +30,10 @@ struct InputCalls {
 
 extern InputCalls inputCalls;
 
+// Called, when set, once a file has been read whole and before its
+// document is built, with its lines: the first fileLines of text.
+extern void (*inputReadHook)(const wxTextFile& text, size_t fileLines);
+
 // Converts one file: what it printed, whether it was written, how many
 // bytes it read, what its document holds and how long it took. A file
 // that a pattern found is opened without waiting for a writer and taken
@@ -40,8 +45,9 @@ extern InputCalls inputCalls;
 // line to standard error; standard input is called standardInputName.
 FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern);
 
-// The peak memory that converting the file named may take, from its size;
-// a file that is not a regular one counts as empty.
+// The peak memory that converting the file named may take, from its size
+// and whether a picture is drawn; a file that is not a regular one counts
+// as empty.
 uint64_t EstimatedMemoryOfInput(const wxString& name);
 
 // The line on standard error for a file whose conversion may need more

@@ -21,6 +21,7 @@
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
+#include "driver/peak_estimate.h"
 #include "driver/progress.h"
 #include "driver/run_log.h"
 #include "driver/run_report.h"
@@ -55,16 +56,20 @@ struct Worker {
   std::vector<std::string> temporaryFiles;
   // Bytes of the next message received so far.
   std::string received;
+  // Its resident memory when memory was last measured.
+  uint64_t resident = 0;
 };
 
 struct BatchFile {
   FileOutcome outcome;
   bool started = false;
   bool ended = false;
-  // The peak memory its conversion may take.
+  // The peak memory its conversion may take: from its size, and from its
+  // lines once its worker has read them.
   uint64_t memoryEstimate = 0;
-  // Said before its outcome when the estimate exceeded all the memory
-  // there was as it started.
+  uint64_t estimateFromSize = 0;
+  // Said before its outcome when the estimate from its size exceeded all
+  // the memory there was at the start of the run.
   std::string memoryWarning;
   // Earlier files that must have ended before this one starts.
   size_t follows[4] = {kNoFile, kNoFile, kNoFile, kNoFile};
@@ -73,6 +78,7 @@ struct BatchFile {
 // The first byte of each message a worker sends: its kind.
 constexpr char kTemporaryFileMessage = 'T';
 constexpr char kOutcomeMessage = 'O';
+constexpr char kEstimateMessage = 'E';
 
 // An outcome message holds, after its kind, the outcome's numbers and
 // then each of its texts, its size first.
@@ -102,20 +108,27 @@ sigset_t startMask;
 sigset_t waitMask;
 // The highest descriptor of a channel this process has opened.
 int highestChannel = -1;
-// The memory there was when last measured, unless it could not be, and
-// the estimates of the files running since.
+// The memory there was at the start, against which every file's warning
+// is given, and when last measured, unless it could not be.
+bool memoryKnownAtStart = false;
+uint64_t memoryAtStart = 0;
 bool memoryKnown = false;
 uint64_t memoryMeasured = 0;
-uint64_t memoryOfRunningFiles = 0;
 
-void MeasureMemory() { memoryKnown = AvailableMemory(memoryMeasured); }
+// The memory there is now, and what each worker holds of it.
+void MeasureMemory() {
+  memoryKnown = AvailableMemory(memoryMeasured);
+  for (Worker& worker : workers)
+    if (worker.pid == 0 || !ResidentMemory(worker.pid, worker.resident)) worker.resident = 0;
+}
 
-// A file fits when its estimate is no more than the memory measured less
-// the estimates of the files running; with none running, every file fits.
 bool FitsIntoMemory(const BatchFile& file) {
-  if (!memoryKnown || memoryOfRunningFiles == 0) return true;
-  return memoryOfRunningFiles <= memoryMeasured &&
-         file.memoryEstimate <= memoryMeasured - memoryOfRunningFiles;
+  if (!memoryKnown) return true;
+  std::vector<RunningFileMemory> running;
+  for (const Worker& worker : workers)
+    if (worker.fileIndex != kNoFile)
+      running.push_back({batchFiles[worker.fileIndex].memoryEstimate, worker.resident});
+  return FitsBesideRunningFiles(file.memoryEstimate, memoryMeasured, running);
 }
 // In a worker, its end of its channel.
 int workerChannel = -1;
@@ -156,22 +169,18 @@ bool MayStart(const BatchFile& file) {
 void MarkStarted(size_t index) {
   BatchFile& file = batchFiles[index];
   file.started = true;
-  memoryOfRunningFiles += file.memoryEstimate;
-  if (memoryKnown)
-    file.memoryWarning = MemoryWarning(inputFiles[index], file.memoryEstimate, memoryMeasured);
+  if (memoryKnownAtStart)
+    file.memoryWarning = MemoryWarning(inputFiles[index], file.estimateFromSize, memoryAtStart);
 }
 
 // The outcome arrives after the warning, which comes first unless the
-// file was not converted, being up to date; the memory is measured again
-// for the files still to start.
+// file was not converted, being up to date.
 void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
   ++endedFiles;
   if (file.outcome.status != FileStatus::kUpToDate)
     file.outcome.standardError.insert(0, file.memoryWarning);
-  memoryOfRunningFiles -= file.memoryEstimate;
-  MeasureMemory();
 }
 
 // A file handed out again is no longer running.
@@ -179,7 +188,6 @@ void MarkUnstarted(size_t index) {
   BatchFile& file = batchFiles[index];
   file.started = false;
   file.memoryWarning.clear();
-  memoryOfRunningFiles -= file.memoryEstimate;
   firstUnstarted = std::min(firstUnstarted, index);
 }
 
@@ -239,6 +247,13 @@ void TellTemporaryFile(const std::string& path) {
   SendWhole(workerChannel, TemporaryFileMessage(path));
 }
 
+// Tells the parent the peak that the file just read is expected to take.
+// Should the message not go, the outcome will not either.
+void TellEstimate(const wxTextFile& text, size_t fileLines) {
+  SendWhole(workerChannel,
+            EstimateMessage(EstimatedPeakOfLines(CountLineKinds(text, fileLines), drawPictures)));
+}
+
 // In the new process: it dies with this process's parent, converts each
 // file it is handed and sends back the outcome, until its channel closes.
 [[noreturn]] void RunWorker(int channel, pid_t parent) {
@@ -249,6 +264,7 @@ void TellTemporaryFile(const std::string& path) {
   KeepOnlyChannel(channel);
   workerChannel = channel;
   namedTemporaryFileHook = TellTemporaryFile;
+  inputReadHook = TellEstimate;
   uint64_t file = 0;
   while (ReceiveWhole(channel, &file, sizeof file)) {
     if (file >= inputFiles.size()) _exit(1);
@@ -351,13 +367,20 @@ bool HandOut(Worker& worker, size_t file) {
     return false;
   worker.fileIndex = file;
   worker.handedOut = std::chrono::steady_clock::now();
+  if (!ResidentMemory(worker.pid, worker.resident)) worker.resident = 0;
   MarkStarted(file);
   return true;
 }
 
+bool AnyWorkerIdle() {
+  return std::any_of(workers.begin(), workers.end(),
+                     [](const Worker& worker) { return worker.fileIndex == kNoFile; });
+}
+
 // Hands the next files to the idle workers, starting workers in free
-// slots.
+// slots, with the memory measured first.
 void HandOutFiles() {
+  if (firstUnstarted < batchFiles.size() && AnyWorkerIdle()) MeasureMemory();
   for (Worker& worker : workers) {
     if (!workersUsable) return;
     if (worker.fileIndex != kNoFile) continue;
@@ -388,6 +411,10 @@ void TakeMessages(Worker& worker) {
   while (worker.fileIndex != kNoFile && TakeWorkerMessage(worker.received, message)) {
     if (message.kind == WorkerMessage::Kind::kTemporaryFile) {
       worker.temporaryFiles.push_back(message.temporaryFile);
+      continue;
+    }
+    if (message.kind == WorkerMessage::Kind::kEstimate) {
+      batchFiles[worker.fileIndex].memoryEstimate = message.memoryEstimate;
       continue;
     }
     batchFiles[worker.fileIndex].outcome = std::move(message.outcome);
@@ -519,10 +546,11 @@ void StartBatch(size_t jobs) {
   workersUsable = true;
   endingBySignal = false;
   FindFollowedFiles();
-  for (size_t i = 0; i < batchFiles.size(); ++i)
-    batchFiles[i].memoryEstimate = EstimatedMemoryOfInput(inputFiles[i]);
-  memoryOfRunningFiles = 0;
-  MeasureMemory();
+  for (size_t i = 0; i < batchFiles.size(); ++i) {
+    batchFiles[i].estimateFromSize = EstimatedMemoryOfInput(inputFiles[i]);
+    batchFiles[i].memoryEstimate = batchFiles[i].estimateFromSize;
+  }
+  memoryKnownAtStart = AvailableMemory(memoryAtStart);
   const sigset_t endingSignals = EndingSignals();
   sigprocmask(SIG_BLOCK, &endingSignals, &startMask);
   waitMask = startMask;
@@ -552,6 +580,14 @@ uint64_t NumberAt(const std::string& received, size_t offset) {
   uint64_t number = 0;
   std::memcpy(&number, received.data() + offset, sizeof number);
   return number;
+}
+
+bool TakeEstimate(std::string& received, WorkerMessage& message) {
+  if (received.size() < 1 + sizeof(uint64_t)) return false;
+  message.kind = WorkerMessage::Kind::kEstimate;
+  message.memoryEstimate = NumberAt(received, 1);
+  received.erase(0, 1 + sizeof(uint64_t));
+  return true;
 }
 
 // The numbers and the texts of an outcome, in the order they are sent.
@@ -651,10 +687,29 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
   return message;
 }
 
+std::string EstimateMessage(uint64_t bytes) {
+  std::string message(1, kEstimateMessage);
+  AppendNumber(message, bytes);
+  return message;
+}
+
 bool TakeWorkerMessage(std::string& received, WorkerMessage& message) {
   if (received.empty()) return false;
   if (received[0] == kTemporaryFileMessage) return TakeTemporaryFile(received, message);
+  if (received[0] == kEstimateMessage) return TakeEstimate(received, message);
   return received[0] == kOutcomeMessage && TakeOutcome(received, message);
+}
+
+bool FitsBesideRunningFiles(uint64_t estimate, uint64_t available,
+                            const std::vector<RunningFileMemory>& running) {
+  if (running.empty()) return true;
+  uint64_t left = available;
+  for (const RunningFileMemory& file : running) {
+    const uint64_t toTake = file.estimate > file.resident ? file.estimate - file.resident : 0;
+    if (toTake > left) return false;
+    left -= toTake;
+  }
+  return estimate <= left;
 }
 
 size_t JobsToRun(size_t fileCount) {
