@@ -194,7 +194,6 @@ KbdInteractiveAuthentication no
 PermitRootLogin no
 PermitUserEnvironment yes
 AllowUsers $user
-MaxSessions 20
 PidFile none
 PrintMotd no
 LogLevel ERROR
