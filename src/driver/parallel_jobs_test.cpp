@@ -106,7 +106,8 @@ JobsRun ConvertInJobs(const TemporaryDirectory& work, size_t jobs,
   JobsRun run;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  run.allWritten = jobs == 1 ? ConvertInputFiles() : ConvertInputFilesInJobs(jobs);
+  const RunOptions options;
+  run.allWritten = jobs == 1 ? ConvertInputFiles(options) : ConvertInputFilesInJobs(options, jobs);
   fflush(stdout);
   run.standardOutput = ::testing::internal::GetCapturedStdout();
   run.standardError = ::testing::internal::GetCapturedStderr();
