@@ -4,6 +4,8 @@
 #ifndef NEK2TRAVIX_DRIVER_BATCH_LOOP_H_
 #define NEK2TRAVIX_DRIVER_BATCH_LOOP_H_
 
+struct RunOptions;
+
 // Runs the whole program on the process arguments; returns the exit status.
 int RunConverter(int argc, char** argv);
 
@@ -17,9 +19,9 @@ bool StartUp();
 // start.
 bool StartXmlEngine();
 
-// Converts every name of inputFiles in this process; true when each one
-// was written. The memory there is is measured once, at the start: a file
-// whose estimate is above it gets a warning.
-bool ConvertInputFiles();
+// Converts every name of inputFiles in this process as options ask; true
+// when each one was written. The memory there is is measured once, at the
+// start: a file whose estimate is above it gets a warning.
+bool ConvertInputFiles(const RunOptions& options);
 
 #endif  // NEK2TRAVIX_DRIVER_BATCH_LOOP_H_

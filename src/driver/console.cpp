@@ -11,8 +11,6 @@
 #include "driver/file_names.h"
 #include "driver/progress.h"
 
-bool quietConsole = false;
-
 int (*openStandardDescriptor)(const char* path, int flags) = [](const char* path,
                                                                 int flags) {
   return open(path, flags);
@@ -91,10 +89,10 @@ void RecordUnplacedDrawings(uint64_t count) {
   if (gatheredOutcome != nullptr) gatheredOutcome->unplaced = count;
 }
 
-void PrintOutcome(const FileOutcome& outcome) {
+void PrintOutcome(const FileOutcome& outcome, bool quiet) {
   ClearProgressLine();
   fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);
-  if (quietConsole && outcome.written) return;
+  if (quiet && outcome.written) return;
   FILE* const console = outcome.consoleOnStandardError ? stderr : stdout;
   fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), console);
   if (outcome.outOfMemory) fputs(kOutOfMemoryText, console);

@@ -11,9 +11,6 @@
 
 #include <wx/string.h>
 
-// Set by -q: only the console lines of files that failed are printed.
-extern bool quietConsole;
-
 // What became of a file: its document written, the file failed, or,
 // when the run asks for it, the file found up to date or only checked.
 enum class FileStatus { kWritten, kFailed, kUpToDate, kChecked };
@@ -94,10 +91,10 @@ void RecordDocumentCounts(const DocumentCounts& counts);
 // picture could not place.
 void RecordUnplacedDrawings(uint64_t count);
 
-// Prints an outcome: its standard error, then its console line unless the
-// run is quiet and the file was written, on standard output or, for
+// Prints an outcome: its standard error, then its console line unless
+// quiet (-q) is set and the file was written, on standard output or, for
 // consoleOnStandardError, on standard error.
-void PrintOutcome(const FileOutcome& outcome);
+void PrintOutcome(const FileOutcome& outcome, bool quiet);
 
 // The console line of an outcome, as it is printed when it is; empty for a
 // file that has none.

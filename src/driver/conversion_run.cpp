@@ -169,19 +169,22 @@ const char* MarkedUnicodeText(const wxString& line) {
 
 // A failed conversion leaves an earlier document as it was; said so that
 // it is not taken for this input's.
-wxString EarlierDocumentNote(const wxString& inputName) {
+wxString EarlierDocumentNote(const RunOptions& options, const wxString& inputName) {
   std::string path;
-  if (documentOnStandardOutput || !EarlierDocumentExists(inputName, path)) return wxString();
+  if (documentOnStandardOutput || !EarlierDocumentExists(options, inputName, path))
+    return wxString();
   return "; the earlier " + NameFromBytes(path.c_str()) +
          " is kept and was not made from this input";
 }
 
 // Standard error says where the file failed, with the line when the
 // failure is in one (line 0 for none), and which rule it broke.
-bool ReportFailure(const wxString& inputName, size_t line, const std::string& reason) {
+bool ReportFailure(const RunOptions& options, const wxString& inputName, size_t line,
+                   const std::string& reason) {
   const wxString where = line == 0 ? wxString() : wxString::Format("%zu:", line);
   WriteStandardError("nek2travix: " + inputName + ":" + where + " " +
-                     NameFromBytes(reason.c_str()) + EarlierDocumentNote(inputName) + "\n");
+                     NameFromBytes(reason.c_str()) + EarlierDocumentNote(options, inputName) +
+                     "\n");
   RecordFailure(line, reason);
   return false;
 }
@@ -253,14 +256,15 @@ bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place
   return ReportWritten(path, "");
 }
 
-bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
+bool PutDocumentInPlace(const RunOptions& options, const wxString& inputName,
+                        const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
-  if (OpenDocumentDirectory(inputName, true, place, reason) != DirectoryState::kOpen)
+  if (OpenDocumentDirectory(options, inputName, true, place, reason) != DirectoryState::kOpen)
     return ReportUnwritten(path, reason);
   if (IsInputFile(place.directory, place.name)) return ReportUnwritten(path, kReplacesInput);
-  if (drawPictures) return WriteDocumentAndPicture(inputName, place, path);
+  if (options.drawPictures) return WriteDocumentAndPicture(inputName, place, path);
   uint64_t bytes = 0;
   const bool written = WriteDocument(place, bytes, reason);
   RecordDocument(path, bytes);
@@ -272,62 +276,67 @@ bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
 // With --svg the picture's place is checked as the document's is, and
 // its drawings are gathered as the real run gathers them, to say those
 // that cannot be placed; no picture is drawn.
-bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
+bool CheckDocumentPlace(const RunOptions& options, const wxString& inputName,
+                        const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
-  const DirectoryState state = OpenDocumentDirectory(inputName, false, place, reason);
+  const DirectoryState state = OpenDocumentDirectory(options, inputName, false, place, reason);
   if (state == DirectoryState::kFailed) return ReportUnwritten(path, reason);
   const bool there = state == DirectoryState::kOpen;
   if (there && IsInputFile(place.directory, place.name))
     return ReportUnwritten(path, kReplacesInput);
   const OutputPlace picture{place.directory, PictureName(place.name), PictureName(place.path)};
   const std::string picturePath = PictureName(path);
-  if (there && drawPictures && IsInputFile(picture.directory, picture.name))
+  if (there && options.drawPictures && IsInputFile(picture.directory, picture.name))
     return ReportUnwritten(path, kReplacesInput, picturePath);
   int error = 0;
   if (!MayCreateOutputIn(place, error)) return ReportUnwritten(path, std::strerror(error));
   uint64_t bytes = 0;
   DrawingsReader drawings;
-  const bool counted = CountDocumentBytes(bytes, reason, drawPictures ? &drawings : nullptr);
+  const bool counted =
+      CountDocumentBytes(bytes, reason, options.drawPictures ? &drawings : nullptr);
   RecordDocument(path, bytes);
   if (!counted) return ReportUnwritten(path, reason);
-  if (there && drawPictures && !MayReplaceOutput(picture, error))
+  if (there && options.drawPictures && !MayReplaceOutput(picture, error))
     return ReportUnwritten(path, std::strerror(error), picturePath);
   if (there && !MayReplaceOutput(place, error)) return ReportUnwritten(path, std::strerror(error));
-  if (drawPictures) ReportUnplacedDrawings(inputName, UnplacedDrawings(drawings.Drawings()));
+  if (options.drawPictures)
+    ReportUnplacedDrawings(inputName, UnplacedDrawings(drawings.Drawings()));
   return ReportWritten(path, " (checked)");
 }
 
 const char kStandardOutputName[] = "stdout";
 
-bool WriteToStandardOutput() {
+bool WriteToStandardOutput(const RunOptions& options) {
   RecordDocument(kStandardOutputName, 0);
   if (!standardOutputRefusal.empty())
     return ReportUnwritten(kStandardOutputName, standardOutputRefusal);
   uint64_t bytes = 0;
   std::string reason;
-  const bool written = checkOnly ? CountDocumentBytes(bytes, reason)
-                                 : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
+  const bool written = options.checkOnly
+                           ? CountDocumentBytes(bytes, reason)
+                           : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
   RecordDocument(kStandardOutputName, bytes);
   if (!written) return ReportUnwritten(kStandardOutputName, reason);
-  return ReportWritten(kStandardOutputName, checkOnly ? " (checked)" : "");
+  return ReportWritten(kStandardOutputName, options.checkOnly ? " (checked)" : "");
 }
 
-bool WriteNetDocument(const wxString& inputName) {
+bool WriteNetDocument(const RunOptions& options, const wxString& inputName) {
   if (!CreateWriter()) {
     AddToConsoleLine(" Unable to create DOM writer!\n");
     errorFlag = true;
-    return ReportFailure(inputName, 0, "the XML engine has no serializer");
+    return ReportFailure(options, inputName, 0, "the XML engine has no serializer");
   }
-  if (documentOnStandardOutput) return WriteToStandardOutput();
+  if (documentOnStandardOutput) return WriteToStandardOutput(options);
   std::string path;
   std::string reason;
-  const bool named = DocumentPath(inputName, path, reason);
+  const bool named = DocumentPath(options, inputName, path, reason);
   RecordDocument(path, 0);
   if (!named || !MayTakeDocumentPath(inputName, path, reason))
     return ReportUnwritten(path, reason);
-  return checkOnly ? CheckDocumentPlace(inputName, path) : PutDocumentInPlace(inputName, path);
+  return options.checkOnly ? CheckDocumentPlace(options, inputName, path)
+                           : PutDocumentInPlace(options, inputName, path);
 }
 
 uint64_t BuiltCount(BuiltElement kind) {
@@ -347,41 +356,42 @@ DocumentCounts CountsOfDocument() {
   return counts;
 }
 
-bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
+bool BuildAndWriteDocument(const RunOptions& options, wxTextFile& inputText,
+                           const wxString& inputName) {
   StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
   if (WalkSections(inputText)) {
     RecordDocumentCounts(CountsOfDocument());
-    return WriteNetDocument(inputName);
+    return WriteNetDocument(options, inputName);
   }
   const size_t line = inputText.GetCurrentLine();
   AddToConsoleLine(wxString::Format(" error in line %zu.\n", line));
-  return ReportFailure(inputName, line, failureReason);
+  return ReportFailure(options, inputName, line, failureReason);
 }
 
 }  // namespace
 
-bool ConversionRun(wxTextFile& inputText) {
+bool ConversionRun(const RunOptions& options, wxTextFile& inputText) {
   const wxString inputName = inputText.GetName();
   AddToConsoleLine("'" + BaseName(inputName) + "'");
   ClearReadFailure();
   const std::string marked = MarkedUnicodeText(inputText.GetLine(0));
   if (!marked.empty()) {
     AddToConsoleLine(" No V4.3 nek file!\n");
-    return ReportFailure(inputName, 1, marked + " text, not a NEK V4.3 file");
+    return ReportFailure(options, inputName, 1, marked + " text, not a NEK V4.3 file");
   }
-  if (readAsUtf8 && FileLineCount(inputText) > 0 &&
+  if (options.readAsUtf8 && FileLineCount(inputText) > 0 &&
       inputText.GetLine(0).StartsWith(L"\xEF\xBB\xBF"))
     inputText[0].erase(0, 3);
   if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0)) {
     AddToConsoleLine(" No V4.3 nek file!\n");
-    return ReportFailure(inputName, 1, "first line is not a NEK V4.3 header");
+    return ReportFailure(options, inputName, 1, "first line is not a NEK V4.3 header");
   }
   size_t badLine = 0;
-  if (readAsUtf8 && !DecodeUtf8Lines(inputText, badLine)) {
+  if (options.readAsUtf8 && !DecodeUtf8Lines(inputText, badLine)) {
     AddToConsoleLine(wxString::Format(" error in line %zu.\n", badLine + 1));
-    return ReportFailure(inputName, badLine + 1, "invalid UTF-8 in line");
+    return ReportFailure(options, inputName, badLine + 1, "invalid UTF-8 in line");
   }
-  if (!readAsUtf8 && HoldsUtf8Text(inputText))
+  if (!options.readAsUtf8 && HoldsUtf8Text(inputText))
     WriteStandardError("nek2travix: " + inputName +
                        ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)\n");
   bool written = false;
@@ -390,7 +400,7 @@ bool ConversionRun(wxTextFile& inputText) {
   // file fails alone and the batch goes on. Its reason is said once the
   // document has given its memory back.
   try {
-    written = BuildAndWriteDocument(inputText, inputName);
+    written = BuildAndWriteDocument(options, inputText, inputName);
   } catch (const xercesc::OutOfMemoryException&) {
     outOfMemory = true;
   } catch (const std::bad_alloc&) {
@@ -399,6 +409,6 @@ bool ConversionRun(wxTextFile& inputText) {
   if (outOfMemory) EndConsoleLineOutOfMemory();
   EndNetDocument();
   if (outOfMemory)
-    return ReportFailure(inputName, 0, "the conversion needs more memory than there is");
+    return ReportFailure(options, inputName, 0, "the conversion needs more memory than there is");
   return written;
 }

@@ -10,6 +10,8 @@
 
 #include "readers/line_pattern.h"
 
+struct RunOptions;
+
 // Line 0 of a file that can be converted holds the header; a section opens
 // on a line with its letter and the rest of the line after the brace.
 extern const LinePattern headerPattern;
@@ -26,8 +28,9 @@ extern std::string standardOutputRefusal;
 // The reason of an output that would replace an input file of the batch.
 extern const char kReplacesInput[];
 
-// Converts inputText, whose lines end with the sentinel lines, adding the
-// file's console line. True when the output file was written.
-bool ConversionRun(wxTextFile& inputText);
+// Converts inputText, whose lines end with the sentinel lines, as options
+// ask, adding the file's console line. True when the output file was
+// written.
+bool ConversionRun(const RunOptions& options, wxTextFile& inputText);
 
 #endif  // NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_

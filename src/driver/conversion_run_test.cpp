@@ -13,6 +13,7 @@
 #include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/file_names.h"
 #include "readers/sentinel_lines.h"
@@ -37,12 +38,12 @@ TEST(ConversionRun, MemoryRunningOutWhileWritingIsReportedAsSuch) {
 
   FileOutcome outcome;
   GatherOutcome(outcome);
-  outcome.written = ConversionRun(input);
+  outcome.written = ConversionRun(RunOptions(), input);
   EndGatheringOutcome();
   outputCalls = saved;
   ResetRegistry();
   ::testing::internal::CaptureStdout();
-  PrintOutcome(outcome);
+  PrintOutcome(outcome, false);
   fflush(stdout);
   const std::string console = ::testing::internal::GetCapturedStdout();
 

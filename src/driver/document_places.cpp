@@ -79,10 +79,10 @@ std::vector<std::string> CleanComponents(std::vector<std::string> base, const st
   return base;
 }
 
-// The components of the document's path below outputDirectory, the last
-// one its name. False, with the reason, when the working directory cannot
-// be named for a name relative to it, whose components are then taken as
-// they are.
+// The components of the document's path below the output directory, the
+// last one its name. False, with the reason, when the working directory
+// cannot be named for a name relative to it, whose components are then
+// taken as they are.
 bool ComponentsBelowOutputDirectory(const wxString& inputName,
                                     std::vector<std::string>& below, std::string& reason) {
   const std::string name = NameBytes(inputName);
@@ -99,8 +99,9 @@ bool ComponentsBelowOutputDirectory(const wxString& inputName,
   return absolute || workingNamed;
 }
 
-std::string PathUnderOutputDirectory(const std::vector<std::string>& below) {
-  std::string path = NameBytes(outputDirectory);
+std::string PathUnderOutputDirectory(const RunOptions& options,
+                                     const std::vector<std::string>& below) {
+  std::string path = NameBytes(options.outputDirectory);
   if (path.back() != '/') path += '/';
   return path + Joined(below);
 }
@@ -160,26 +161,27 @@ void CloseDescriptor(int descriptor) {
 
 }  // namespace
 
-bool DocumentPath(const wxString& inputName, std::string& path, std::string& reason) {
-  if (outputDirectory.empty()) {
+bool DocumentPath(const RunOptions& options, const wxString& inputName, std::string& path,
+                  std::string& reason) {
+  if (options.outputDirectory.empty()) {
     path = NameBytes(inputName) + kDocumentSuffix;
     return true;
   }
   std::vector<std::string> below;
   const bool named = ComponentsBelowOutputDirectory(inputName, below, reason);
-  path = PathUnderOutputDirectory(below);
+  path = PathUnderOutputDirectory(options, below);
   return named;
 }
 
-void RecordDocumentOwners() {
+void RecordDocumentOwners(const RunOptions& options) {
   documentOwners.clear();
-  if (outputDirectory.empty()) return;
+  if (options.outputDirectory.empty()) return;
   for (const wxString& inputName : inputFiles) {
     struct stat input;
     std::string path;
     std::string reason;
     if (placeCalls.status(AT_FDCWD, NameBytes(inputName).c_str(), &input, 0) != 0 ||
-        !DocumentPath(inputName, path, reason))
+        !DocumentPath(options, inputName, path, reason))
       continue;
     documentOwners.emplace(path, DocumentOwner{NameBytes(inputName), input.st_dev, input.st_ino});
   }
@@ -198,17 +200,17 @@ bool MayTakeDocumentPath(const wxString& inputName, const std::string& path,
   return false;
 }
 
-DirectoryState OpenDocumentDirectory(const wxString& inputName, bool make, OutputPlace& place,
-                                     std::string& reason) {
-  if (outputDirectory.empty()) {
+DirectoryState OpenDocumentDirectory(const RunOptions& options, const wxString& inputName,
+                                     bool make, OutputPlace& place, std::string& reason) {
+  if (options.outputDirectory.empty()) {
     place = PlaceOfPath(NameBytes(inputName) + kDocumentSuffix);
     return DirectoryState::kOpen;
   }
   std::vector<std::string> below;
   if (!ComponentsBelowOutputDirectory(inputName, below, reason)) return DirectoryState::kFailed;
-  const std::string top = NameBytes(outputDirectory);
+  const std::string top = NameBytes(options.outputDirectory);
   place = OutputPlace();
-  place.path = PathUnderOutputDirectory(below);
+  place.path = PathUnderOutputDirectory(options, below);
   const bool absolute = top[0] == '/';
   int directory = AT_FDCWD;
   if (absolute &&
@@ -285,38 +287,40 @@ bool MadeSince(int directory, const std::string& name, const struct stat& input)
 
 }  // namespace
 
-bool DocumentUpToDate(const wxString& inputName, std::string& path) {
+bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std::string& path) {
   std::string reason;
   struct stat input;
-  if (!DocumentPath(inputName, path, reason) ||
+  if (!DocumentPath(options, inputName, path, reason) ||
       placeCalls.status(AT_FDCWD, NameBytes(inputName).c_str(), &input, 0) != 0 ||
       !S_ISREG(input.st_mode) || !MayTakeDocumentPath(inputName, path, reason))
     return false;
   OutputPlace place;
   const bool upToDate =
-      OpenDocumentDirectory(inputName, false, place, reason) == DirectoryState::kOpen &&
+      OpenDocumentDirectory(options, inputName, false, place, reason) == DirectoryState::kOpen &&
       MadeSince(place.directory, place.name, input) &&
-      (!drawPictures || MadeSince(place.directory, PictureName(place.name), input));
+      (!options.drawPictures || MadeSince(place.directory, PictureName(place.name), input));
   CloseDocumentDirectory(place);
   return upToDate;
 }
 
-bool EarlierDocumentExists(const wxString& inputName, std::string& path) {
+bool EarlierDocumentExists(const RunOptions& options, const wxString& inputName,
+                           std::string& path) {
   std::string reason;
-  DocumentPath(inputName, path, reason);
+  DocumentPath(options, inputName, path, reason);
   OutputPlace place;
   struct stat document;
   const bool exists =
-      OpenDocumentDirectory(inputName, false, place, reason) == DirectoryState::kOpen &&
+      OpenDocumentDirectory(options, inputName, false, place, reason) == DirectoryState::kOpen &&
       placeCalls.status(place.directory, place.name.c_str(), &document, 0) == 0 &&
       S_ISREG(document.st_mode);
   CloseDocumentDirectory(place);
   return exists;
 }
 
-bool DateDocumentBack(const wxString& inputName, const timespec& modified, std::string& reason) {
+bool DateDocumentBack(const RunOptions& options, const wxString& inputName,
+                      const timespec& modified, std::string& reason) {
   OutputPlace place;
-  const DirectoryState state = OpenDocumentDirectory(inputName, false, place, reason);
+  const DirectoryState state = OpenDocumentDirectory(options, inputName, false, place, reason);
   if (state != DirectoryState::kOpen) {
     if (state == DirectoryState::kToBeMade) reason = std::strerror(ENOENT);
     CloseDocumentDirectory(place);

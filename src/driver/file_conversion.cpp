@@ -28,7 +28,8 @@
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
                          fstat, stat, dup, ::read, ::poll};
 
-void (*inputReadHook)(const wxTextFile& text, size_t fileLines) = nullptr;
+void (*inputReadHook)(const RunOptions& options, const wxTextFile& text,
+                      size_t fileLines) = nullptr;
 
 namespace {
 
@@ -142,29 +143,31 @@ bool IsLikeStandardInput(const std::string& path, const struct stat& file) {
 // is said to be a directory all the same; so is a file that a
 // pattern found and that is no longer a regular file, whose opening does
 // not wait for a writer. size is what a regular file holds, 0 for others.
-int OpenInput(const wxString& name, bool foundByPattern, size_t& size) {
+int OpenInput(const RunOptions& options, const wxString& name, bool foundByPattern,
+              size_t& size) {
   const std::string path = NameBytes(name);
   const int flags = foundByPattern ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY;
-  const int descriptor = NamesStandardInput(name) ? inputCalls.duplicate(STDIN_FILENO)
-                                                  : inputCalls.open(path.c_str(), flags);
+  const int descriptor = NamesStandardInput(options, name)
+                             ? inputCalls.duplicate(STDIN_FILENO)
+                             : inputCalls.open(path.c_str(), flags);
   if (descriptor < 0) {
     const int error = errno;
-    const bool directory = !NamesStandardInput(name) && IsDirectory(path);
-    ReportUnopened(ShownInputName(name), directory ? EISDIR : error);
+    const bool directory = !NamesStandardInput(options, name) && IsDirectory(path);
+    ReportUnopened(ShownInputName(options, name), directory ? EISDIR : error);
     return -1;
   }
   struct stat file;
   if (inputCalls.fstat(descriptor, &file) != 0) {
-    ReportUnopened(ShownInputName(name), errno);
+    ReportUnopened(ShownInputName(options, name), errno);
   } else if (S_ISDIR(file.st_mode)) {
-    ReportUnopened(ShownInputName(name), EISDIR);
+    ReportUnopened(ShownInputName(options, name), EISDIR);
   } else if (foundByPattern && !S_ISREG(file.st_mode)) {
     wxLogError("can't open file '%s' (no longer a regular file)", name);
   } else {
     inputAsOpened = file;
     size = S_ISREG(file.st_mode) ? static_cast<size_t>(file.st_size) : 0;
-    documentOnStandardOutput =
-        NamesStandardInput(name) || (!foundByPattern && IsLikeStandardInput(path, file));
+    documentOnStandardOutput = NamesStandardInput(options, name) ||
+                               (!foundByPattern && IsLikeStandardInput(path, file));
     if (documentOnStandardOutput) standardOutputRefusal = StandardOutputRefusal(file);
     return descriptor;
   }
@@ -172,14 +175,14 @@ int OpenInput(const wxString& name, bool foundByPattern, size_t& size) {
   return -1;
 }
 
-Opening ReadInput(const wxString& name, bool foundByPattern) {
+Opening ReadInput(const RunOptions& options, const wxString& name, bool foundByPattern) {
   size_t size = 0;
   Opening opening = Opening::kNotFound;
   documentOnStandardOutput = false;
   standardOutputRefusal.clear();
   try {
-    const int descriptor = OpenInput(name, foundByPattern, size);
-    if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(name), size))
+    const int descriptor = OpenInput(options, name, foundByPattern, size);
+    if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(options, name), size))
       opening = Opening::kRead;
     for (size_t i = 0; opening == Opening::kRead && i < sentinelLineCount; ++i)
       inputText.AddLine(sentinelLine);
@@ -188,7 +191,7 @@ Opening ReadInput(const wxString& name, bool foundByPattern) {
     opening = Opening::kOutOfMemory;
   }
   if (opening == Opening::kOutOfMemory)
-    wxLogError("Out of memory while reading '%s'.", ShownInputName(name));
+    wxLogError("Out of memory while reading '%s'.", ShownInputName(options, name));
   return opening;
 }
 
@@ -202,7 +205,7 @@ bool SameTime(const timespec& one, const timespec& other) {
 // what it holds now; the document gets the time the input had, so that
 // the next -u run converts it again. False, said, when that time cannot
 // be given.
-bool DateBackIfChanged(const wxString& name) {
+bool DateBackIfChanged(const RunOptions& options, const wxString& name) {
   struct stat now;
   const bool lookedAt = inputCalls.stat(NameBytes(name).c_str(), &now) == 0;
   const int error = errno;
@@ -211,7 +214,7 @@ bool DateBackIfChanged(const wxString& name) {
     return true;
   const wxString lead = "nek2travix: " + name + ": ";
   std::string reason;
-  if (!DateDocumentBack(name, inputAsOpened.st_mtim, reason)) {
+  if (!DateDocumentBack(options, name, inputAsOpened.st_mtim, reason)) {
     WriteStandardError(lead + "changed while it was converted, and its document cannot be dated "
                        "back: " + NameFromBytes(reason.c_str()) +
                        "; a -u run takes it for up to date\n");
@@ -226,29 +229,31 @@ bool DateBackIfChanged(const wxString& name) {
 
 // Converts the file; false when it was not written. onTime is false when
 // its document was written but may pass for up to date though it is not.
-bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead, bool& onTime) {
+bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPattern,
+                 uint64_t& bytesRead, bool& onTime) {
   inputAsOpened = {};
-  const Opening opening = ReadInput(name, foundByPattern);
+  const Opening opening = ReadInput(options, name, foundByPattern);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
-    wxLogMessage("%s not found", ShownInputName(name));
+    wxLogMessage("%s not found", ShownInputName(options, name));
     return false;
   }
   bytesRead = inputText.BytesRead();
   if (inputReadHook != nullptr)
-    inputReadHook(inputText, inputText.GetLineCount() - sentinelLineCount);
-  const bool written = ConversionRun(inputText);
+    inputReadHook(options, inputText, inputText.GetLineCount() - sentinelLineCount);
+  const bool written = ConversionRun(options, inputText);
   inputText.Close();
   ResetRegistry();
-  if (written && !checkOnly && !documentOnStandardOutput && S_ISREG(inputAsOpened.st_mode))
-    onTime = DateBackIfChanged(name);
+  if (written && !options.checkOnly && !documentOnStandardOutput &&
+      S_ISREG(inputAsOpened.st_mode))
+    onTime = DateBackIfChanged(options, name);
   return written;
 }
 
 // With -u, a file whose document is up to date is passed over, said so
 // and counted as written.
-bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
-  if (!updateOnly || !DocumentUpToDate(name, outcome.outputPath)) return false;
+bool PassOverUpToDate(const RunOptions& options, const wxString& name, FileOutcome& outcome) {
+  if (!options.updateOnly || !DocumentUpToDate(options, name, outcome.outputPath)) return false;
   AddToConsoleLine("'" + BaseName(name) + "' -> '" +
                    BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)\n");
   outcome.written = true;
@@ -268,18 +273,19 @@ bool RefuseNameHoldingNul(const wxString& name) {
 
 }  // namespace
 
-FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
+FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
+                             bool foundByPattern) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   GatherOutcome(outcome);
-  if (RefuseNameHoldingNul(name) || PassOverUpToDate(name, outcome)) {
+  if (RefuseNameHoldingNul(name) || PassOverUpToDate(options, name, outcome)) {
     EndGatheringOutcome();
     return outcome;
   }
   StartFileProgress(name);
   bool onTime = true;
-  const bool written = ConvertFile(name, foundByPattern, outcome.inputBytes, onTime);
-  const FileStatus done = checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
+  const bool written = ConvertFile(options, name, foundByPattern, outcome.inputBytes, onTime);
+  const FileStatus done = options.checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
   outcome.status = written ? done : FileStatus::kFailed;
   outcome.written = written && onTime;
   outcome.consoleOnStandardError = documentOnStandardOutput;
@@ -290,11 +296,11 @@ FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
   return outcome;
 }
 
-uint64_t EstimatedMemoryOfInput(const wxString& name) {
+uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name) {
   struct stat file;
-  const bool regular = !NamesStandardInput(name) && stat(NameBytes(name).c_str(), &file) == 0 &&
-                       S_ISREG(file.st_mode);
-  return EstimatedPeakMemory(regular ? file.st_size : 0, drawPictures);
+  const bool regular = !NamesStandardInput(options, name) &&
+                       stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
+  return EstimatedPeakMemory(regular ? file.st_size : 0, options.drawPictures);
 }
 
 std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available) {

@@ -70,10 +70,12 @@ class FileConversion : public ::testing::Test {
   }
   void TearDown() override { inputCalls = saved_; }
 
-  // Converts the file and lets through the signals held since its
-  // output was put in place, as the batch loop does.
-  static FileOutcome Convert(const std::string& path, bool foundByPattern) {
-    const FileOutcome outcome = ConvertInputFile(NameFromBytes(path.c_str()), foundByPattern);
+  // Converts the file as options ask and lets through the signals held
+  // since its output was put in place, as the batch loop does.
+  static FileOutcome Convert(const std::string& path, bool foundByPattern,
+                             const RunOptions& options = RunOptions()) {
+    const FileOutcome outcome =
+        ConvertInputFile(options, NameFromBytes(path.c_str()), foundByPattern);
     ReleaseHeldSignals();
     return outcome;
   }
@@ -180,11 +182,11 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
       ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + row.setup).c_str()), 0);
     }
     const std::string input = ReadFileBytes(work / "net.nek");
-    updateOnly = row.update;
-    checkOnly = row.check;
-    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
-    updateOnly = false;
-    checkOnly = false;
+    RunOptions options;
+    options.updateOnly = row.update;
+    options.checkOnly = row.check;
+    const FileOutcome outcome =
+        ConvertInputFile(options, NameFromBytes((work / "net.nek").c_str()), false);
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(outcome.written, row.status != FileStatus::kFailed);
     EXPECT_EQ(outcome.outputPath, row.named ? work / "net.nek.tvnek" : "");
@@ -198,10 +200,12 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
   // A check counts the bytes that the run writes.
   TemporaryDirectory work;
   WriteFileBytes(work / "net.nek", net);
-  checkOnly = true;
-  const FileOutcome checked = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
-  checkOnly = false;
-  const FileOutcome written = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
+  RunOptions check;
+  check.checkOnly = true;
+  const FileOutcome checked =
+      ConvertInputFile(check, NameFromBytes((work / "net.nek").c_str()), false);
+  const FileOutcome written =
+      ConvertInputFile(RunOptions(), NameFromBytes((work / "net.nek").c_str()), false);
   EXPECT_EQ(checked.outputBytes, written.outputBytes);
 }
 
@@ -556,9 +560,9 @@ TEST_F(FileConversion, InputChangedWhileConvertedHasItsDocumentDatedBack) {
     failingError = EIO;
     placeCalls = savedPlaces;
     row.install();
-    checkOnly = row.check;
-    const FileOutcome outcome = Convert(input, false);
-    checkOnly = false;
+    RunOptions options;
+    options.checkOnly = row.check;
+    const FileOutcome outcome = Convert(input, false, options);
     placeCalls = savedPlaces;
 
     EXPECT_EQ(outcome.standardError, row.said.empty() ? "" : "nek2travix: " + input + row.said);
@@ -571,11 +575,11 @@ TEST_F(FileConversion, InputChangedWhileConvertedHasItsDocumentDatedBack) {
       ASSERT_EQ(stat((input + ".tvnek").c_str(), &document), 0);
       EXPECT_EQ(document.st_mtim.tv_sec == 1000 && document.st_mtim.tv_nsec == 500,
                 row.datedBack);
-      updateOnly = true;
+      RunOptions update;
+      update.updateOnly = true;
       inputCalls = saved_;
-      EXPECT_EQ(ConvertInputFile(NameFromBytes(input.c_str()), false).status,
+      EXPECT_EQ(ConvertInputFile(update, NameFromBytes(input.c_str()), false).status,
                 row.datedBack ? FileStatus::kWritten : FileStatus::kUpToDate);
-      updateOnly = false;
       ReleaseHeldSignals();
     }
     unlink((input + ".tvnek").c_str());
@@ -598,7 +602,8 @@ TEST_F(FileConversion, StandardInputThatCannotBeTakenFailsUnderItsName) {
       {"no descriptor left", FailingDuplicate, nullptr, EMFILE, "error 24: Too many open files"},
       {"it cannot be looked at", nullptr, FailingFstat, EIO, "error 5: Input/output error"},
   };
-  standardInputGiven = true;
+  RunOptions options;
+  options.standardInputGiven = true;
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.what);
     inputCalls = saved_;
@@ -607,14 +612,13 @@ TEST_F(FileConversion, StandardInputThatCannotBeTakenFailsUnderItsName) {
     failingError = row.error;
     const int lowestFree = LowestFreeDescriptor();
 
-    const FileOutcome outcome = Convert("-", false);
+    const FileOutcome outcome = Convert("-", false, options);
 
     EXPECT_FALSE(outcome.written);
     EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_EQ(outcome.standardError, NotOpened("stdin", row.reason));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
   }
-  standardInputGiven = false;
 }
 
 // Standard output as fstat sees it: not to be looked at, or the very file
@@ -644,16 +648,16 @@ TEST_F(FileConversion, StandardOutputThatCannotTakeTheDocumentLeavesItUnwritten)
   ASSERT_GE(input, 0);
   ASSERT_EQ(dup2(input, STDIN_FILENO), STDIN_FILENO);
   close(input);
-  standardInputGiven = true;
+  RunOptions options;
+  options.standardInputGiven = true;
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.what);
     inputCalls.fstat = row.fstat;
     for (const bool check : {false, true}) {
       SCOPED_TRACE(check ? "checked" : "written");
-      checkOnly = check;
+      options.checkOnly = check;
       EXPECT_EQ(lseek(STDIN_FILENO, 0, SEEK_SET), 0);
-      const FileOutcome outcome = Convert("-", false);
-      checkOnly = false;
+      const FileOutcome outcome = Convert("-", false, options);
       EXPECT_FALSE(outcome.written);
       EXPECT_EQ(outcome.standardOutput, "'stdin' Unable to write 'stdout'!\n");
       EXPECT_TRUE(outcome.consoleOnStandardError);
@@ -662,7 +666,6 @@ TEST_F(FileConversion, StandardOutputThatCannotTakeTheDocumentLeavesItUnwritten)
       EXPECT_EQ(outcome.outputBytes, 0u);
     }
   }
-  standardInputGiven = false;
   dup2(savedInput, STDIN_FILENO);
   close(savedInput);
 }
@@ -711,7 +714,8 @@ TEST(FileConversionOutcome, CountsBytesAndTimeAreThoseOfTheFileAndItsDocument) {
   std::map<std::string, uint64_t> seen;
   for (const std::string& name : nets) {
     SCOPED_TRACE(name);
-    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / name).c_str()), false);
+    const FileOutcome outcome =
+        ConvertInputFile(RunOptions(), NameFromBytes((work / name).c_str()), false);
     EXPECT_EQ(outcome.inputBytes, ReadFileBytes(work / name).size());
     EXPECT_GT(outcome.seconds, 0);
     EXPECT_LT(outcome.seconds, 10);

@@ -141,14 +141,14 @@ size_t LastIndexOf(const std::unordered_map<std::string, size_t>& last,
 
 // Each file waits for the last earlier file whose name or document path
 // is its name or its document path.
-void FindFollowedFiles() {
+void FindFollowedFiles(const RunOptions& options) {
   std::unordered_map<std::string, size_t> lastOfName;
   std::unordered_map<std::string, size_t> lastOfDocument;
   for (size_t i = 0; i < batchFiles.size(); ++i) {
     const std::string name = NameBytes(inputFiles[i]);
     std::string document;
     std::string reason;
-    DocumentPath(inputFiles[i], document, reason);
+    DocumentPath(options, inputFiles[i], document, reason);
     size_t* follows = batchFiles[i].follows;
     follows[0] = LastIndexOf(lastOfName, name);
     follows[1] = LastIndexOf(lastOfDocument, name);
@@ -249,14 +249,14 @@ void TellTemporaryFile(const std::string& path) {
 
 // Tells the parent the peak that the file just read is expected to take.
 // Should the message not go, the outcome will not either.
-void TellEstimate(const wxTextFile& text, size_t fileLines) {
-  SendWhole(workerChannel,
-            EstimateMessage(EstimatedPeakOfLines(CountLineKinds(text, fileLines), drawPictures)));
+void TellEstimate(const RunOptions& options, const wxTextFile& text, size_t fileLines) {
+  SendWhole(workerChannel, EstimateMessage(EstimatedPeakOfLines(CountLineKinds(text, fileLines),
+                                                                options.drawPictures)));
 }
 
 // In the new process: it dies with this process's parent, converts each
 // file it is handed and sends back the outcome, until its channel closes.
-[[noreturn]] void RunWorker(int channel, pid_t parent) {
+[[noreturn]] void RunWorker(const RunOptions& options, int channel, pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(1);
   InstallSignalHandlers();
@@ -268,14 +268,14 @@ void TellEstimate(const wxTextFile& text, size_t fileLines) {
   uint64_t file = 0;
   while (ReceiveWhole(channel, &file, sizeof file)) {
     if (file >= inputFiles.size()) _exit(1);
-    const FileOutcome outcome = ConvertInputFile(inputFiles[file], FoundByPattern(file));
+    const FileOutcome outcome = ConvertInputFile(options, inputFiles[file], FoundByPattern(file));
     if (!SendWhole(channel, OutcomeMessage(outcome))) _exit(1);
     ReleaseHeldSignals();
   }
   _exit(0);
 }
 
-bool StartWorker(Worker& worker) {
+bool StartWorker(const RunOptions& options, Worker& worker) {
   int ends[2] = {-1, -1};
   if (workerCalls.socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     return false;
@@ -283,7 +283,7 @@ bool StartWorker(Worker& worker) {
   fflush(stdout);
   const pid_t parent = getpid();
   const pid_t pid = workerCalls.fork();
-  if (pid == 0) RunWorker(ends[1], parent);
+  if (pid == 0) RunWorker(options, ends[1], parent);
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);
@@ -379,14 +379,14 @@ bool AnyWorkerIdle() {
 
 // Hands the next files to the idle workers, starting workers in free
 // slots, with the memory measured first.
-void HandOutFiles() {
+void HandOutFiles(const RunOptions& options) {
   if (firstUnstarted < batchFiles.size() && AnyWorkerIdle()) MeasureMemory();
   for (Worker& worker : workers) {
     if (!workersUsable) return;
     if (worker.fileIndex != kNoFile) continue;
     const size_t file = NextFileToStart();
     if (file == kNoFile) return;
-    if (worker.pid == 0 && !StartWorker(worker)) {
+    if (worker.pid == 0 && !StartWorker(options, worker)) {
       workersUsable = false;
       return;
     }
@@ -463,15 +463,15 @@ bool WaitForWorkers(const timespec* timeout) {
 
 // Prints the files that have ended, in order, up to the first that has
 // not, or, with skipUnended, every one that has.
-void PrintEndedFiles(bool skipUnended) {
+void PrintEndedFiles(const RunOptions& options, bool skipUnended) {
   for (; nextToPrint < batchFiles.size(); ++nextToPrint) {
     BatchFile& file = batchFiles[nextToPrint];
     if (!file.ended) {
       if (skipUnended) continue;
       return;
     }
-    PrintAndRecordOutcome(inputFiles[nextToPrint], file.outcome);
-    RecordInReport(inputFiles[nextToPrint], file.outcome);
+    PrintAndRecordOutcome(options, inputFiles[nextToPrint], file.outcome);
+    RecordInReport(options, inputFiles[nextToPrint], file.outcome);
     if (!file.outcome.written) allWritten = false;
     file.outcome = FileOutcome();
   }
@@ -493,7 +493,7 @@ void GiveWorkersTimeToEnd() {
 
 // Each worker removes its own temporary file as it dies of the signal; one
 // that does not end in time, stopped in a debugger say, is killed.
-[[noreturn]] void EndRunBySignal() {
+[[noreturn]] void EndRunBySignal(const RunOptions& options) {
   const int signalNumber = recordedSignal;
   endingBySignal = true;
   for (const Worker& worker : workers) {
@@ -507,7 +507,7 @@ void GiveWorkersTimeToEnd() {
     kill(worker.pid, SIGKILL);
     ReapWorker(worker);
   }
-  PrintEndedFiles(true);
+  PrintEndedFiles(options, true);
   EndRunReport(runTally, SecondsOfRun(), signalNumber);
   fflush(stdout);
   ClearProgressLine();
@@ -516,11 +516,11 @@ void GiveWorkersTimeToEnd() {
 
 // When no worker can take it, a file is converted here, with the handlers
 // of a run without workers.
-void ConvertInThisProcess(size_t file) {
+void ConvertInThisProcess(const RunOptions& options, size_t file) {
   InstallSignalHandlers();
   sigprocmask(SIG_SETMASK, &startMask, nullptr);
   MarkStarted(file);
-  batchFiles[file].outcome = ConvertInputFile(inputFiles[file], FoundByPattern(file));
+  batchFiles[file].outcome = ConvertInputFile(options, inputFiles[file], FoundByPattern(file));
   MarkEnded(file);
   const sigset_t endingSignals = EndingSignals();
   sigprocmask(SIG_BLOCK, &endingSignals, nullptr);
@@ -536,7 +536,7 @@ void StopWorkers() {
   }
 }
 
-void StartBatch(size_t jobs) {
+void StartBatch(const RunOptions& options, size_t jobs) {
   workers.assign(jobs, Worker());
   batchFiles.assign(inputFiles.size(), BatchFile());
   firstUnstarted = 0;
@@ -545,9 +545,9 @@ void StartBatch(size_t jobs) {
   allWritten = true;
   workersUsable = true;
   endingBySignal = false;
-  FindFollowedFiles();
+  FindFollowedFiles(options);
   for (size_t i = 0; i < batchFiles.size(); ++i) {
-    batchFiles[i].estimateFromSize = EstimatedMemoryOfInput(inputFiles[i]);
+    batchFiles[i].estimateFromSize = EstimatedMemoryOfInput(options, inputFiles[i]);
     batchFiles[i].memoryEstimate = batchFiles[i].estimateFromSize;
   }
   memoryKnownAtStart = AvailableMemory(memoryAtStart);
@@ -712,21 +712,21 @@ bool FitsBesideRunningFiles(uint64_t estimate, uint64_t available,
   return estimate <= left;
 }
 
-size_t JobsToRun(size_t fileCount) {
-  const size_t jobs = jobCount == 0 ? UsableProcessors() : jobCount;
+size_t JobsToRun(const RunOptions& options, size_t fileCount) {
+  const size_t jobs = options.jobCount == 0 ? UsableProcessors() : options.jobCount;
   return std::min(jobs, fileCount);
 }
 
-bool ConvertInputFilesInJobs(size_t jobs) {
+bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs) {
   RecordInputIdentities();
-  RecordDocumentOwners();
-  StartBatch(jobs);
+  RecordDocumentOwners(options);
+  StartBatch(options, jobs);
   while (nextToPrint < batchFiles.size()) {
-    if (recordedSignal != 0) EndRunBySignal();
-    HandOutFiles();
+    if (recordedSignal != 0) EndRunBySignal(options);
+    HandOutFiles(options);
     if (RunningFiles() == 0) {
       const size_t file = NextFileToStart();
-      if (file != kNoFile) ConvertInThisProcess(file);
+      if (file != kNoFile) ConvertInThisProcess(options, file);
     } else if (!WaitForWorkers(BatchProgressOnTerminal() ? &kBatchLineInterval : nullptr)) {
       WriteStandardError("nek2travix: the workers could not be waited for (" +
                          wxString(strerror(errno)) +
@@ -734,7 +734,7 @@ bool ConvertInputFilesInJobs(size_t jobs) {
       for (Worker& worker : workers)
         if (worker.pid != 0) DropWorker(worker);
     }
-    PrintEndedFiles(false);
+    PrintEndedFiles(options, false);
     ShowBatchLine(endedFiles, RunningFiles());
   }
   ClearProgressLine();

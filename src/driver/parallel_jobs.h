@@ -18,6 +18,8 @@
 
 #include "driver/console.h"
 
+struct RunOptions;
+
 // The system calls through which workers are started, fed, heard and
 // reaped; a test replaces one to make it fail or to change how it behaves.
 struct WorkerCalls {
@@ -34,9 +36,9 @@ struct WorkerCalls {
 
 extern WorkerCalls workerCalls;
 
-// The number of workers for fileCount files: jobCount, 0 taken for the
-// processors this process may use, and no more than there are files.
-size_t JobsToRun(size_t fileCount);
+// The number of workers for fileCount files: options.jobCount, 0 taken for
+// the processors this process may use, and no more than there are files.
+size_t JobsToRun(const RunOptions& options, size_t fileCount);
 
 // Converts every name of inputFiles with up to jobs workers at a time;
 // true when each one was written. A file whose name is the output of an
@@ -51,8 +53,9 @@ size_t JobsToRun(size_t fileCount);
 // is above the memory there was at the start gets the warning that a run
 // in one process gives it. An
 // ending signal stops every worker and prints the outcome of every file
-// that had ended before the process dies of it.
-bool ConvertInputFilesInJobs(size_t jobs);
+// that had ended before the process dies of it. Each worker converts as
+// options ask.
+bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs);
 
 // A file being converted: its estimated peak and what its worker holds
 // already.

@@ -106,7 +106,8 @@ JobsRun ConvertInJobs(const TemporaryDirectory& work, size_t jobs,
   JobsRun run;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  run.allWritten = jobs == 1 ? ConvertInputFiles() : ConvertInputFilesInJobs(jobs);
+  const RunOptions options;
+  run.allWritten = jobs == 1 ? ConvertInputFiles(options) : ConvertInputFilesInJobs(options, jobs);
   fflush(stdout);
   run.standardOutput = ::testing::internal::GetCapturedStdout();
   run.standardError = ::testing::internal::GetCapturedStderr();
@@ -443,6 +444,28 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
   EXPECT_EQ(taken.outcome.seconds, sent.outcome.seconds);
   EXPECT_EQ(taken.outcome.unplaced, sent.outcome.unplaced);
   EXPECT_EQ(taken.outcome.consoleOnStandardError, sent.outcome.consoleOnStandardError);
+}
+
+// The workers of a run: -j's count, 0 for one per processor (four here,
+// through the processor seam), and never more than there are files.
+TEST(ParallelJobs, JobsToRunAreTheCountOrTheProcessorsAndNoMoreThanTheFiles) {
+  static const struct {
+    unsigned long jobCount;
+    size_t files;
+    size_t jobs;
+  } kCases[] = {
+      {0, 10, 4}, {0, 2, 2}, {0, 4, 4}, {0, 1, 1}, {1, 10, 1}, {3, 10, 3}, {6, 10, 6}, {6, 5, 5},
+  };
+  const ResourceCalls saved = resourceCalls;
+  resourceCalls.readText = [](const char*, std::string&) { return false; };
+  resourceCalls.affinityCount = [] { return 4; };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(::testing::Message() << "-j " << row.jobCount << ", " << row.files << " files");
+    RunOptions options;
+    options.jobCount = row.jobCount;
+    EXPECT_EQ(JobsToRun(options, row.files), row.jobs);
+  }
+  resourceCalls = saved;
 }
 
 TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {

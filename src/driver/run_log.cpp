@@ -206,17 +206,18 @@ void RemoveRunLog() {
   runLogCalls.unlink(logPath.c_str());
 }
 
-void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome) {
+void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
+                           const FileOutcome& outcome) {
   CountInTally(outcome.status);
   if (logDescriptor < 0) {
-    PrintOutcome(outcome);
+    PrintOutcome(outcome, options.quietConsole);
     return;
   }
   const sigset_t endingSignals = EndingSignals();
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &endingSignals, &previous);
-  PrintOutcome(outcome);
-  WriteLogLine(FileLogLine(name, outcome));
+  PrintOutcome(outcome, options.quietConsole);
+  WriteLogLine(FileLogLine(options, name, outcome));
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -229,7 +230,8 @@ bool EndRunLog() {
   return intact;
 }
 
-std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
+std::string FileLogLine(const RunOptions& options, const wxString& name,
+                        const FileOutcome& outcome) {
   Json line;
   line["type"] = "file";
   SetText(line, "input", NameBytes(name));
@@ -252,7 +254,7 @@ std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
     line[count.key] = outcome.counts.built ? Json(outcome.counts.*count.count) : Json(nullptr);
   line["input_bytes"] = ConsoleLine(outcome).empty() ? Json(nullptr) : Json(outcome.inputBytes);
   line["output_bytes"] = hasOutput ? Json(outcome.outputBytes) : Json(nullptr);
-  if (drawPictures)
+  if (options.drawPictures)
     line["unplaced"] = outcome.status == FileStatus::kWritten || outcome.status == FileStatus::kChecked
                            ? Json(outcome.unplaced)
                            : Json(nullptr);

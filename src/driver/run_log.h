@@ -15,6 +15,8 @@
 
 #include "driver/console.h"
 
+struct RunOptions;
+
 // The system calls through which the log is checked, opened, written and
 // closed; a test replaces one to make it fail.
 struct RunLogCalls {
@@ -61,7 +63,8 @@ void RemoveRunLog();
 // from before the printing to the end of the line: a file whose lines were
 // printed is in the log whenever the run dies of a signal. A log that
 // cannot be written is said on standard error once and written no more.
-void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome);
+void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
+                           const FileOutcome& outcome);
 
 // Writes the summary line into the log, if one is open, and closes it.
 // False when a log was asked for and could not be opened, written or
@@ -74,7 +77,8 @@ bool EndRunLog();
 std::string OutcomeMessage(const wxString& name, const FileOutcome& outcome);
 
 // The log's line for a file and for the whole run, without the line end.
-std::string FileLogLine(const wxString& name, const FileOutcome& outcome);
+std::string FileLogLine(const RunOptions& options, const wxString& name,
+                        const FileOutcome& outcome);
 std::string SummaryLogLine(const RunTally& tally, double seconds);
 
 #endif  // NEK2TRAVIX_DRIVER_RUN_LOG_H_

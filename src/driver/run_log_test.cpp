@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "driver/command_line.h"
 #include "driver/file_names.h"
 #include "support/program_runner.h"
 
@@ -129,7 +130,8 @@ std::vector<LineCase> LineCases() {
 TEST(RunLog, FileLineHoldsEveryKeyOfTheOutcome) {
   for (const LineCase& row : LineCases()) {
     SCOPED_TRACE(row.what);
-    const std::string line = FileLogLine(NameFromBytes(row.name.c_str()), row.outcome);
+    const std::string line =
+        FileLogLine(RunOptions(), NameFromBytes(row.name.c_str()), row.outcome);
     EXPECT_EQ(line, row.expected);
     EXPECT_TRUE(nlohmann::json::accept(line));
   }
@@ -162,7 +164,7 @@ TEST(RunLog, NameBytesThatAreNoUtf8BecomeReplacementCharactersEach) {
     FileOutcome outcome;
     outcome.standardOutput = "'" + row.name + "' No V4.3 nek file!\n";
     const nlohmann::json line =
-        nlohmann::json::parse(FileLogLine(NameFromBytes(row.name.c_str()), outcome));
+        nlohmann::json::parse(FileLogLine(RunOptions(), NameFromBytes(row.name.c_str()), outcome));
     EXPECT_EQ(line.at("input"), row.text);
     EXPECT_EQ(line.at("message"), "No V4.3 nek file!");
     EXPECT_EQ(line.value("input_hex", ""), row.hex);
@@ -202,7 +204,7 @@ LoggedRun RunWithLog(const std::string& path) {
   for (const char* name : kRunFiles) {
     FileOutcome outcome = Written();
     outcome.standardOutput = std::string("'") + name + "' -> '" + name + ".tvnek'\n";
-    PrintAndRecordOutcome(name, outcome);
+    PrintAndRecordOutcome(RunOptions(), name, outcome);
   }
   run.intact = EndRunLog();
   fflush(stdout);

@@ -69,12 +69,12 @@ std::string ReasonOf(const wxString& name, const FileOutcome& outcome) {
   return said.empty() ? OutcomeMessage(name, outcome) : said;
 }
 
-std::string PictureLink(const FileOutcome& outcome) {
+std::string PictureLink(const RunOptions& options, const FileOutcome& outcome) {
   const bool drawn = outcome.status == FileStatus::kWritten ||
                      outcome.status == FileStatus::kUpToDate;
   std::string picture;
   std::string reason;
-  if (!drawPictures || !drawn || outcome.outputPath.empty() || pageDirectory.empty() ||
+  if (!options.drawPictures || !drawn || outcome.outputPath.empty() || pageDirectory.empty() ||
       !CleanAbsolutePath(PictureName(outcome.outputPath), picture, reason))
     return std::string();
   return RelativeLink(pageDirectory, picture);
@@ -136,7 +136,8 @@ void StartRunReport(const std::string& path) {
   if (!MayCreateOutputIn(place, error) || !MayReplaceOutput(place, error)) SayReportFailure(error);
 }
 
-void RecordInReport(const wxString& name, const FileOutcome& outcome) {
+void RecordInReport(const RunOptions& options, const wxString& name,
+                    const FileOutcome& outcome) {
   if (!reportStarted || !reportPossible) return;
   ReportRow row;
   row.input = Utf16(NameLetters(name));
@@ -154,7 +155,7 @@ void RecordInReport(const wxString& name, const FileOutcome& outcome) {
   if (!ConsoleLine(outcome).empty()) row.inputBytes = outcome.inputBytes;
   if (!outcome.outputPath.empty()) row.documentBytes = outcome.outputBytes;
   row.seconds = outcome.seconds;
-  row.pictureLink = PictureLink(outcome);
+  row.pictureLink = PictureLink(options, outcome);
   reportRows.push_back(std::move(row));
 }
 

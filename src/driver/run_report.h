@@ -13,13 +13,16 @@
 #include "driver/console.h"
 #include "driver/run_log.h"
 
+struct RunOptions;
+
 // Starts gathering the rows of the report at path, which is checked now:
 // when no page can be made or replaced there, which is said on standard
 // error, the run goes on without it, and EndRunReport fails.
 void StartRunReport(const std::string& path);
 
 // Adds the row of the file named, when a report was started.
-void RecordInReport(const wxString& name, const FileOutcome& outcome);
+void RecordInReport(const RunOptions& options, const wxString& name,
+                    const FileOutcome& outcome);
 
 // Writes the page of the run that tally counts, which has taken seconds,
 // when a report was started; endingSignal is the signal that ended the
