@@ -41,7 +41,7 @@ bool StartEngineAndConvert() {
 // False, said on standard error, when the console lines could not all be
 // written.
 bool FlushConsoleLines() {
-  if (fflush(stdout) == 0 && !ferror(stdout)) return true;
+  if (fflush(stdout) == 0 && !ferror(stdout) && !ConsoleWriteFailed()) return true;
   WriteStandardError("nek2travix: the console lines could not be written\n");
   return false;
 }
@@ -95,12 +95,23 @@ int RunWithLibrary(int argc, char** argv) {
   if (request == Request::kFiles && !StartRunFiles()) request = Request::kWrong;
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert()) allConverted = false;
+  ActOnEndingSignal();
   if (request == Request::kFiles && !EndRunLog()) allConverted = false;
   if (request == Request::kFiles && !EndRunReport(runTally, SecondsOfRun(), 0))
     allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
+  ActOnEndingSignal();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
+}
+
+// A run in one process ended by a signal drops the output being written
+// and writes the page of the files that had ended; each of them has been
+// printed and logged as it ended.
+void EndRunInOneProcessBySignal(int signalNumber) {
+  RemovePendingTemporaryFile();
+  ClearProgressLine();
+  EndRunReport(runTally, SecondsOfRun(), signalNumber);
 }
 
 // The libraries' state may be half made, and their destructors at exit
@@ -147,7 +158,7 @@ bool ConvertInputFiles() {
     if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
     PrintAndRecordOutcome(ShownInputName(inputFiles[i]), outcome);
     RecordInReport(ShownInputName(inputFiles[i]), outcome);
-    ReleaseHeldSignals();
+    ActOnEndingSignal();
     if (!outcome.written) allWritten = false;
   }
   return allWritten;
@@ -160,6 +171,7 @@ int RunConverter(int argc, char** argv) {
     return kExitFileFailed;
   }
   InstallSignalHandlers();
+  endBySignal = EndRunInOneProcessBySignal;
   // Each console line leaves in one write, so that the lines of runs that
   // share one log, as xargs -P starts them, never mix.
   setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

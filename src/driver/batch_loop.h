@@ -18,7 +18,10 @@ bool StartUp();
 bool StartXmlEngine();
 
 // Converts every name of inputFiles in this process; true when each one
-// was written.
+// was written. An ending signal ends the process at the next point that
+// acts on it: the file being converted gets no line and leaves no file,
+// one put in place is printed and logged first, and the page, when asked
+// for, lists the files that had ended.
 bool ConvertInputFiles();
 
 #endif  // NEK2TRAVIX_DRIVER_BATCH_LOOP_H_

@@ -21,6 +21,7 @@
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
 #include "driver/progress.h"
+#include "driver/signals.h"
 #include "readers/sentinel_lines.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
@@ -54,6 +55,8 @@ class DescriptorTextFile : public wxTextFile {
   bool OnRead(const wxMBConv& conv) override {
     wxString text;
     if (!file_.ReadAll(&text, conv)) {
+      // A pipe or FIFO whose reading an ending signal cut short.
+      ActOnEndingSignal();
       wxLogError("Failed to read text file \"%s\".", GetName());
       return false;
     }
@@ -114,6 +117,8 @@ int OpenInput(const wxString& name, bool foundByPattern, bool& regular) {
                                                   : inputCalls.open(path.c_str(), flags);
   if (descriptor < 0) {
     const int error = errno;
+    // A FIFO whose wait for a writer an ending signal cut short.
+    ActOnEndingSignal();
     const bool directory = !NamesStandardInput(name) && IsDirectory(path);
     ReportUnopened(ShownInputName(name), directory ? EISDIR : error);
     return -1;

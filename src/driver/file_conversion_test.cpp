@@ -62,12 +62,8 @@ class FileConversion : public ::testing::Test {
   }
   void TearDown() override { inputCalls = saved_; }
 
-  // Converts the file and lets through the signals held since its
-  // output was put in place, as the batch loop does.
   static FileOutcome Convert(const std::string& path, bool foundByPattern) {
-    const FileOutcome outcome = ConvertInputFile(NameFromBytes(path.c_str()), foundByPattern);
-    ReleaseHeldSignals();
-    return outcome;
+    return ConvertInputFile(NameFromBytes(path.c_str()), foundByPattern);
   }
 
   // The same for a FIFO. Should the conversion wait for a writer that

@@ -8,6 +8,7 @@
 
 #include "driver/console.h"
 #include "driver/file_names.h"
+#include "driver/signals.h"
 
 namespace {
 
@@ -32,7 +33,10 @@ bool ReadWhole(int descriptor, std::string& bytes) {
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t count = listCalls.read(descriptor, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR) {
+      ActOnEndingSignal();
+      continue;
+    }
     if (count < 0) return false;
     if (count == 0) return true;
     bytes.append(buffer, count);
