@@ -251,7 +251,9 @@ for jobs in "" "-j 4"; do
   mkfifo "$work/f.fifo"
   sleep 60 <"$work/f.fifo" &
   reader=$!
-  (cd "$work/f" && exec "$binary" $jobs ./*.nek >"$work/f.fifo" 2>"$work/f.err") &
+  # A command started with & has SIGINT ignored, which the run would keep.
+  (cd "$work/f" && exec env --default-signal=INT "$binary" $jobs ./*.nek >"$work/f.fifo" \
+    2>"$work/f.err") &
   pid=$!
   started="$started $pid"
   sleep 2
