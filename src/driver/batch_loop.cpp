@@ -42,7 +42,7 @@ bool StartEngineAndConvert(const RunOptions& options) {
 // False, said on standard error, when the console lines could not all be
 // written.
 bool FlushConsoleLines() {
-  if (fflush(stdout) == 0 && !ferror(stdout)) return true;
+  if (fflush(stdout) == 0 && !ferror(stdout) && !ConsoleWriteFailed()) return true;
   WriteStandardError("nek2travix: the console lines could not be written\n");
   return false;
 }
@@ -99,12 +99,23 @@ int RunWithLibrary(int argc, char** argv) {
   if (request == Request::kFiles && !StartRunFiles(options)) request = Request::kWrong;
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert(options)) allConverted = false;
+  ActOnEndingSignal();
   if (request == Request::kFiles && !EndRunLog()) allConverted = false;
   if (request == Request::kFiles && !EndRunReport(runTally, SecondsOfRun(), 0))
     allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
+  ActOnEndingSignal();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
+}
+
+// A run in one process ended by a signal drops the output being written
+// and writes the page of the files that had ended; each of them has been
+// printed and logged as it ended.
+void EndRunInOneProcessBySignal(int signalNumber) {
+  RemovePendingTemporaryFile();
+  ClearProgressLine();
+  EndRunReport(runTally, SecondsOfRun(), signalNumber);
 }
 
 // The libraries' state may be half made, and their destructors at exit
@@ -153,7 +164,7 @@ bool ConvertInputFiles(const RunOptions& options) {
     if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
     PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
     RecordInReport(options, ShownInputName(options, inputFiles[i]), outcome);
-    ReleaseHeldSignals();
+    ActOnEndingSignal();
     if (!outcome.written) allWritten = false;
   }
   return allWritten;
@@ -166,6 +177,7 @@ int RunConverter(int argc, char** argv) {
     return kExitFileFailed;
   }
   InstallSignalHandlers();
+  endBySignal = EndRunInOneProcessBySignal;
   // Each console line leaves in one write, so that the lines of runs that
   // share one log, as xargs -P starts them, never mix.
   setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

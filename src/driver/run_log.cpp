@@ -1,7 +1,6 @@
 #include "driver/run_log.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -132,17 +131,28 @@ void SayLogFailure(int error) {
   logIntact = false;
 }
 
+void CloseLog() {
+  runLogCalls.close(logDescriptor);
+  logDescriptor = -1;
+}
+
 // Writes the line whole; on a failure, which is said, the log is closed.
+// A log that makes the process wait, a FIFO that is not read, is closed
+// without a word when an ending signal cuts the wait short: the process
+// is about to die of it.
 void WriteLogLine(const std::string& line) {
   const std::string bytes = line + "\n";
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t count =
         runLogCalls.write(logDescriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR && recordedSignal != 0) {
+      CloseLog();
+      return;
+    }
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       SayLogFailure(count < 0 ? errno : EIO);
-      runLogCalls.close(logDescriptor);
-      logDescriptor = -1;
+      CloseLog();
       return;
     }
     done += count;
@@ -209,16 +219,8 @@ void RemoveRunLog() {
 void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
                            const FileOutcome& outcome) {
   CountInTally(outcome.status);
-  if (logDescriptor < 0) {
-    PrintOutcome(outcome, options.quietConsole);
-    return;
-  }
-  const sigset_t endingSignals = EndingSignals();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &endingSignals, &previous);
   PrintOutcome(outcome, options.quietConsole);
-  WriteLogLine(FileLogLine(options, name, outcome));
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (logDescriptor >= 0) WriteLogLine(FileLogLine(options, name, outcome));
 }
 
 bool EndRunLog() {

@@ -59,10 +59,11 @@ void OpenRunLog(const std::string& path, bool& made);
 void RemoveRunLog();
 
 // Prints the outcome of the file named, counts it in the tally and, when
-// a log is open, writes its line there, with the ending signals blocked
-// from before the printing to the end of the line: a file whose lines were
-// printed is in the log whenever the run dies of a signal. A log that
-// cannot be written is said on standard error once and written no more.
+// a log is open, writes its line there. An ending signal that cuts the
+// printing short leaves the log line to be written, so that a file whose
+// lines were begun is in the log when the run dies of the signal. A log
+// that cannot be written is said on standard error once and written no
+// more.
 void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
                            const FileOutcome& outcome);
 

@@ -5,7 +5,9 @@
 // same; and a log that is a file of the batch or its document.
 #include "driver/run_log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 
 #include "driver/command_line.h"
 #include "driver/file_names.h"
+#include "driver/signals.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -337,6 +340,61 @@ TEST(RunLog, LogRemovedAgainIsGone) {
     OpenRunLog(work / "run.jsonl", made);
     EXPECT_FALSE(made) << "the log was there before";
     EXPECT_TRUE(EndRunLog());
+  }
+}
+
+int signalToRaise = SIGTERM;
+
+ssize_t RaiseThenWrite(int descriptor, const void* bytes, size_t size) {
+  raise(signalToRaise);
+  return write(descriptor, bytes, size);
+}
+
+// An ending signal that comes as a failed file's console line is printed,
+// or as its log line is written, ends the process once both are out: it is
+// neither lost nor the end of the line it came in.
+TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
+  static const struct {
+    const char* what;
+    bool inTheLog;
+  } kMoments[] = {{"in the console line", false}, {"in the log line", true}};
+  FileOutcome failed;
+  failed.standardOutput = "'a.nek' error in line 3.\n";
+  failed.standardError = "nek2travix: a.nek:3: no place\n";
+  failed.failureLine = 3;
+  failed.failureReason = "no place";
+  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
+    for (const auto& moment : kMoments) {
+      SCOPED_TRACE(std::string(moment.what) + ", " + strsignal(signalNumber));
+      TemporaryDirectory work;
+      const std::string console = work / "console";
+      signalToRaise = signalNumber;
+      fflush(stdout);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        const int descriptor = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) != STDOUT_FILENO ||
+            dup2(descriptor, STDERR_FILENO) != STDERR_FILENO)
+          _exit(2);
+        InstallSignalHandlers();
+        bool made = false;
+        OpenRunLog(work / "run.jsonl", made);
+        if (moment.inTheLog) {
+          runLogCalls.write = RaiseThenWrite;
+        } else {
+          consoleCalls.write = RaiseThenWrite;
+        }
+        PrintAndRecordOutcome(RunOptions(), "a.nek", failed);
+        ActOnEndingSignal();
+        _exit(3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+      EXPECT_EQ(ReadFileBytes(console), failed.standardError + failed.standardOutput);
+      EXPECT_EQ(ReadFileBytes(work / "run.jsonl"), FileLogLine(RunOptions(), "a.nek", failed) + "\n");
+    }
   }
 }
 

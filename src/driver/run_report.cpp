@@ -115,7 +115,6 @@ bool WritePage(bool named, const RunSummary& summary, int& error, bool& needsNam
     return false;
   }
   if (CommitOutput(output)) return true;
-  ReleaseHeldSignals();
   needsNamed = output.needsNamedFile;
   error = output.error;
   return false;
@@ -167,10 +166,8 @@ bool EndRunReport(const RunTally& tally, double seconds, int endingSignal) {
   int error = 0;
   bool needsNamed = false;
   if (WritePage(false, summary, error, needsNamed) ||
-      (needsNamed && WritePage(true, summary, error, needsNamed))) {
-    ReleaseHeldSignals();
+      (needsNamed && WritePage(true, summary, error, needsNamed)))
     return true;
-  }
   SayReportFailure(error);
   return false;
 }
