@@ -472,6 +472,11 @@ TEST(Jobs, NoWorkerHasAnEndingSignalBlocked) {
     for (const pid_t worker : ChildrenOf(run->pid())) {
       unsigned long long mask = 0;
       if (!BlockedSignals(worker, mask)) continue;
+#ifdef NEK2TRAVIX_SANITIZED
+      // The sanitizers' runtime blocks every signal but the faults while it
+      // stops the process for its own checks; the converter never does.
+      if ((mask & (1ULL << (SIGUSR1 - 1))) != 0) continue;
+#endif
       ++looks;
       for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM})
         ASSERT_EQ(mask & (1ULL << (signalNumber - 1)), 0u)
