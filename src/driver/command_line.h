@@ -6,6 +6,7 @@
 #ifndef NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 #define NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -112,6 +113,11 @@ extern bool drawPictures;
 
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
+
+// The system call through which the identities of inputs, and of files
+// that may be inputs, are looked up; a test replaces it.
+extern int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
+                                  int flags);
 
 // Sets quietConsole, jobCount and readAsUtf8, which -q, -j and --encoding
 // stand for, from the parsed command line; false, with the reason in
