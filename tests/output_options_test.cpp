@@ -522,12 +522,14 @@ TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
       TemporaryDirectory work;
       SCOPED_TRACE(Trace(options));
       ASSERT_EQ(std::system(("cd '" + work.path() + "' && " +
-                             Filled(work, FailureTreeSetup(longName + " " + atNameMax + " " + pastNameMax)))
+                             Filled(work, FailureTreeSetup(longName + " " + atNameMax + " " +
+                                                           pastNameMax)))
                                 .c_str()),
                 0);
       WriteFileBytes(work / "w/loose.nek", kNetWithLooseArc);
       std::vector<std::string> arguments = options;
-      for (const std::string& input : std::vector<std::string>{"a.nek", "x.nek", "sealed/b.nek", "net", "net.tvnek", longName + ".nek", atNameMax + ".nek", pastNameMax + ".nek", "bad.nek",
+      for (const std::string& input : std::vector<std::string>{"a.nek", "x.nek", "sealed/b.nek", "net", "net.tvnek", longName + ".nek",
+            atNameMax + ".nek", pastNameMax + ".nek", "bad.nek",
             "missing.nek", "lnk/y.nek", "file/z.nek", "locked/c.nek", "locked/deeper/d.nek",
             "../x.nek", Filled(work, "^/x.nek"), "sticky/s.nek", "loose.nek"})
         arguments.push_back(input);
