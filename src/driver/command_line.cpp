@@ -200,6 +200,8 @@ std::set<size_t> matchedFileIndices;
 const char standardInputName[] = "stdin";
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
+int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
+                           int flags) = fstatat;
 
 namespace {
 
@@ -490,13 +492,13 @@ void RecordInputIdentities() {
   inputIdentities.clear();
   for (const wxString& name : inputFiles) {
     struct stat file;
-    if (stat(NameBytes(name).c_str(), &file) == 0)
+    if (inputIdentityStatus(AT_FDCWD, NameBytes(name).c_str(), &file, 0) == 0)
       inputIdentities.insert({file.st_dev, file.st_ino});
   }
 }
 
 bool IsInputFile(int directory, const std::string& name) {
   struct stat file;
-  return fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return inputIdentityStatus(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
          inputIdentities.count({file.st_dev, file.st_ino}) != 0;
 }

@@ -6,6 +6,7 @@
 #ifndef NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 #define NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -110,6 +111,11 @@ bool ReadStandardInputOption(const wxCmdLineParser& parser, RunOptions& options,
 
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
+
+// The system call through which the identities of inputs, and of files
+// that may be inputs, are looked up; a test replaces it.
+extern int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
+                                  int flags);
 
 // Sets quietConsole, readAsUtf8, drawPictures and jobCount of options,
 // which -q, --encoding, --svg and -j stand for, from the parsed command

@@ -11,6 +11,7 @@
 
 #include "driver/file_names.h"
 #include "support/program_runner.h"
+#include "support/twin_files.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ struct ClashCase {
   // The complaint, with '@' for the work directory; empty when the path
   // stands apart.
   const char* complaint;
+  // How @/other is looked up: with @/a.nek's inode on its device or on
+  // another one, or as it is.
+  TwinDevice other = TwinDevice::kNone;
 };
 
 // The batch is @/a.nek and @/sub/b.nek; the log is @/run.jsonl.
@@ -47,7 +51,12 @@ TEST(OutputClashes, ARunFileInThePlaceOfAnotherFileOfTheRunIsNamed) {
        "The report '@/sub/../run.jsonl' is the log '@/run.jsonl' of the run."},
       {"the same name in another directory", "", "@/sub/a.nek", true, ""},
       {"in a directory not there", "", "@/none/a.nek.tvnek", true, ""},
+      {"a file with an input's inode on its device", "touch other", "@/other", false,
+       "The report '@/other' is the input '@/a.nek' of the batch.", TwinDevice::kModels},
+      {"a file with an input's inode on another device", "touch other", "@/other", false, "",
+       TwinDevice::kAnother},
   };
+  const auto saved = clashStatus;
   for (const ClashCase& row : kCases) {
     SCOPED_TRACE(row.what);
     TemporaryDirectory work;
@@ -63,9 +72,12 @@ TEST(OutputClashes, ARunFileInThePlaceOfAnotherFileOfTheRunIsNamed) {
     wxArrayString files;
     files.Add(NameFromBytes((work / "a.nek").c_str()));
     files.Add(NameFromBytes((work / "sub/b.nek").c_str()));
+    twinFiles = {work / "other", work / "a.nek", row.other};
+    clashStatus = TwinStatus;
     wxString complaint;
     const bool apart = StandsApart({"report", atWork(row.path)}, files, DocumentBeside,
                                    row.pictures, {{"log", work / "run.jsonl"}}, complaint);
+    clashStatus = saved;
     EXPECT_EQ(apart, row.complaint[0] == 0);
     EXPECT_EQ(NameBytes(complaint), row.complaint[0] == 0 ? "" : atWork(row.complaint) + "\n");
   }

@@ -44,6 +44,9 @@ struct LineCase {
   std::string name;
   FileOutcome outcome;
   std::string expected;
+  // With --svg: the line then tells the drawings the picture drawn in
+  // this run could not place.
+  bool pictures = false;
 };
 
 std::vector<LineCase> LineCases() {
@@ -127,14 +130,57 @@ std::vector<LineCase> LineCases() {
                    "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"reason\":null," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":null,\"output_bytes\":null,\"seconds\":0.0}"});
+
+  const std::string counted =
+      "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_transitions\":4,"
+      "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,";
+  FileOutcome drawn = Written();
+  drawn.unplaced = 2;
+  cases.push_back({"written with its picture", "a.nek", drawn,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
+                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"reason\":null," +
+                       counted + "\"output_bytes\":null,\"unplaced\":2,\"seconds\":0.012346}",
+                   true});
+  FileOutcome drawnChecked = checked;
+  drawnChecked.unplaced = 0;
+  cases.push_back({"checked with its picture", "a.nek", drawnChecked,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd.tvnek\","
+                   "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
+                   "\"checked\",\"line\":null,\"reason\":null," +
+                       counted + "\"output_bytes\":6789,\"unplaced\":0,\"seconds\":0.012346}",
+                   true});
+  FileOutcome notDrawn = withOutput;
+  notDrawn.unplaced = 2;
+  cases.push_back({"up to date, no picture drawn", "a.nek", notDrawn,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"reason\":null," +
+                       counted + "\"output_bytes\":6789,\"unplaced\":null,\"seconds\":0.012346}",
+                   true});
+  FileOutcome unwrittenDrawn = unwritten;
+  unwrittenDrawn.unplaced = 2;
+  cases.push_back({"failed, no picture drawn", "a.nek", unwrittenDrawn,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":\"failed\","
+                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"reason\":null," +
+                       counted + "\"output_bytes\":null,\"unplaced\":null,\"seconds\":2.0}",
+                   true});
+  FileOutcome unopenedDrawn = notFound;
+  cases.push_back({"not opened, no picture drawn", "gone.nek", unopenedDrawn,
+                   "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
+                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"reason\":null," +
+                       std::string(kNoCounts) +
+                       ",\"input_bytes\":null,\"output_bytes\":null,\"unplaced\":null,"
+                       "\"seconds\":0.0}",
+                   true});
   return cases;
 }
 
 TEST(RunLog, FileLineHoldsEveryKeyOfTheOutcome) {
   for (const LineCase& row : LineCases()) {
     SCOPED_TRACE(row.what);
-    const std::string line =
-        FileLogLine(RunOptions(), NameFromBytes(row.name.c_str()), row.outcome);
+    RunOptions options;
+    options.drawPictures = row.pictures;
+    const std::string line = FileLogLine(options, NameFromBytes(row.name.c_str()), row.outcome);
     EXPECT_EQ(line, row.expected);
     EXPECT_TRUE(nlohmann::json::accept(line));
   }
