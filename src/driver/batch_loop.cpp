@@ -54,10 +54,9 @@ std::string DocumentOf(const wxString& file) {
 }
 
 // The log and the report, each checked to stand apart from the files of
-// the batch, from the list of --files-from and from the other; one that
-// does not makes the command line wrong, which is said. The log is opened,
-// and a log made now is checked again, since what its path names may have
-// been a link to the place of another file.
+// the batch, from the list of --files-from, from the other and, with '-',
+// from standard output, before either is made; one that does not makes the
+// command line wrong, which is said. Then the log is opened.
 bool StartRunFiles() {
   std::vector<RunFile> runFiles;
   if (runOptions.listGiven && runOptions.listPath != "-")
@@ -68,22 +67,13 @@ bool StartRunFiles() {
   wxString complaint;
   for (size_t i = firstOutput; i < runFiles.size(); ++i) {
     const std::vector<RunFile> earlier(runFiles.begin(), runFiles.begin() + i);
-    if (!StandsApart(runFiles[i], inputFiles, DocumentOf, drawPictures, earlier, complaint)) {
+    if (!StandsApart(runFiles[i], inputFiles, DocumentOf, drawPictures, earlier, complaint) ||
+        (standardInputGiven && !StandsApartFromStandardOutput(runFiles[i], complaint))) {
       WriteStandardError(WrongCommandLineText(complaint));
       return false;
     }
   }
-  if (runOptions.logGiven) {
-    bool made = false;
-    OpenRunLog(runOptions.logPath, made);
-    const std::vector<RunFile> list(runFiles.begin(), runFiles.begin() + firstOutput);
-    if (made && !StandsApart(runFiles[firstOutput], inputFiles, DocumentOf, drawPictures, list,
-                             complaint)) {
-      RemoveRunLog();
-      WriteStandardError(WrongCommandLineText(complaint));
-      return false;
-    }
-  }
+  if (runOptions.logGiven) OpenRunLog(runOptions.logPath);
   if (runOptions.reportGiven) StartRunReport(runOptions.reportPath);
   return true;
 }

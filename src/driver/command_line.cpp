@@ -444,10 +444,12 @@ int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten) {
 
 void RecordInputIdentities() {
   inputIdentities.clear();
-  for (const wxString& name : inputFiles) {
+  std::vector<std::string> paths;
+  for (const wxString& name : inputFiles) paths.push_back(NameBytes(name));
+  if (runOptions.listGiven && runOptions.listPath != "-") paths.push_back(runOptions.listPath);
+  for (const std::string& path : paths) {
     struct stat file;
-    if (stat(NameBytes(name).c_str(), &file) == 0)
-      inputIdentities.insert({file.st_dev, file.st_ino});
+    if (stat(path.c_str(), &file) == 0) inputIdentities.insert({file.st_dev, file.st_ino});
   }
 }
 

@@ -95,7 +95,8 @@ bool ReadStandardInputOption(const wxCmdLineParser& parser, wxString& complaint)
 // Set by --svg: every document written gets its picture beside it.
 extern bool drawPictures;
 
-// The device and inode of every file of inputFiles that exists.
+// The device and inode of every file of inputFiles that exists, and of the
+// list of --files-from, which counts as an input.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
 // Sets quietConsole, jobCount and readAsUtf8, which -q, -j and --encoding
@@ -143,11 +144,11 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead);
 // kExitConverted otherwise.
 int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 
-// Fills inputIdentities from inputFiles.
+// Fills inputIdentities from inputFiles and the list.
 void RecordInputIdentities();
 
 // True when the file that name names in directory (AT_FDCWD: the working
-// directory), not following a final link, is one of inputFiles.
+// directory), not following a final link, is one of inputFiles or the list.
 bool IsInputFile(int directory, const std::string& name);
 
 #endif  // NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
