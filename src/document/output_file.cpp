@@ -192,8 +192,16 @@ void TakeOverOwnerAndMode(PendingOutput& output) {
   if (outputCalls.setMode(descriptor, existing.st_mode & 07777) != 0) RecordFailure(output, errno);
 }
 
-// Renames the closed file over the output.
+// Renames the closed file over the output, unless what stands there now is
+// a file that no output replaces.
 void PutInPlace(PendingOutput& output) {
+  struct stat existing;
+  if (outputCalls.status(output.place.directory, output.place.name.c_str(), &existing,
+                         AT_SYMLINK_NOFOLLOW) == 0 &&
+      UnreplaceableKind(existing.st_mode) != nullptr) {
+    RecordFailure(output, EEXIST);
+    return;
+  }
   if (outputCalls.rename(output.place.directory, output.tempName.c_str(), output.place.directory,
                          output.place.name.c_str()) != 0)
     RecordFailure(output, errno);
@@ -355,6 +363,38 @@ bool MayReplaceOutput(const OutputPlace& place, int& error) {
   }
   error = RenameRefusal(place, existing, directory);
   return error == 0;
+}
+
+const char* UnreplaceableKind(mode_t mode) {
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return nullptr;
+}
+
+bool MayRenameOver(const OutputPlace& place, std::string& reason) {
+  struct stat existing;
+  if (outputCalls.status(place.directory, place.name.c_str(), &existing,
+                         AT_SYMLINK_NOFOLLOW) != 0)
+    return true;
+  const char* const kind = UnreplaceableKind(existing.st_mode);
+  if (kind == nullptr) return true;
+  reason = std::string("is ") + kind + ", which no output replaces";
+  return false;
+}
+
+bool BeginOutputInto(int descriptor, const std::string& path, PendingOutput& output) {
+  output = PendingOutput();
+  output.place = PlaceOfPath(path);
+  return OpenStream(output, descriptor);
+}
+
+bool EndOutputInto(PendingOutput& output) {
+  if (!output.failed && outputCalls.flush(output.stream) != 0) RecordFailure(output, errno);
+  if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);
+  output.stream = nullptr;
+  return !output.failed;
 }
 
 void OutputFormatTarget::writeChars(const XMLByte* const toWrite,

@@ -3,7 +3,9 @@
 // a temporary name once complete and renamed over the output at once.
 // Where the system or the file system makes no such file, the text goes to
 // a named temporary file beside the output instead, which the process
-// knows and removes should it die of an ending signal.
+// knows and removes should it die of an ending signal. A device node, FIFO
+// or socket is never renamed over; an output into one, or into a
+// descriptor, is written into it as it is.
 #ifndef NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 #define NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 
@@ -134,6 +136,26 @@ void RemovePendingTemporaryFile();
 // cannot be read, for a file the process may not open, count as none.
 bool MayCreateOutputIn(const OutputPlace& place, int& error);
 bool MayReplaceOutput(const OutputPlace& place, int& error);
+
+// False, with the reason, when what stands at place itself, not followed
+// if it is a symbolic link, is a device node, a FIFO or a socket, which no
+// output replaces. CommitOutput checks this again just before its rename
+// and fails with EEXIST should one have come there since.
+bool MayRenameOver(const OutputPlace& place, std::string& reason);
+
+// The same for a file of that mode: its kind, such as "a FIFO", when it is
+// one that no output replaces; nullptr when it may be replaced.
+const char* UnreplaceableKind(mode_t mode);
+
+// An output written straight into descriptor, a device, a FIFO or a file
+// shared with others, from where its offset stands, which takes the
+// descriptor and closes it; path is what others are told. False when it
+// cannot be, with the reason in output.error. The text goes in through
+// WriteOutput; EndOutputInto passes on the rest and closes the
+// descriptor, false with the reason in output.error when a write, the
+// flush or the close failed.
+bool BeginOutputInto(int descriptor, const std::string& path, PendingOutput& output);
+bool EndOutputInto(PendingOutput& output);
 
 // The engine's byte sink, streaming serialised text into a PendingOutput.
 // The engine hands over a few bytes at a time; they are gathered here and

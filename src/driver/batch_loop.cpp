@@ -55,10 +55,9 @@ std::string DocumentOf(const RunOptions& options, const wxString& file) {
 }
 
 // The log and the report, each checked to stand apart from the files of
-// the batch, from the list of --files-from and from the other; one that
-// does not makes the command line wrong, which is said. The log is opened,
-// and a log made now is checked again, since what its path names may have
-// been a link to the place of another file.
+// the batch, from the list of --files-from, from the other and, with '-',
+// from standard output, before either is made; one that does not makes the
+// command line wrong, which is said. Then the log is opened.
 bool StartRunFiles(const RunOptions& options) {
   std::vector<RunFile> runFiles;
   if (options.listGiven && options.listPath != "-")
@@ -71,22 +70,13 @@ bool StartRunFiles(const RunOptions& options) {
   for (size_t i = firstOutput; i < runFiles.size(); ++i) {
     const std::vector<RunFile> earlier(runFiles.begin(), runFiles.begin() + i);
     if (!StandsApart(runFiles[i], inputFiles, documentOf, options.drawPictures, earlier,
-                     complaint)) {
+                     complaint) ||
+        (options.standardInputGiven && !StandsApartFromStandardOutput(runFiles[i], complaint))) {
       WriteStandardError(WrongCommandLineText(complaint));
       return false;
     }
   }
-  if (options.logGiven) {
-    bool made = false;
-    OpenRunLog(options.logPath, made);
-    const std::vector<RunFile> list(runFiles.begin(), runFiles.begin() + firstOutput);
-    if (made && !StandsApart(runFiles[firstOutput], inputFiles, documentOf,
-                             options.drawPictures, list, complaint)) {
-      RemoveRunLog();
-      WriteStandardError(WrongCommandLineText(complaint));
-      return false;
-    }
-  }
+  if (options.logGiven) OpenRunLog(options.logPath);
   if (options.reportGiven) StartRunReport(options.reportPath);
   return true;
 }
@@ -147,7 +137,7 @@ bool StartXmlEngine() {
 }
 
 bool ConvertInputFiles(const RunOptions& options) {
-  RecordInputIdentities();
+  RecordInputIdentities(options);
   RecordDocumentOwners(options);
   EnableProgressOnTerminal(!options.quietConsole);
   bool allWritten = true;

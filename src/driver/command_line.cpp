@@ -488,11 +488,14 @@ int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten) {
   return allConverted && consoleWritten ? kExitConverted : kExitFileFailed;
 }
 
-void RecordInputIdentities() {
+void RecordInputIdentities(const RunOptions& options) {
   inputIdentities.clear();
-  for (const wxString& name : inputFiles) {
+  std::vector<std::string> paths;
+  for (const wxString& name : inputFiles) paths.push_back(NameBytes(name));
+  if (options.listGiven && options.listPath != "-") paths.push_back(options.listPath);
+  for (const std::string& path : paths) {
     struct stat file;
-    if (inputIdentityStatus(AT_FDCWD, NameBytes(name).c_str(), &file, 0) == 0)
+    if (inputIdentityStatus(AT_FDCWD, path.c_str(), &file, 0) == 0)
       inputIdentities.insert({file.st_dev, file.st_ino});
   }
 }

@@ -109,7 +109,8 @@ wxString ShownInputName(const RunOptions& options, const wxString& name);
 bool ReadStandardInputOption(const wxCmdLineParser& parser, RunOptions& options,
                              wxString& complaint);
 
-// The device and inode of every file of inputFiles that exists.
+// The device and inode of every file of inputFiles that exists, and of the
+// list of --files-from, which counts as an input.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
 // The system call through which the identities of inputs, and of files
@@ -167,11 +168,11 @@ Request ReadCommandLine(int argc, char** argv, RunOptions& options, bool& allRea
 // kExitConverted otherwise.
 int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 
-// Fills inputIdentities from inputFiles.
-void RecordInputIdentities();
+// Fills inputIdentities from inputFiles and the list.
+void RecordInputIdentities(const RunOptions& options);
 
 // True when the file that name names in directory (AT_FDCWD: the working
-// directory), not following a final link, is one of inputFiles.
+// directory), not following a final link, is one of inputFiles or the list.
 bool IsInputFile(int directory, const std::string& name);
 
 #endif  // NEK2TRAVIX_DRIVER_COMMAND_LINE_H_

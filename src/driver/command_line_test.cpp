@@ -311,12 +311,12 @@ TEST(InputIdentities, FileIsAnInputByItsDeviceAndInode) {
     inputIdentityStatus = row.lookedUp ? TwinStatusAt : UnknownStatus;
     inputFiles.Clear();
     inputFiles.Add(NameFromBytes((work / row.input).c_str()));
-    RecordInputIdentities();
+    RecordInputIdentities(RunOptions());
     EXPECT_EQ(IsInputFile(AT_FDCWD, work / row.asked), row.isInput);
     inputIdentityStatus = saved;
   }
   inputFiles.Clear();
-  RecordInputIdentities();
+  RecordInputIdentities(RunOptions());
 }
 
 }  // namespace

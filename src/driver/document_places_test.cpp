@@ -42,7 +42,7 @@ class DocumentPlaces : public ::testing::Test {
     placeCalls = saved_;
     inputFiles.Clear();
     RecordDocumentOwners(RunOptions());
-    RecordInputIdentities();
+    RecordInputIdentities(RunOptions());
     ASSERT_EQ(chdir(previous_.c_str()), 0);
   }
 
@@ -444,11 +444,11 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   WriteFileBytes("a.nek.tvnek", kNetHeader);
   SetModified("a.nek", 1000, 0);
   inputFiles.Add("a.nek");
-  RecordInputIdentities();
+  RecordInputIdentities(RunOptions());
   std::string path;
   EXPECT_TRUE(DocumentUpToDate(options_, "a.nek", path));
   inputFiles.Add("a.nek.tvnek");
-  RecordInputIdentities();
+  RecordInputIdentities(RunOptions());
   EXPECT_FALSE(DocumentUpToDate(options_, "a.nek", path));
 
   ASSERT_EQ(mkdir("w", 0755), 0);
@@ -461,7 +461,7 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   inputFiles.Clear();
   for (const std::string& input : {root_ + "/a.nek", root_.substr(1) + "/a.nek"})
     inputFiles.Add(NameFromBytes(input.c_str()));
-  RecordInputIdentities();
+  RecordInputIdentities(RunOptions());
   RecordDocumentOwners(options_);
   EXPECT_TRUE(DocumentUpToDate(options_, inputFiles[0], path));
   EXPECT_FALSE(DocumentUpToDate(options_, inputFiles[1], path));

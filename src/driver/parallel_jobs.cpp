@@ -712,7 +712,7 @@ size_t JobsToRun(const RunOptions& options, size_t fileCount) {
 }
 
 bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs) {
-  RecordInputIdentities();
+  RecordInputIdentities(options);
   RecordDocumentOwners(options);
   StartBatch(options, jobs);
   while (nextToPrint < batchFiles.size()) {

@@ -13,15 +13,18 @@
 
 #include "driver/command_line.h"
 #include "driver/file_names.h"
+#include "driver/output_clashes.h"
 #include "driver/signals.h"
 
 namespace {
 
 int OpenWithMode(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
 
+int DuplicateDescriptor(int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }
+
 }  // namespace
 
-RunLogCalls runLogCalls = {::stat, OpenWithMode, ::write, ::close, ::unlink};
+RunLogCalls runLogCalls = {OpenWithMode, DuplicateDescriptor, ::write, ::close};
 
 RunTally runTally;
 
@@ -200,20 +203,14 @@ std::string TallyText(const RunTally& tally, double seconds) {
   return text;
 }
 
-void OpenRunLog(const std::string& path, bool& made) {
+void OpenRunLog(const std::string& path) {
   logPath = path;
-  struct stat status;
-  made = runLogCalls.stat(path.c_str(), &status) != 0;
-  logDescriptor =
-      runLogCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  const int named = DescriptorNamed(path);
+  logDescriptor = named >= 0 ? runLogCalls.duplicate(named)
+                             : runLogCalls.open(path.c_str(),
+                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                                                0666);
   if (logDescriptor < 0) SayLogFailure(errno);
-}
-
-void RemoveRunLog() {
-  if (logDescriptor < 0) return;
-  runLogCalls.close(logDescriptor);
-  logDescriptor = -1;
-  runLogCalls.unlink(logPath.c_str());
 }
 
 void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,

@@ -2,7 +2,8 @@
 // names of any bytes as UTF-8 with their bytes in hex where they are none,
 // and the summary; the log's system calls, each made to fail in turn, which
 // the run says on standard error once while it prints every file all the
-// same; and a log that is a file of the batch or its document.
+// same; and a log named by a descriptor, written from where its offset
+// stands.
 #include "driver/run_log.h"
 
 #include <fcntl.h>
@@ -237,7 +238,6 @@ TEST(RunLog, SummaryLineCountsTheFilesByStatus) {
 struct LoggedRun {
   std::string standardOutput;
   std::string standardError;
-  bool made = false;
   bool intact = false;
   std::vector<std::string> lines;
 };
@@ -249,7 +249,7 @@ LoggedRun RunWithLog(const std::string& path) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   StartRunTally();
-  OpenRunLog(path, run.made);
+  OpenRunLog(path);
   for (const char* name : kRunFiles) {
     FileOutcome outcome = Written();
     outcome.standardOutput = std::string("'") + name + "' -> '" + name + ".tvnek'\n";
@@ -277,15 +277,6 @@ struct FailingLogCall {
 };
 
 const FailingLogCall kFailingLogCalls[] = {
-    {"stat",
-     [](RunLogCalls& c) {
-       c.stat = [](const char*, struct stat*) {
-         ++callsMade;
-         errno = EIO;
-         return -1;
-       };
-     },
-     4, true, ""},
     {"open",
      [](RunLogCalls& c) {
        c.open = [](const char*, int, mode_t) {
@@ -346,7 +337,6 @@ TEST(RunLog, EveryFailingCallIsSaidOnceAndEveryFileStillPrinted) {
     runLogCalls = saved;
 
     EXPECT_GT(callsMade, 0) << "the call was never made";
-    EXPECT_TRUE(run.made);
     EXPECT_EQ(run.intact, row.intact);
     EXPECT_EQ(run.standardOutput, printed);
     EXPECT_EQ(run.standardError,
@@ -357,36 +347,54 @@ TEST(RunLog, EveryFailingCallIsSaidOnceAndEveryFileStillPrinted) {
   }
 }
 
-// A log that turns out to stand where another file of the run does is
-// closed and removed again; a removal that fails leaves it. Either way the
-// log counts as kept: the run is refused, not failed.
-TEST(RunLog, LogRemovedAgainIsGone) {
-  for (const bool unlinkFails : {false, true}) {
-    SCOPED_TRACE(unlinkFails ? "unlink fails" : "unlink works");
-    TemporaryDirectory work;
-    const RunLogCalls saved = runLogCalls;
-    callsMade = 0;
-    if (unlinkFails) {
-      runLogCalls.unlink = [](const char*) {
-        ++callsMade;
-        errno = EIO;
-        return -1;
-      };
-    }
-    bool made = false;
-    OpenRunLog(work / "run.jsonl", made);
-    EXPECT_TRUE(made);
-    RemoveRunLog();
-    runLogCalls = saved;
+// A log named by a descriptor is written through a duplicate of it, from
+// where its offset stands: nothing written there before is lost, and the
+// descriptor stays open after the log is closed. One that cannot be
+// duplicated is said.
+TEST(RunLog, LogNamedByADescriptorGoesOnFromItsOffset) {
+  TemporaryDirectory work;
+  const int descriptor = open((work / "console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(write(descriptor, "before\n", 7), 7);
+  const std::string named = "/dev/fd/" + std::to_string(descriptor);
+  const LoggedRun run = RunWithLog(named);
+  EXPECT_TRUE(run.intact);
+  EXPECT_EQ(run.standardError, "");
+  ASSERT_EQ(write(descriptor, "after\n", 6), 6) << "the descriptor is still open";
+  close(descriptor);
+  const std::vector<std::string> lines = Lines(ReadFileBytes(work / "console"));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines.front(), "before");
+  EXPECT_EQ(lines.back(), "after");
+  for (size_t i = 1; i + 1 < lines.size(); ++i)
+    EXPECT_TRUE(nlohmann::json::accept(lines[i])) << lines[i];
 
-    EXPECT_EQ(FileExists(work / "run.jsonl"), unlinkFails);
-    EXPECT_EQ(callsMade, unlinkFails ? 1 : 0);
-    EXPECT_TRUE(EndRunLog());
-    if (!unlinkFails) continue;
-    OpenRunLog(work / "run.jsonl", made);
-    EXPECT_FALSE(made) << "the log was there before";
-    EXPECT_TRUE(EndRunLog());
-  }
+  const RunLogCalls saved = runLogCalls;
+  callsMade = 0;
+  runLogCalls.duplicate = [](int) {
+    ++callsMade;
+    errno = EMFILE;
+    return -1;
+  };
+  const LoggedRun failed = RunWithLog(work / "none");
+  runLogCalls = saved;
+  EXPECT_EQ(callsMade, 0) << "a path that names no descriptor is opened";
+  EXPECT_TRUE(failed.intact);
+  const int again = open((work / "console").c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(again, 0);
+  runLogCalls.duplicate = [](int) {
+    ++callsMade;
+    errno = EMFILE;
+    return -1;
+  };
+  const LoggedRun refused = RunWithLog("/dev/fd/" + std::to_string(again));
+  runLogCalls = saved;
+  close(again);
+  EXPECT_EQ(callsMade, 1);
+  EXPECT_FALSE(refused.intact);
+  EXPECT_EQ(refused.standardError,
+            "nek2travix: /dev/fd/" + std::to_string(again) + ": Too many open files\n");
+  EXPECT_EQ(ReadFileBytes(work / "console"), "");
 }
 
 int signalToRaise = SIGTERM;
@@ -424,8 +432,7 @@ TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
             dup2(descriptor, STDERR_FILENO) != STDERR_FILENO)
           _exit(2);
         InstallSignalHandlers();
-        bool made = false;
-        OpenRunLog(work / "run.jsonl", made);
+        OpenRunLog(work / "run.jsonl");
         if (moment.inTheLog) {
           runLogCalls.write = RaiseThenWrite;
         } else {
