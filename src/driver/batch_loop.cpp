@@ -29,12 +29,12 @@ namespace {
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
 bool StartEngineAndConvert() {
-  StartRunTally();
+  StartRunSummary();
   if (!StartXmlEngine()) return false;
   StartBatchProgress(inputFiles.size(), quietConsole);
   const size_t jobs = JobsToRun(inputFiles.size());
   const bool written = jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
-  ShowBatchSummary(TallyText(runTally, SecondsOfRun()));
+  ShowBatchSummary(SummaryText(SummaryOfRun()));
   return written;
 }
 
@@ -96,8 +96,7 @@ int RunWithLibrary(int argc, char** argv) {
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert()) allConverted = false;
   if (request == Request::kFiles && !EndRunLog()) allConverted = false;
-  if (request == Request::kFiles && !EndRunReport(runTally, SecondsOfRun(), 0))
-    allConverted = false;
+  if (request == Request::kFiles && !EndRunReport(SummaryOfRun(), 0)) allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
@@ -144,11 +143,12 @@ bool ConvertInputFiles() {
             : std::string();
     SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(inputFiles[i], FoundByPattern(i));
-    if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
+    if (outcome.status != FileStatus::kUpToDate && !warning.empty())
+      outcome.errorLines.insert(outcome.errorLines.begin(), warning);
     PrintAndRecordOutcome(ShownInputName(inputFiles[i]), outcome);
     RecordInReport(ShownInputName(inputFiles[i]), outcome);
     ReleaseHeldSignals();
-    if (!outcome.written) allWritten = false;
+    if (!Written(outcome)) allWritten = false;
   }
   return allWritten;
 }

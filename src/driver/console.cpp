@@ -13,19 +13,35 @@
 
 bool quietConsole = false;
 
-int (*openStandardDescriptor)(const char* path, int flags) = [](const char* path,
-                                                                int flags) {
+int (*openStandardDescriptor)(const char* path, int flags) = [](const char* path, int flags) {
   return open(path, flags);
 };
 
 namespace {
 
-constexpr char kOutOfMemoryText[] = " Out of memory!\n";
+// The outcome that the library's log goes into, while there is one.
+FileOutcome* logOutcome = nullptr;
 
-FileOutcome* gatheredOutcome = nullptr;
+void WriteErrorBytes(const std::string& bytes) {
+  ClearProgressLine();
+  fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
 
-// Characters beyond Latin-1 can only come from the library's own texts;
-// those go out as UTF-8.
+class StandardErrorLog : public wxLog {
+ protected:
+  void DoLogText(const wxString& message) override {
+    if (logOutcome != nullptr) {
+      logOutcome->errorLines.push_back(ConsoleBytes(message));
+      return;
+    }
+    WriteErrorBytes(ConsoleBytes(message) + "\n");
+  }
+};
+
+}  // namespace
+
+bool Written(const FileOutcome& outcome) { return outcome.status != FileStatus::kFailed; }
+
 std::string ConsoleBytes(const wxString& text) {
   for (const wxUniChar c : text) {
     if (c.GetValue() > 0xFF) {
@@ -36,73 +52,36 @@ std::string ConsoleBytes(const wxString& text) {
   return NameBytes(text);
 }
 
-void WriteErrorBytes(const std::string& bytes) {
-  if (gatheredOutcome != nullptr) {
-    gatheredOutcome->standardError += bytes;
-    return;
-  }
-  ClearProgressLine();
-  fwrite(bytes.data(), 1, bytes.size(), stderr);
+void SayOfFile(FileOutcome& outcome, const wxString& line) {
+  outcome.errorLines.push_back(ConsoleBytes(line));
 }
 
-class StandardErrorLog : public wxLog {
- protected:
-  void DoLogText(const wxString& message) override {
-    WriteErrorBytes(ConsoleBytes(message) + "\n");
-  }
-};
+LibraryLogIntoOutcome::LibraryLogIntoOutcome(FileOutcome& outcome) { logOutcome = &outcome; }
 
-}  // namespace
-
-const char* StatusText(FileStatus status) {
-  static const char* const kTexts[] = {"written", "failed", "up to date", "checked"};
-  return kTexts[static_cast<size_t>(status)];
-}
-
-void GatherOutcome(FileOutcome& outcome) { gatheredOutcome = &outcome; }
-
-void EndGatheringOutcome() { gatheredOutcome = nullptr; }
-
-void AddToConsoleLine(const wxString& text) {
-  if (gatheredOutcome != nullptr) gatheredOutcome->standardOutput += ConsoleBytes(text);
-}
-
-void EndConsoleLineOutOfMemory() {
-  if (gatheredOutcome != nullptr) gatheredOutcome->outOfMemory = true;
-}
-
-void RecordFailure(size_t line, const std::string& reason) {
-  if (gatheredOutcome == nullptr) return;
-  gatheredOutcome->failureLine = line;
-  gatheredOutcome->failureReason = reason;
-}
-
-void RecordDocument(const std::string& path, uint64_t bytes) {
-  if (gatheredOutcome == nullptr) return;
-  gatheredOutcome->outputPath = path;
-  gatheredOutcome->outputBytes = bytes;
-}
-
-void RecordDocumentCounts(const DocumentCounts& counts) {
-  if (gatheredOutcome != nullptr) gatheredOutcome->counts = counts;
-}
-
-void RecordUnplacedDrawings(uint64_t count) {
-  if (gatheredOutcome != nullptr) gatheredOutcome->unplaced = count;
-}
+LibraryLogIntoOutcome::~LibraryLogIntoOutcome() { logOutcome = nullptr; }
 
 void PrintOutcome(const FileOutcome& outcome) {
   ClearProgressLine();
-  fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);
-  if (quietConsole && outcome.written) return;
+  const std::string errorText = StandardErrorText(outcome);
+  fwrite(errorText.data(), 1, errorText.size(), stderr);
+  if ((quietConsole && Written(outcome)) || outcome.message.empty()) return;
   FILE* const console = outcome.consoleOnStandardError ? stderr : stdout;
-  fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), console);
-  if (outcome.outOfMemory) fputs(kOutOfMemoryText, console);
+  fputc('\'', console);
+  fwrite(outcome.consoleName.data(), 1, outcome.consoleName.size(), console);
+  fputs("' ", console);
+  fwrite(outcome.message.data(), 1, outcome.message.size(), console);
+  fputc('\n', console);
 }
 
 std::string ConsoleLine(const FileOutcome& outcome) {
-  return outcome.outOfMemory ? outcome.standardOutput + kOutOfMemoryText
-                             : outcome.standardOutput;
+  if (outcome.message.empty()) return std::string();
+  return "'" + outcome.consoleName + "' " + outcome.message + "\n";
+}
+
+std::string StandardErrorText(const FileOutcome& outcome) {
+  std::string text;
+  for (const std::string& line : outcome.errorLines) text += line + "\n";
+  return text;
 }
 
 void WriteStandardOutput(const wxString& text) {

@@ -44,8 +44,7 @@ bool MayOpenSection(const wxString& line) {
   for (size_t i = 0; i + 2 < line.length(); ++i) {
     if (text[i + 1] != ' ' || text[i + 2] != '{') continue;
     const wxChar letter = text[i];
-    if (letter == 'C' || letter == 'V' || letter == 'P' || letter == 'T' ||
-        letter == 'A')
+    if (letter == 'C' || letter == 'V' || letter == 'P' || letter == 'T' || letter == 'A')
       return true;
   }
   return false;
@@ -178,33 +177,42 @@ wxString EarlierDocumentNote(const wxString& inputName) {
 
 // Standard error says where the file failed, with the line when the
 // failure is in one (line 0 for none), and which rule it broke.
-bool ReportFailure(const wxString& inputName, size_t line, const std::string& reason) {
+bool ReportFailure(FileOutcome& outcome, const wxString& inputName, size_t line,
+                   const std::string& reason) {
   const wxString where = line == 0 ? wxString() : wxString::Format("%zu:", line);
-  WriteStandardError("nek2travix: " + inputName + ":" + where + " " +
-                     NameFromBytes(reason.c_str()) + EarlierDocumentNote(inputName) + "\n");
-  RecordFailure(line, reason);
+  SayOfFile(outcome, "nek2travix: " + inputName + ":" + where + " " +
+                         NameFromBytes(reason.c_str()) + EarlierDocumentNote(inputName));
+  outcome.failureLine = line;
+  outcome.failureReason = reason;
   return false;
 }
 
 // The console line says that the file was not written, standard error why
 // and which of its files failed it, at failedPath: the document or its
 // picture.
-bool ReportUnwritten(const std::string& path, const std::string& reason,
+bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
                      const std::string& failedPath) {
-  const wxString outputName = NameFromBytes(path.c_str());
-  AddToConsoleLine(" Unable to write '" + BaseName(outputName) + "'!\n");
-  WriteStandardError("nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
-                     NameFromBytes(reason.c_str()) + "\n");
+  outcome.message =
+      ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
+  SayOfFile(outcome, "nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
+                         NameFromBytes(reason.c_str()));
+  outcome.failedPath = failedPath;
+  outcome.failureReason = reason;
   return false;
 }
 
-bool ReportUnwritten(const std::string& path, const std::string& reason) {
-  return ReportUnwritten(path, reason, path);
+bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason) {
+  return ReportUnwritten(outcome, path, reason, path);
 }
 
-bool ReportWritten(const std::string& path, const char* note) {
-  AddToConsoleLine(" -> '" + BaseName(NameFromBytes(path.c_str())) + "'" + note + "\n");
+bool ReportWritten(FileOutcome& outcome, const std::string& path, const char* note) {
+  outcome.message = ConsoleBytes("-> '" + BaseName(NameFromBytes(path.c_str())) + "'" + note);
   return true;
+}
+
+void RecordDocument(FileOutcome& outcome, const std::string& path, uint64_t bytes) {
+  outcome.outputPath = path;
+  outcome.outputBytes = bytes;
 }
 
 // Closes the document's directory however the writing ends, memory
@@ -222,8 +230,8 @@ class DocumentDirectory {
 
 // The document at place, whose path is path, and its picture beside it in
 // the same directory.
-bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place,
-                             const std::string& path) {
+bool WriteDocumentAndPicture(FileOutcome& outcome, const wxString& inputName,
+                             const OutputPlace& place, const std::string& path) {
   const std::string picturePath = PictureName(path);
   uint64_t unplaced = 0;
   DrawingsReader drawings;
@@ -233,97 +241,98 @@ bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place
                         },
                         &drawings};
   if (IsInputFile(place.directory, picture.place.name))
-    return ReportUnwritten(path, kReplacesInput, picturePath);
+    return ReportUnwritten(outcome, path, kReplacesInput, picturePath);
   uint64_t bytes = 0;
   std::string failure;
   const bool written = WriteDocument(place, bytes, failure, &picture);
-  RecordDocument(path, bytes);
-  if (!written) return ReportUnwritten(path, failure, picture.failed ? picturePath : path);
-  RecordUnplacedDrawings(unplaced);
+  RecordDocument(outcome, path, bytes);
+  if (!written) return ReportUnwritten(outcome, path, failure, picture.failed ? picturePath : path);
+  outcome.unplaced = unplaced;
   if (unplaced > 0)
-    WriteStandardError(wxString::Format("nek2travix: %s: %llu drawing%s could not be placed\n",
+    SayOfFile(outcome, wxString::Format("nek2travix: %s: %llu drawing%s could not be placed",
                                         inputName, static_cast<unsigned long long>(unplaced),
                                         unplaced == 1 ? "" : "s"));
-  return ReportWritten(path, "");
+  return ReportWritten(outcome, path, "");
 }
 
-bool PutDocumentInPlace(const wxString& inputName, const std::string& path) {
+bool PutDocumentInPlace(FileOutcome& outcome, const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
   if (OpenDocumentDirectory(inputName, true, place, reason) != DirectoryState::kOpen)
-    return ReportUnwritten(path, reason);
-  if (IsInputFile(place.directory, place.name)) return ReportUnwritten(path, kReplacesInput);
-  if (drawPictures) return WriteDocumentAndPicture(inputName, place, path);
+    return ReportUnwritten(outcome, path, reason);
+  if (IsInputFile(place.directory, place.name))
+    return ReportUnwritten(outcome, path, kReplacesInput);
+  if (drawPictures) return WriteDocumentAndPicture(outcome, inputName, place, path);
   uint64_t bytes = 0;
   const bool written = WriteDocument(place, bytes, reason);
-  RecordDocument(path, bytes);
-  return written ? ReportWritten(path, "") : ReportUnwritten(path, reason);
+  RecordDocument(outcome, path, bytes);
+  return written ? ReportWritten(outcome, path, "") : ReportUnwritten(outcome, path, reason);
 }
 
 // Each failure that a real run would meet and that can be known without
 // writing, in the order the run meets them, then the document's bytes.
 // With --svg the picture's place is checked as the document's is, but no
 // picture is drawn: its bytes are not counted.
-bool CheckDocumentPlace(const wxString& inputName, const std::string& path) {
+bool CheckDocumentPlace(FileOutcome& outcome, const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
   const DirectoryState state = OpenDocumentDirectory(inputName, false, place, reason);
-  if (state == DirectoryState::kFailed) return ReportUnwritten(path, reason);
+  if (state == DirectoryState::kFailed) return ReportUnwritten(outcome, path, reason);
   const bool there = state == DirectoryState::kOpen;
   if (there && IsInputFile(place.directory, place.name))
-    return ReportUnwritten(path, kReplacesInput);
+    return ReportUnwritten(outcome, path, kReplacesInput);
   const OutputPlace picture{place.directory, PictureName(place.name), PictureName(place.path)};
   const std::string picturePath = PictureName(path);
   if (there && drawPictures && IsInputFile(picture.directory, picture.name))
-    return ReportUnwritten(path, kReplacesInput, picturePath);
+    return ReportUnwritten(outcome, path, kReplacesInput, picturePath);
   int error = 0;
-  if (!MayCreateOutputIn(place, error)) return ReportUnwritten(path, std::strerror(error));
+  if (!MayCreateOutputIn(place, error)) return ReportUnwritten(outcome, path, std::strerror(error));
   uint64_t bytes = 0;
   const bool counted = CountDocumentBytes(bytes, reason);
-  RecordDocument(path, bytes);
-  if (!counted) return ReportUnwritten(path, reason);
+  RecordDocument(outcome, path, bytes);
+  if (!counted) return ReportUnwritten(outcome, path, reason);
   if (there && drawPictures && !MayReplaceOutput(picture, error))
-    return ReportUnwritten(path, std::strerror(error), picturePath);
-  if (there && !MayReplaceOutput(place, error)) return ReportUnwritten(path, std::strerror(error));
-  return ReportWritten(path, " (checked)");
+    return ReportUnwritten(outcome, path, std::strerror(error), picturePath);
+  if (there && !MayReplaceOutput(place, error))
+    return ReportUnwritten(outcome, path, std::strerror(error));
+  return ReportWritten(outcome, path, " (checked)");
 }
 
 const char kStandardOutputName[] = "stdout";
 
-bool WriteToStandardOutput() {
-  RecordDocument(kStandardOutputName, 0);
+bool WriteToStandardOutput(FileOutcome& outcome) {
+  RecordDocument(outcome, kStandardOutputName, 0);
   if (!standardOutputRefusal.empty())
-    return ReportUnwritten(kStandardOutputName, standardOutputRefusal);
+    return ReportUnwritten(outcome, kStandardOutputName, standardOutputRefusal);
   uint64_t bytes = 0;
   std::string reason;
   const bool written = checkOnly ? CountDocumentBytes(bytes, reason)
                                  : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
-  RecordDocument(kStandardOutputName, bytes);
-  if (!written) return ReportUnwritten(kStandardOutputName, reason);
-  return ReportWritten(kStandardOutputName, checkOnly ? " (checked)" : "");
+  RecordDocument(outcome, kStandardOutputName, bytes);
+  if (!written) return ReportUnwritten(outcome, kStandardOutputName, reason);
+  return ReportWritten(outcome, kStandardOutputName, checkOnly ? " (checked)" : "");
 }
 
-bool WriteNetDocument(const wxString& inputName) {
+bool WriteNetDocument(FileOutcome& outcome, const wxString& inputName) {
   if (!CreateWriter()) {
-    AddToConsoleLine(" Unable to create DOM writer!\n");
+    outcome.message = "Unable to create DOM writer!";
     errorFlag = true;
-    return ReportFailure(inputName, 0, "the XML engine has no serializer");
+    return ReportFailure(outcome, inputName, 0, "the XML engine has no serializer");
   }
-  if (documentOnStandardOutput) return WriteToStandardOutput();
+  if (documentOnStandardOutput) return WriteToStandardOutput(outcome);
   std::string path;
   std::string reason;
   const bool named = DocumentPath(inputName, path, reason);
-  RecordDocument(path, 0);
+  RecordDocument(outcome, path, 0);
   if (!named || !MayTakeDocumentPath(inputName, path, reason))
-    return ReportUnwritten(path, reason);
-  return checkOnly ? CheckDocumentPlace(inputName, path) : PutDocumentInPlace(inputName, path);
+    return ReportUnwritten(outcome, path, reason);
+  return checkOnly ? CheckDocumentPlace(outcome, inputName, path)
+                   : PutDocumentInPlace(outcome, inputName, path);
 }
 
-uint64_t BuiltCount(BuiltElement kind) {
-  return builtElementCounts[static_cast<size_t>(kind)];
-}
+uint64_t BuiltCount(BuiltElement kind) { return builtElementCounts[static_cast<size_t>(kind)]; }
 
 DocumentCounts CountsOfDocument() {
   DocumentCounts counts;
@@ -338,58 +347,62 @@ DocumentCounts CountsOfDocument() {
   return counts;
 }
 
-bool BuildAndWriteDocument(wxTextFile& inputText, const wxString& inputName) {
+bool FailOnLine(FileOutcome& outcome, const wxString& inputName, size_t line,
+                const std::string& reason) {
+  outcome.message = "error in line " + std::to_string(line) + ".";
+  return ReportFailure(outcome, inputName, line, reason);
+}
+
+bool FailAsNoNekFile(FileOutcome& outcome, const wxString& inputName, const std::string& reason) {
+  outcome.message = "No V4.3 nek file!";
+  return ReportFailure(outcome, inputName, 1, reason);
+}
+
+bool BuildAndWriteDocument(FileOutcome& outcome, wxTextFile& inputText, const wxString& inputName) {
   StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
   if (WalkSections(inputText)) {
-    RecordDocumentCounts(CountsOfDocument());
-    return WriteNetDocument(inputName);
+    outcome.counts = CountsOfDocument();
+    return WriteNetDocument(outcome, inputName);
   }
-  const size_t line = inputText.GetCurrentLine();
-  AddToConsoleLine(wxString::Format(" error in line %zu.\n", line));
-  return ReportFailure(inputName, line, failureReason);
+  return FailOnLine(outcome, inputName, inputText.GetCurrentLine(), failureReason);
 }
 
 }  // namespace
 
-bool ConversionRun(wxTextFile& inputText) {
+bool ConversionRun(wxTextFile& inputText, FileOutcome& outcome) {
   const wxString inputName = inputText.GetName();
-  AddToConsoleLine("'" + BaseName(inputName) + "'");
+  outcome.consoleName = ConsoleBytes(BaseName(inputName));
   ClearReadFailure();
   const std::string marked = MarkedUnicodeText(inputText.GetLine(0));
-  if (!marked.empty()) {
-    AddToConsoleLine(" No V4.3 nek file!\n");
-    return ReportFailure(inputName, 1, marked + " text, not a NEK V4.3 file");
-  }
+  if (!marked.empty())
+    return FailAsNoNekFile(outcome, inputName, marked + " text, not a NEK V4.3 file");
   if (readAsUtf8 && FileLineCount(inputText) > 0 &&
       inputText.GetLine(0).StartsWith(L"\xEF\xBB\xBF"))
     inputText[0].erase(0, 3);
-  if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0)) {
-    AddToConsoleLine(" No V4.3 nek file!\n");
-    return ReportFailure(inputName, 1, "first line is not a NEK V4.3 header");
-  }
+  if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0))
+    return FailAsNoNekFile(outcome, inputName, "first line is not a NEK V4.3 header");
   size_t badLine = 0;
-  if (readAsUtf8 && !DecodeUtf8Lines(inputText, badLine)) {
-    AddToConsoleLine(wxString::Format(" error in line %zu.\n", badLine + 1));
-    return ReportFailure(inputName, badLine + 1, "invalid UTF-8 in line");
-  }
+  if (readAsUtf8 && !DecodeUtf8Lines(inputText, badLine))
+    return FailOnLine(outcome, inputName, badLine + 1, "invalid UTF-8 in line");
   if (!readAsUtf8 && HoldsUtf8Text(inputText))
-    WriteStandardError("nek2travix: " + inputName +
-                       ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)\n");
+    SayOfFile(outcome, "nek2travix: " + inputName +
+                           ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as "
+                           "UTF-8)");
   bool written = false;
   bool outOfMemory = false;
   // The document of a huge net can take more memory than there is; that
   // file fails alone and the batch goes on. Its reason is said once the
   // document has given its memory back.
   try {
-    written = BuildAndWriteDocument(inputText, inputName);
+    written = BuildAndWriteDocument(outcome, inputText, inputName);
   } catch (const xercesc::OutOfMemoryException&) {
     outOfMemory = true;
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
-  if (outOfMemory) EndConsoleLineOutOfMemory();
   EndNetDocument();
-  if (outOfMemory)
-    return ReportFailure(inputName, 0, "the conversion needs more memory than there is");
-  return written;
+  if (!outOfMemory) return written;
+  outcome.message = "Out of memory!";
+  outcome.failedPath.clear();
+  return ReportFailure(outcome, inputName, 0, "the conversion needs more memory than there is");
 }

@@ -8,6 +8,7 @@
 
 #include <wx/textfile.h>
 
+#include "driver/console.h"
 #include "readers/line_pattern.h"
 
 // Line 0 of a file that can be converted holds the header; a section opens
@@ -26,8 +27,10 @@ extern std::string standardOutputRefusal;
 // The reason of an output that would replace an input file of the batch.
 extern const char kReplacesInput[];
 
-// Converts inputText, whose lines end with the sentinel lines, adding the
-// file's console line. True when the output file was written.
-bool ConversionRun(wxTextFile& inputText);
+// Converts inputText, whose lines end with the sentinel lines, into
+// outcome: its console line, what standard error says of it, its
+// document's path, counts and bytes. True when the output file was
+// written.
+bool ConversionRun(wxTextFile& inputText, FileOutcome& outcome);
 
 #endif  // NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_

@@ -25,7 +25,11 @@
 #include "readers/sentinel_lines.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
-                         fstat, stat, dup, ::read, ::poll};
+                         fstat,
+                         stat,
+                         dup,
+                         ::read,
+                         ::poll};
 
 namespace {
 
@@ -185,15 +189,15 @@ Opening ReadInput(const wxString& name, bool foundByPattern) {
   return opening;
 }
 
-bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead) {
+bool ConvertFile(const wxString& name, bool foundByPattern, FileOutcome& outcome) {
   const Opening opening = ReadInput(name, foundByPattern);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
     wxLogMessage("%s not found", ShownInputName(name));
     return false;
   }
-  bytesRead = inputText.BytesRead();
-  const bool written = ConversionRun(inputText);
+  outcome.inputBytes = inputText.BytesRead();
+  const bool written = ConversionRun(inputText, outcome);
   inputText.Close();
   ResetRegistry();
   return written;
@@ -203,9 +207,9 @@ bool ConvertFile(const wxString& name, bool foundByPattern, uint64_t& bytesRead)
 // and counted as written.
 bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
   if (!updateOnly || !DocumentUpToDate(name, outcome.outputPath)) return false;
-  AddToConsoleLine("'" + BaseName(name) + "' -> '" +
-                   BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)\n");
-  outcome.written = true;
+  outcome.consoleName = ConsoleBytes(BaseName(name));
+  outcome.message =
+      ConsoleBytes("-> '" + BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)");
   outcome.status = FileStatus::kUpToDate;
   return true;
 }
@@ -215,20 +219,15 @@ bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
 FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
-  GatherOutcome(outcome);
-  if (PassOverUpToDate(name, outcome)) {
-    EndGatheringOutcome();
-    return outcome;
-  }
+  const LibraryLogIntoOutcome log(outcome);
+  if (PassOverUpToDate(name, outcome)) return outcome;
   StartFileProgress(name);
-  outcome.written = ConvertFile(name, foundByPattern, outcome.inputBytes);
+  const bool written = ConvertFile(name, foundByPattern, outcome);
   const FileStatus done = checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
-  outcome.status = outcome.written ? done : FileStatus::kFailed;
+  outcome.status = written ? done : FileStatus::kFailed;
   outcome.consoleOnStandardError = documentOnStandardOutput;
   EndFileProgress();
-  EndGatheringOutcome();
-  outcome.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;
 }
 
@@ -244,5 +243,5 @@ std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t avai
   constexpr uint64_t kMebibyte = uint64_t{1} << 20;
   return "nek2travix: " + NameBytes(name) + ": may need " +
          std::to_string((estimate + kMebibyte - 1) / kMebibyte) + " MiB of memory, " +
-         std::to_string(available / kMebibyte) + " MiB are available\n";
+         std::to_string(available / kMebibyte) + " MiB are available";
 }

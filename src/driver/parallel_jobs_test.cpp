@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <string>
@@ -33,9 +33,9 @@ namespace {
 
 // Counted in shared memory: workers make some of the calls.
 std::atomic<int>& CallsMade() {
-  static std::atomic<int>* const calls = static_cast<std::atomic<int>*>(
-      mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
-           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  static std::atomic<int>* const calls =
+      static_cast<std::atomic<int>*>(mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                                          MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   return *calls;
 }
 
@@ -56,17 +56,13 @@ struct FailingCall {
 const FailingCall kFailingCalls[] = {
     {"fork", [](WorkerCalls& c) { c.fork = [] { return Fail<pid_t>(); }; }, ""},
     {"socketpair",
-     [](WorkerCalls& c) { c.socketpair = [](int, int, int, int*) { return Fail<int>(); }; },
-     ""},
-    {"duplicate", [](WorkerCalls& c) { c.duplicate = [](int, int) { return Fail<int>(); }; },
-     ""},
+     [](WorkerCalls& c) { c.socketpair = [](int, int, int, int*) { return Fail<int>(); }; }, ""},
+    {"duplicate", [](WorkerCalls& c) { c.duplicate = [](int, int) { return Fail<int>(); }; }, ""},
     {"closeRange",
      [](WorkerCalls& c) { c.closeRange = [](unsigned, unsigned, int) { return Fail<int>(); }; },
      ""},
     {"send",
-     [](WorkerCalls& c) {
-       c.send = [](int, const void*, size_t, int) { return Fail<ssize_t>(); };
-     },
+     [](WorkerCalls& c) { c.send = [](int, const void*, size_t, int) { return Fail<ssize_t>(); }; },
      ""},
     {"receive",
      [](WorkerCalls& c) { c.receive = [](int, void*, size_t, int) { return Fail<ssize_t>(); }; },
@@ -75,7 +71,8 @@ const FailingCall kFailingCalls[] = {
      [](WorkerCalls& c) {
        c.ppoll = [](pollfd*, nfds_t, const timespec*, const sigset_t*) { return Fail<int>(); };
      },
-     "nek2travix: the workers could not be waited for (Input/output error); the files left "
+     "nek2travix: the workers could not be waited for (Input/output error); "
+     "the files left "
      "are converted one after another\n"},
     {"waitpid", [](WorkerCalls& c) { c.waitpid = [](pid_t, int*, int) { return Fail<pid_t>(); }; },
      ""},
@@ -184,9 +181,8 @@ class MemoryPlanning : public ::testing::Test {
     std::atomic<uint64_t> order[16];
   };
   static SendCounts& Counts() {
-    static SendCounts* const counts = static_cast<SendCounts*>(
-        mmap(nullptr, sizeof(SendCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-             -1, 0));
+    static SendCounts* const counts = static_cast<SendCounts*>(mmap(
+        nullptr, sizeof(SendCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     return *counts;
   }
 
@@ -260,22 +256,22 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
     EXPECT_EQ(taken.temporaryFile, sent.temporaryFile);
     return;
   }
-  EXPECT_EQ(taken.outcome.standardOutput, sent.outcome.standardOutput);
-  EXPECT_EQ(taken.outcome.standardError, sent.outcome.standardError);
-  EXPECT_EQ(taken.outcome.written, sent.outcome.written);
-  EXPECT_EQ(taken.outcome.outOfMemory, sent.outcome.outOfMemory);
+  EXPECT_EQ(taken.outcome.status, sent.outcome.status);
+  EXPECT_EQ(taken.outcome.consoleName, sent.outcome.consoleName);
+  EXPECT_EQ(taken.outcome.message, sent.outcome.message);
+  EXPECT_EQ(taken.outcome.errorLines, sent.outcome.errorLines);
   EXPECT_EQ(taken.outcome.failureLine, sent.outcome.failureLine);
   EXPECT_EQ(taken.outcome.failureReason, sent.outcome.failureReason);
-  EXPECT_EQ(taken.outcome.status, sent.outcome.status);
+  EXPECT_EQ(taken.outcome.failedPath, sent.outcome.failedPath);
   EXPECT_EQ(taken.outcome.outputPath, sent.outcome.outputPath);
   const DocumentCounts& got = taken.outcome.counts;
   const DocumentCounts& want = sent.outcome.counts;
   EXPECT_EQ(got.built, want.built);
-  EXPECT_EQ((std::vector<uint64_t>{got.places, got.transitions, got.coarsePlaces,
-                                   got.coarseTransitions, got.arcs, got.comments, got.graphics}),
-            (std::vector<uint64_t>{want.places, want.transitions, want.coarsePlaces,
-                                   want.coarseTransitions, want.arcs, want.comments,
-                                   want.graphics}));
+  EXPECT_EQ(
+      (std::vector<uint64_t>{got.places, got.transitions, got.coarsePlaces, got.coarseTransitions,
+                             got.arcs, got.comments, got.graphics}),
+      (std::vector<uint64_t>{want.places, want.transitions, want.coarsePlaces,
+                             want.coarseTransitions, want.arcs, want.comments, want.graphics}));
   EXPECT_EQ(taken.outcome.inputBytes, sent.outcome.inputBytes);
   EXPECT_EQ(taken.outcome.outputBytes, sent.outcome.outputBytes);
   EXPECT_EQ(taken.outcome.seconds, sent.outcome.seconds);
@@ -285,16 +281,63 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
 
 TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   static const FileOutcome kOutcomes[] = {
-      {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false, 0, "", FileStatus::kWritten,
-       "a.nek.tvnek", {true, 1, 2, 3, 4, 5, 6, 7}, 100, 2000, 0.25, false, 3},
-      {"'b.nek'", "nek2travix: b.nek: out\n", false, true, 0, "out", FileStatus::kFailed, "",
-       {}, 0, 0, 0},
-      {"", "", true, false, 0, "", FileStatus::kUpToDate, "x/y.tvnek", {}, 1, 1, 1e-9},
-      {std::string("'\0\xff.nek' No V4.3 nek file!\n", 28), "\n", false, false, 1,
-       "first line", FileStatus::kFailed, std::string("\0\xff.tvnek", 8), {}, 3, 0, 0},
-      {"'c.nek' error in line 4294967301.\n", "", false, false, 4294967301u,
-       "arc graphics line does not match", FileStatus::kChecked, "c.nek.tvnek",
-       {true, 0, 0, 0, 0, 0, 0, UINT64_MAX}, UINT64_MAX, 0, 1e300, true, UINT64_MAX - 1},
+      {FileStatus::kWritten,
+       "a.nek",
+       "-> 'a.nek.tvnek'",
+       false,
+       0,
+       "",
+       "",
+       {},
+       "a.nek.tvnek",
+       {true, 1, 2, 3, 4, 5, 6, 7},
+       100,
+       2000,
+       0.25,
+       3},
+      {FileStatus::kFailed,
+       "b.nek",
+       "Out of memory!",
+       false,
+       0,
+       "out",
+       "",
+       {"nek2travix: b.nek: out"},
+       "",
+       {},
+       0,
+       0,
+       0,
+       std::nullopt},
+      {FileStatus::kUpToDate, "", "", false, 0, "", "", {}, "x/y.tvnek", {}, 1, 1, 1e-9, 0},
+      {FileStatus::kFailed,
+       std::string("\0\xff.nek", 6),
+       "No V4.3 nek file!",
+       false,
+       1,
+       "first line",
+       std::string("\0\xff.tvnek", 8),
+       {"", std::string("\xe9\0", 2)},
+       std::string("\0\xff.tvnek", 8),
+       {},
+       3,
+       0,
+       0,
+       std::nullopt},
+      {FileStatus::kChecked,
+       "c.nek",
+       "error in line 4294967301.",
+       true,
+       4294967301u,
+       "arc graphics line does not match",
+       "",
+       {},
+       "c.nek.tvnek",
+       {true, 0, 0, 0, 0, 0, 0, UINT64_MAX},
+       UINT64_MAX,
+       0,
+       1e300,
+       UINT64_MAX - 1},
   };
   static const std::string kPaths[] = {
       "./.nek2travix-Ab3dE9",
@@ -317,11 +360,11 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   }
   std::string all;
   for (const auto& [bytes, message] : sent) {
-    SCOPED_TRACE(message.temporaryFile + message.outcome.standardOutput);
+    SCOPED_TRACE(message.temporaryFile + message.outcome.message);
     std::string received;
     WorkerMessage taken;
     size_t whole = 0;
-    while (!TakeWorkerMessage(received, taken)) {
+    while (TakeWorkerMessage(received, taken) == MessageTaking::kNotWhole) {
       ASSERT_LT(whole, bytes.size());
       received += bytes[whole++];
     }
@@ -336,12 +379,12 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   std::string received = all + start;
   for (const auto& [bytes, message] : sent) {
     WorkerMessage taken;
-    ASSERT_TRUE(TakeWorkerMessage(received, taken));
+    ASSERT_EQ(TakeWorkerMessage(received, taken), MessageTaking::kWhole);
     ExpectSameMessage(taken, message);
   }
   EXPECT_EQ(received, start);
   WorkerMessage none;
-  EXPECT_FALSE(TakeWorkerMessage(received, none));
+  EXPECT_EQ(TakeWorkerMessage(received, none), MessageTaking::kNotWhole);
 }
 
 // Shared with the workers: whether one of them was killed at its first
@@ -352,9 +395,8 @@ struct KilledWorker {
 };
 
 KilledWorker& Killed() {
-  static KilledWorker* const killed = static_cast<KilledWorker*>(
-      mmap(nullptr, sizeof(KilledWorker), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-           -1, 0));
+  static KilledWorker* const killed = static_cast<KilledWorker*>(mmap(
+      nullptr, sizeof(KilledWorker), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   return *killed;
 }
 

@@ -24,7 +24,7 @@ int OpenWithMode(const char* path, int flags, mode_t mode) { return open(path, f
 
 RunLogCalls runLogCalls = {::stat, OpenWithMode, ::write, ::close, ::unlink};
 
-RunTally runTally;
+RunSummary runSummary;
 
 namespace {
 
@@ -119,11 +119,6 @@ void SetText(Json& object, const std::string& key, const std::string& bytes) {
   if (!wellFormed) object[key + "_hex"] = Hex(bytes);
 }
 
-std::string WithoutLineEnd(std::string text) {
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
 double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 void SayLogFailure(int error) {
@@ -149,45 +144,33 @@ void WriteLogLine(const std::string& line) {
   }
 }
 
-void CountInTally(FileStatus status) {
-  uint64_t* const byStatus[] = {&runTally.written, &runTally.failed, &runTally.upToDate,
-                                &runTally.checked};
-  ++runTally.files;
-  ++*byStatus[static_cast<size_t>(status)];
-}
-
 }  // namespace
 
-std::string OutcomeMessage(const wxString& name, const FileOutcome& outcome) {
-  const std::string line = WithoutLineEnd(ConsoleLine(outcome));
-  if (line.empty()) {
-    const std::string error = WithoutLineEnd(outcome.standardError);
-    return error.substr(error.find_last_of('\n') + 1);
-  }
-  const std::string lead = "'" + NameBytes(BaseName(name)) + "' ";
-  return line.compare(0, lead.size(), lead) == 0 ? line.substr(lead.size()) : line;
+std::string MessageOf(const FileOutcome& outcome) {
+  if (!outcome.message.empty() || outcome.errorLines.empty()) return outcome.message;
+  return outcome.errorLines.back();
 }
 
-void StartRunTally() {
-  runTally = RunTally();
+void StartRunSummary() {
+  runSummary = RunSummary();
   runStart = Clock::now();
 }
 
-double SecondsOfRun() {
-  return std::chrono::duration<double>(Clock::now() - runStart).count();
+double SecondsOfRun() { return std::chrono::duration<double>(Clock::now() - runStart).count(); }
+
+RunSummary SummaryOfRun() {
+  RunSummary summary = runSummary;
+  summary.seconds = SecondsOfRun();
+  return summary;
 }
 
-std::string TallyText(const RunTally& tally, double seconds) {
-  char text[160];
-  snprintf(text, sizeof text,
-           "nek2travix: %llu files, %llu written, %llu failed, %llu up to date, %llu checked, "
-           "%.1f s\n",
-           static_cast<unsigned long long>(tally.files),
-           static_cast<unsigned long long>(tally.written),
-           static_cast<unsigned long long>(tally.failed),
-           static_cast<unsigned long long>(tally.upToDate),
-           static_cast<unsigned long long>(tally.checked), seconds);
-  return text;
+std::string SummaryText(const RunSummary& summary) {
+  std::string text = "nek2travix: " + std::to_string(summary.files) + " files";
+  for (size_t i = 0; i < kFileStatuses; ++i)
+    text += ", " + std::to_string(summary.byStatus[i]) + " " + kStatusNames[i].words;
+  char seconds[32];
+  snprintf(seconds, sizeof seconds, ", %.1f s\n", summary.seconds);
+  return text + seconds;
 }
 
 void OpenRunLog(const std::string& path, bool& made) {
@@ -207,7 +190,7 @@ void RemoveRunLog() {
 }
 
 void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome) {
-  CountInTally(outcome.status);
+  CountFile(runSummary, outcome.status);
   if (logDescriptor < 0) {
     PrintOutcome(outcome);
     return;
@@ -221,7 +204,7 @@ void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome) {
 }
 
 bool EndRunLog() {
-  if (logDescriptor >= 0) WriteLogLine(SummaryLogLine(runTally, SecondsOfRun()));
+  if (logDescriptor >= 0) WriteLogLine(SummaryLogLine(SummaryOfRun()));
   if (logDescriptor >= 0 && runLogCalls.close(logDescriptor) != 0) SayLogFailure(errno);
   logDescriptor = -1;
   const bool intact = logIntact;
@@ -240,7 +223,7 @@ std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
     line["output"] = nullptr;
   }
   line["status"] = StatusText(outcome.status);
-  SetText(line, "message", OutcomeMessage(name, outcome));
+  SetText(line, "message", MessageOf(outcome));
   const bool onALine = outcome.failureLine != 0;
   line["line"] = onALine ? Json(outcome.failureLine) : Json(nullptr);
   if (onALine) {
@@ -250,22 +233,18 @@ std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
   }
   for (const CountKey& count : kCountKeys)
     line[count.key] = outcome.counts.built ? Json(outcome.counts.*count.count) : Json(nullptr);
-  line["input_bytes"] = ConsoleLine(outcome).empty() ? Json(nullptr) : Json(outcome.inputBytes);
+  line["input_bytes"] = outcome.message.empty() ? Json(nullptr) : Json(outcome.inputBytes);
   line["output_bytes"] = hasOutput ? Json(outcome.outputBytes) : Json(nullptr);
-  if (drawPictures)
-    line["unplaced"] = outcome.status == FileStatus::kWritten ? Json(outcome.unplaced) : Json(nullptr);
+  if (drawPictures) line["unplaced"] = outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr);
   line["seconds"] = Rounded(outcome.seconds);
   return line.dump();
 }
 
-std::string SummaryLogLine(const RunTally& tally, double seconds) {
+std::string SummaryLogLine(const RunSummary& summary) {
   Json line;
   line["type"] = "summary";
-  line["files"] = tally.files;
-  line["written"] = tally.written;
-  line["failed"] = tally.failed;
-  line["up_to_date"] = tally.upToDate;
-  line["checked"] = tally.checked;
-  line["seconds"] = Rounded(seconds);
+  line["files"] = summary.files;
+  for (size_t i = 0; i < kFileStatuses; ++i) line[kStatusNames[i].key] = summary.byStatus[i];
+  line["seconds"] = Rounded(summary.seconds);
   return line.dump();
 }

@@ -1,7 +1,7 @@
-// The record of a run: how many of its files ended in each status and how
-// long it has taken, and the log that --log asks for, a JSON object on a
-// line of its own for each file, in the order of the files, written as the
-// file's lines are printed, and one for the whole run at its end.
+// The record of a run: the summary of its files printed so far, and the log
+// that --log asks for, a JSON object on a line of its own for each file, in the
+// order of the files, written as the file's lines are printed, and one for the
+// whole run at its end.
 #ifndef NEK2TRAVIX_DRIVER_RUN_LOG_H_
 #define NEK2TRAVIX_DRIVER_RUN_LOG_H_
 
@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 #include "driver/console.h"
+#include "report/run_summary.h"
 
 // The system calls through which the log is checked, opened, written and
 // closed; a test replaces one to make it fail.
@@ -28,24 +29,19 @@ struct RunLogCalls {
 extern RunLogCalls runLogCalls;
 
 // How many files of the run have been printed, in all and by status.
-struct RunTally {
-  uint64_t files = 0;
-  uint64_t written = 0;
-  uint64_t failed = 0;
-  uint64_t upToDate = 0;
-  uint64_t checked = 0;
-};
+extern RunSummary runSummary;
 
-extern RunTally runTally;
+// Empties the summary and starts the clock of the run.
+void StartRunSummary();
 
-// Empties the tally and starts the clock of the run.
-void StartRunTally();
-
-// The seconds since StartRunTally.
+// The seconds since StartRunSummary.
 double SecondsOfRun();
 
-// The tally as one line for a person to read.
-std::string TallyText(const RunTally& tally, double seconds);
+// The summary with the seconds the run has taken so far.
+RunSummary SummaryOfRun();
+
+// The summary as one line for a person to read.
+std::string SummaryText(const RunSummary& summary);
 
 // Opens the log at path, emptied; made tells whether there was no file at
 // path before. A log that cannot be opened is said on standard error; the
@@ -56,7 +52,7 @@ void OpenRunLog(const std::string& path, bool& made);
 // where another file of the run does.
 void RemoveRunLog();
 
-// Prints the outcome of the file named, counts it in the tally and, when
+// Prints the outcome of the file named, counts it in the summary and, when
 // a log is open, writes its line there, with the ending signals blocked
 // from before the printing to the end of the line: a file whose lines were
 // printed is in the log whenever the run dies of a signal. A log that
@@ -68,13 +64,12 @@ void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome);
 // closed.
 bool EndRunLog();
 
-// The console line of the file named after its quoted base name and its
-// blank; for a file that has no console line, the last line of its
-// standard error.
-std::string OutcomeMessage(const wxString& name, const FileOutcome& outcome);
+// What the console line of a file says after its name; for a file that
+// has no console line, the last line standard error says of it.
+std::string MessageOf(const FileOutcome& outcome);
 
 // The log's line for a file and for the whole run, without the line end.
 std::string FileLogLine(const wxString& name, const FileOutcome& outcome);
-std::string SummaryLogLine(const RunTally& tally, double seconds);
+std::string SummaryLogLine(const RunSummary& summary);
 
 #endif  // NEK2TRAVIX_DRIVER_RUN_LOG_H_

@@ -11,20 +11,24 @@
 #include <wx/string.h>
 
 #include "driver/console.h"
-#include "driver/run_log.h"
+#include "report/report_page.h"
+#include "report/run_summary.h"
 
 // Starts gathering the rows of the report at path, which is checked now:
 // when no page can be made or replaced there, which is said on standard
 // error, the run goes on without it, and EndRunReport fails.
 void StartRunReport(const std::string& path);
 
+// The row of the file named, the run's name for it, as the page shows it.
+ReportRow ReportRowOf(const wxString& name, const FileOutcome& outcome);
+
 // Adds the row of the file named, when a report was started.
 void RecordInReport(const wxString& name, const FileOutcome& outcome);
 
-// Writes the page of the run that tally counts, which has taken seconds,
-// when a report was started; endingSignal is the signal that ended the
-// run before all its files had, 0 for none. False, said on standard
-// error, when the page was asked for and could not be written.
-bool EndRunReport(const RunTally& tally, double seconds, int endingSignal);
+// Writes the page of the run that summary counts when a report was
+// started; endingSignal is the signal that ended the run before all its
+// files had, 0 for none. False, said on standard error, when the page was
+// asked for and could not be written.
+bool EndRunReport(const RunSummary& summary, int endingSignal);
 
 #endif  // NEK2TRAVIX_DRIVER_RUN_REPORT_H_
