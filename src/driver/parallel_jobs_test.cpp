@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "document/output_file.h"
 #include "document/xml_engine.h"
@@ -385,6 +386,110 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   EXPECT_EQ(received, start);
   WorkerMessage none;
   EXPECT_EQ(TakeWorkerMessage(received, none), MessageTaking::kNotWhole);
+}
+
+// A frame holding bytes, as a worker frames its records.
+std::string Frame(const std::string& bytes) {
+  const uint64_t size = bytes.size();
+  return std::string(reinterpret_cast<const char*>(&size), sizeof size) + bytes;
+}
+
+// What a worker's record becomes when it is cut short or garbled.
+std::string Truncated(const std::string& frame) {
+  return Frame(frame.substr(sizeof(uint64_t), (frame.size() - sizeof(uint64_t)) / 2));
+}
+
+std::string Garbled(const std::string& frame) {
+  return Frame(std::string(frame.size() - sizeof(uint64_t), '\xff'));
+}
+
+TEST(ParallelJobs, RecordThatDoesNotParseIsBroken) {
+  FileOutcome outcome;
+  outcome.message = "-> 'a.nek.tvnek'";
+  const std::string whole = OutcomeMessage(outcome);
+  // The record with the value of key in its outcome changed.
+  auto changed = [&whole](const char* key, const nlohmann::json& value) {
+    nlohmann::json record = nlohmann::json::from_cbor(whole.substr(sizeof(uint64_t)));
+    record["outcome"][key] = value;
+    const std::vector<uint8_t> bytes = nlohmann::json::to_cbor(record);
+    return Frame(std::string(bytes.begin(), bytes.end()));
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kBroken[] = {
+      {"truncated", Truncated(whole)},
+      {"garbled", Garbled(whole)},
+      {"empty", Frame("")},
+      {"a temporary file cut short", Truncated(TemporaryFileMessage("./.nek2travix-Ab3dE9"))},
+      {"no such status", changed("status", kFileStatuses)},
+      {"a message of text", changed("message", "text, not bytes")},
+      {"lines of text", changed("error_lines", {"text, not bytes"})},
+      {"a record of neither kind", Frame(std::string("\xa0", 1))},
+  };
+  for (const auto& row : kBroken) {
+    SCOPED_TRACE(row.what);
+    std::string received = row.bytes + whole;
+    WorkerMessage message;
+    EXPECT_EQ(TakeWorkerMessage(received, message), MessageTaking::kBroken);
+    EXPECT_EQ(received, whole);
+  }
+  std::string received = changed("status", static_cast<uint64_t>(FileStatus::kChecked));
+  WorkerMessage message;
+  ASSERT_EQ(TakeWorkerMessage(received, message), MessageTaking::kWhole);
+  EXPECT_EQ(message.outcome.status, FileStatus::kChecked);
+}
+
+// Shared with the workers: whether one of them has sent its broken record.
+std::atomic<bool>& RecordBroken() {
+  static std::atomic<bool>* const broken = static_cast<std::atomic<bool>*>(
+      mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+           -1, 0));
+  return *broken;
+}
+
+std::string (*breakRecord)(const std::string& frame) = nullptr;
+
+// The first outcome a worker sends goes out broken, as if it had all.
+ssize_t SendFirstRecordBroken(int socket, const void* bytes, size_t size, int flags) {
+  const std::string frame(static_cast<const char*>(bytes), size);
+  if (size > sizeof(uint64_t) && frame.find("outcome") != std::string::npos &&
+      !RecordBroken().exchange(true)) {
+    const std::string broken = breakRecord(frame);
+    return send(socket, broken.data(), broken.size(), flags) < 0 ? -1 : size;
+  }
+  return send(socket, bytes, size, flags);
+}
+
+TEST(ParallelJobs, BrokenRecordFailsItsFileAndTheOthersAreConverted) {
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  for (const auto breaking : {Truncated, Garbled}) {
+    TemporaryDirectory work;
+    for (int i = 0; i < kFiles; ++i) WriteFileBytes(work / NumberedNetName(i, 1), kNetHeader);
+    RecordBroken() = false;
+    breakRecord = breaking;
+    const WorkerCalls saved = workerCalls;
+    workerCalls.send = SendFirstRecordBroken;
+    const JobsRun run = ConvertInJobs(work, 2);
+    workerCalls = saved;
+
+    ASSERT_TRUE(RecordBroken());
+    EXPECT_FALSE(run.allWritten);
+    const std::vector<std::string> errors = Lines(run.standardError);
+    ASSERT_EQ(errors.size(), 1u) << run.standardError;
+    const std::string lead = "nek2travix: the conversion of " + work.path() + "/";
+    ASSERT_EQ(errors[0].rfind(lead, 0), 0u) << errors[0];
+    const size_t nameEnd = errors[0].find(' ', lead.size());
+    const std::string name = errors[0].substr(lead.size(), nameEnd - lead.size());
+    EXPECT_EQ(errors[0], lead + name + " ended without a result");
+    std::string expectedOutput;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string other = NumberedNetName(i, 1);
+      if (other != name) expectedOutput += "'" + other + "' -> '" + other + ".tvnek'\n";
+    }
+    EXPECT_EQ(run.standardOutput, expectedOutput);
+    EXPECT_FALSE(HoldsTemporaryFile(work.path()));
+  }
 }
 
 // Shared with the workers: whether one of them was killed at its first
