@@ -7,8 +7,13 @@ per input byte as it can:
     places    places of one empty name, one drawing each
     drawings  one place with a drawing per line
     comments  comments of one empty line each
+    short-comments  comments of no line
+    long-comments  comments of eight lines of words each
+    arcs      arcs of one drawing with two bend points, all between one
+              place and one transition
+    coarse    coarse nodes of one empty name, one drawing each
 
-    dense_net.py --kind points|places|drawings|comments --bytes SIZE OUTPUT.nek
+    dense_net.py --kind KIND --bytes SIZE OUTPUT.nek
 """
 
 import argparse
@@ -16,6 +21,12 @@ import argparse
 HEADER = "# NEK V4.3 petri net\n"
 PLACE = 'P {%d\nx "" 0 0 0 [0] 0\nM 0 I %d N 0 0 0 0 0 0 0\n}\n'
 TRANSITION = 'T {1\nx "" 0 0 [0] 0 0\nM 0 I 2 N 0 0 0 0 0 0 0 0\n}\n'
+LONG_COMMENT = ("C {\ncm N 0 10 20\n"
+                + '    "Förderband Qualität Übergabe Straße Lager Kühlung"\n' * 8
+                + "}\n")
+ARC = ("A {\nar 1 0 [0] 0 0\n0 0\n"
+       "M 0 I %d N 0 P 1 I 1 N 0 T 1 I 2 N 0 0 0 0 0 2 10 20 30 40\n}\n")
+COARSE = 'V {%d\ncn "" %d P\nM 0 I %d N 0 0 0 0 0\n}\n'
 
 
 def points(size):
@@ -45,6 +56,14 @@ KINDS = {
         lambda number: "M 0 I %d N 0 0 0 0 0 0 0\n" % number, "}\n"),
     "comments": lambda size: repeated(
         size, HEADER, lambda _: 'C {\ncm N 0 0 0\n    ""\n}\n'),
+    "short-comments": lambda size: repeated(
+        size, HEADER, lambda _: "C {\ncm N 0 0 0\n}\n"),
+    "long-comments": lambda size: repeated(size, HEADER,
+                                           lambda _: LONG_COMMENT),
+    "arcs": lambda size: repeated(size, HEADER + PLACE % (1, 1) + TRANSITION,
+                                  lambda number: ARC % (number + 2)),
+    "coarse": lambda size: repeated(
+        size, HEADER, lambda number: COARSE % (number, number - 1, number)),
 }
 
 

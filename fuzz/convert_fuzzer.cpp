@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteInput(data, size);
   inputFiles.Clear();
   inputFiles.Add(NameFromBytes(inputPath.c_str()));
-  const bool written = ConvertInputFiles();
+  const bool written = ConvertInputFiles(RunOptions());
   if (written != OutputExists()) Fail("the result does not tell whether a document was written");
   if (!OnlyExpectedFiles(written)) Fail("a stray file was left in the directory");
   if (written && !IsWellFormed(outputPath)) Fail("the written document is not well-formed XML");

@@ -1,10 +1,12 @@
 // Which files a run takes: the names of a list that --files-from reads
 // from a file or standard input, one a line or, with -0, ended by NUL
 // bytes, after those of the command line and taken as they are; and the
-// patterns that --ignore-case matches in either case. Each run with -j 4
+// patterns that --ignore-case matches in either case; a line of the list
+// that holds a NUL byte fails as a name of no file. Each run with -j 4
 // too, which takes the same files.
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,48 @@ TEST(FilesFrom, ListedNamesFollowThoseOfTheCommandLineAsTheyAre) {
       EXPECT_EQ(result.exitStatus, row.exitStatus);
       EXPECT_EQ(result.standardOutput, row.standardOutput);
       EXPECT_EQ(result.standardError, row.standardError);
+    }
+  }
+}
+
+// A line of the list with a NUL byte names no file: it fails as a file
+// that cannot be opened, with its line, and the file whose name ends at
+// the NUL byte is not taken for it, with -u either; from standard input
+// too.
+TEST(FilesFrom, LineHoldingANulByteFailsItsEntry) {
+  const std::string nul(1, '\0');
+  const std::string list = "a.nek\nb.nek" + nul + "x\n\nsa.nek\n";
+  for (const bool fromStandardInput : {false, true}) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"-u"}, {"-j", "4"}}) {
+      SCOPED_TRACE(std::string(fromStandardInput ? "from standard input " : "") +
+                   (options.empty() ? "" : options[0]));
+      TemporaryDirectory work;
+      ASSERT_EQ(mkdir((work / "sub").c_str(), 0755), 0);
+      for (const std::string& name : kNets) WriteFileBytes(work / name, kNetHeader);
+      WriteFileBytes(work / "b.nek.tvnek", "earlier\n");
+      if (!fromStandardInput) WriteFileBytes(work / "list", list);
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(),
+                       {"--log=log", fromStandardInput ? "--files-from=-" : "--files-from=list"});
+      const std::unique_ptr<ProgramProcess> run =
+          StartConverter(work.path(), arguments, Console::kCaptured, fromStandardInput);
+      if (fromStandardInput) run->FeedInput(list);
+      const ProgramResult result = run->Finish();
+
+      EXPECT_EQ(result.exitStatus, 1);
+      EXPECT_EQ(result.standardOutput, Written({"a.nek", "sa.nek"}));
+      EXPECT_EQ(result.standardError, std::string("nek2travix: ") +
+                                          (fromStandardInput ? "-" : "list") +
+                                          ":2: name holds a NUL byte\nb.nek" + nul +
+                                          "x not found\n");
+      EXPECT_EQ(ReadFileBytes(work / "b.nek.tvnek"), "earlier\n");
+      const std::vector<std::string> log = Lines(ReadFileBytes(work / "log"));
+      ASSERT_EQ(log.size(), 4u);
+      EXPECT_NE(log[1].find("\"input\":\"b.nek\\u0000x\",\"output\":null,\"status\":\"failed\","
+                            "\"message\":\"b.nek\\u0000x not found\""),
+                std::string::npos)
+          << log[1];
     }
   }
 }

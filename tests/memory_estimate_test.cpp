@@ -1,77 +1,84 @@
 // The peak memory a conversion is expected to take against the peak the
-// converter reaches: the estimate covers the nets that take the most
-// memory per input byte and a net of realistic shape, and for the heaviest
-// of them stays close enough that parallel jobs are not held back for
-// nothing.
+// converter reaches, with and without a picture, for every shape of net
+// that the benchmark's generators make: the estimate from the file's size
+// is at least a tenth above the peak, and the estimate from the lines read
+// is never below it nor half again above it.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/textfile.h>
 
-#include "driver/machine_resources.h"
+#include "driver/peak_estimate.h"
 #include "support/program_runner.h"
 
 namespace {
 
-// About a mebibyte of each shape.
-constexpr size_t kBendPoints = 1 << 18;
-constexpr size_t kPlaces = 1 << 14;
-constexpr size_t kComments = 1 << 15;
+struct ShapeCase {
+  const char* name;
+  // The generator in bench/ and its arguments before the output's path;
+  // empty for the realistic net of the test cases.
+  std::string generator;
+};
 
-// One arc whose one drawing has a bend point for every 4 bytes.
-std::string BendPointsNet() {
-  std::string net = kNetHeader +
-                    "P {1\nx \"\" 0 0 0 [0] 0\nM 0 I 1 N 0 0 0 0 0 0 0\n}\n"
-                    "T {1\nx \"\" 0 0 [0] 0 0\nM 0 I 2 N 0 0 0 0 0 0 0 0\n}\n"
-                    "A {\nx 1 0 [0] 0 0\n0\n"
-                    "M 0 I 3 N 0 P 1 I 1 N 0 T 1 I 2 N 0 0 0 0 0 1";
-  for (size_t point = 0; point < kBendPoints; ++point) net += " 0 0";
-  return net + "\n}\n";
+const ShapeCase kShapes[] = {
+    {"realistic net", ""},
+    {"seeded, N = 200", "generate_net.py --nodes 200"},
+    {"seeded, N = 2,000", "generate_net.py --nodes 2000"},
+    {"bend points", "dense_net.py --kind points --bytes 1000000"},
+    {"places", "dense_net.py --kind places --bytes 1000000"},
+    {"drawings", "dense_net.py --kind drawings --bytes 1000000"},
+    {"comments", "dense_net.py --kind comments --bytes 1000000"},
+    {"short comments", "dense_net.py --kind short-comments --bytes 1000000"},
+    {"short comments, 4 MB", "dense_net.py --kind short-comments --bytes 4000000"},
+    {"long comments", "dense_net.py --kind long-comments --bytes 1000000"},
+    {"arcs", "dense_net.py --kind arcs --bytes 1000000"},
+    {"coarse nodes", "dense_net.py --kind coarse --bytes 1000000"},
+    {"crafted place line", "crafted_net.py --kind P --bytes 1000000 --matching"},
+    {"crafted arc line, failing", "crafted_net.py --kind A --bytes 1000000"},
+};
+
+// The lines of the net as the converter reads them.
+LineCounts CountsOfNet(const std::string& path) {
+  wxTextFile text;
+  EXPECT_TRUE(text.Open(path, wxConvISO8859_1));
+  return CountLineKinds(text, text.GetLineCount());
 }
 
-std::string EmptyPlacesNet() {
-  std::string net = kNetHeader;
-  for (size_t place = 1; place <= kPlaces; ++place) {
-    const std::string number = std::to_string(place);
-    net += "P {" + number + "\nx \"\" 0 0 0 [0] 0\nM 0 I " + number + " N 0 0 0 0 0 0 0\n}\n";
-  }
-  return net;
-}
-
-std::string EmptyCommentsNet() {
-  std::string net = kNetHeader;
-  for (size_t comment = 0; comment < kComments; ++comment) net += "C {\ncm N 0 0 0\n    \"\"\n}\n";
-  return net;
-}
-
-TEST(MemoryEstimate, CoversThePeakOfTheHeaviestNetsPerByte) {
+TEST(MemoryEstimate, BoundsThePeakOfEveryShapeOfNet) {
 #ifdef NEK2TRAVIX_SANITIZED
   GTEST_SKIP() << "the sanitizers' own memory is no part of the estimate";
 #endif
-  struct NetCase {
-    const char* name;
-    std::string bytes;
-    // The estimate is at most this many times the peak.
-    double overestimate;
-  };
-  const NetCase kCases[] = {
-      {"bend points", BendPointsNet(), 1.2},
-      {"empty places", EmptyPlacesNet(), 1.3},
-      {"empty comments", EmptyCommentsNet(), 1.5},
-      {"realistic net", ReadFileBytes(std::string(NEK2TRAVIX_CASES) + "/realistic_net.nek"), 1.5},
-  };
-  for (const NetCase& row : kCases) {
+  for (const ShapeCase& row : kShapes) {
     SCOPED_TRACE(row.name);
     TemporaryDirectory work;
-    WriteFileBytes(work / "net.nek", row.bytes);
-    const MeasuredRun run = RunConverterMeasured(work.path(), {"net.nek"});
-    ASSERT_EQ(run.result.standardOutput, "'net.nek' -> 'net.nek.tvnek'\n");
-    ASSERT_GT(run.maxResidentKilobytes, 0);
-    const uint64_t peak = uint64_t(run.maxResidentKilobytes) * 1024;
-    const uint64_t estimate = EstimatedPeakMemory(row.bytes.size());
-    RecordProperty(std::string(row.name) + " peak kB", std::to_string(run.maxResidentKilobytes));
-    EXPECT_GE(estimate, peak) << row.bytes.size() << " bytes";
-    EXPECT_LE(estimate, row.overestimate * peak) << row.bytes.size() << " bytes";
+    const std::string net = work / "net.nek";
+    if (row.generator.empty()) {
+      WriteFileBytes(net, ReadFileBytes(std::string(NEK2TRAVIX_CASES) + "/realistic_net.nek"));
+    } else {
+      const std::string command =
+          "python3 " + std::string(NEK2TRAVIX_BENCH) + "/" + row.generator + " " + net;
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    const uint64_t size = ReadFileBytes(net).size();
+    const LineCounts counts = CountsOfNet(net);
+    for (const bool picture : {false, true}) {
+      SCOPED_TRACE(picture ? "--svg" : "no picture");
+      std::vector<std::string> arguments = {"net.nek"};
+      if (picture) arguments.insert(arguments.begin(), "--svg");
+      const MeasuredRun run = RunConverterMeasured(work.path(), arguments);
+      ASSERT_GT(run.maxResidentKilobytes, 0);
+      const double peak = double(run.maxResidentKilobytes) * 1024;
+      const double fromSize = double(EstimatedPeakMemory(size, picture));
+      const double fromLines = double(EstimatedPeakOfLines(counts, picture));
+      RecordProperty(std::string(row.name) + (picture ? " --svg" : "") + " peak kB",
+                     std::to_string(run.maxResidentKilobytes));
+      EXPECT_GE(fromSize, 1.1 * peak) << size << " bytes";
+      EXPECT_GE(fromLines, peak) << size << " bytes";
+      EXPECT_LE(fromLines, 1.5 * peak) << size << " bytes";
+    }
   }
 }
 

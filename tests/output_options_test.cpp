@@ -6,12 +6,14 @@
 // -u and are not written by --check. Every row runs once in one process
 // and once with -j 4, which must print and write the same.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,16 @@ TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek"),
        {"sub/b.nek"}},
+      {"an input as old as its document to the nanosecond", {},
+       "touch -d @2000.000000001 w/sub/b.nek w/sub/b.nek.tvnek", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek"),
+       {"sub/b.nek"}},
+      {"a document a nanosecond younger than its input", {},
+       "touch -d @2000.000000001 w/sub/b.nek.tvnek && touch -d @2000 w/sub/b.nek", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek", " (up to date)"),
+       {}},
       {"quiet", {"-q"}, "touch w/sub/b.nek", 1, "'bad.nek' No V4.3 nek file!\n",
        {"sub/b.nek"}},
       {"a document removed", {}, "rm w/a.nek.tvnek", 1,
@@ -308,6 +320,10 @@ TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
            Converted("b.nek", " (up to date)"),
        {"a.nek"}},
       {"a picture older than its input", {"--svg"}, "touch -d @500 w/sub/b.nek.svg", 1,
+       Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
+           Converted("b.nek"),
+       {"sub/b.nek"}},
+      {"a picture as old as its input", {"--svg"}, "touch -d @1000 w/sub/b.nek.svg", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek"),
        {"sub/b.nek"}},
@@ -360,6 +376,43 @@ TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
   }
 }
 
+// An input changed while its document is being written gets that document
+// all the same, said so, with the input's time from before, so that the
+// next -u run converts it again; the run stops while the document is
+// written, and goes on once the input has changed.
+TEST(Update, InputChangedWhileConvertedIsConvertedByTheNextRun) {
+  for (const bool workers : {false, true}) {
+    SCOPED_TRACE(workers ? "with -j 2" : "in one process");
+    TemporaryDirectory work;
+    WriteFileBytes(work / "big.nek", ManyPlacesNet(60000));
+    WriteFileBytes(work / "small.nek", kNetHeader);
+    ASSERT_EQ(std::system(("touch -d @1000.000000001 '" + work / "big.nek" + "'").c_str()), 0);
+    std::vector<std::string> arguments = {"-u", "big.nek", "small.nek"};
+    if (workers) arguments.insert(arguments.begin(), {"-j", "2"});
+    std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+    ASSERT_TRUE(WaitForDocumentBeingWritten(work.path(), *run));
+    // The whole process group stops while the document is not in place.
+    ASSERT_EQ(kill(-run->pid(), SIGSTOP), 0);
+    const bool stillWriting = !FileExists(work / "big.nek.tvnek");
+    WriteFileBytes(work / "big.nek", ReadFileBytes(work / "big.nek") + "\n");
+    ASSERT_EQ(std::system(("touch -d @1000.000000001 '" + work / "big.nek" + "'").c_str()), 0);
+    ASSERT_EQ(kill(-run->pid(), SIGCONT), 0);
+    const ProgramResult result = run->Finish();
+    ASSERT_TRUE(stillWriting) << "the document was in place before the run stopped";
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, Converted("big.nek") + Converted("small.nek"));
+    EXPECT_EQ(result.standardError, "nek2travix: big.nek: changed while it was converted; the "
+                                    "next -u run converts it again\n");
+    struct stat document;
+    ASSERT_EQ(stat((work / "big.nek.tvnek").c_str(), &document), 0);
+    EXPECT_EQ(document.st_mtim.tv_sec, 1000);
+    EXPECT_EQ(document.st_mtim.tv_nsec, 1);
+    const ProgramResult next = RunConverterProgram(work.path(), arguments);
+    EXPECT_EQ(next.standardOutput, Converted("big.nek") + Converted("small.nek", " (up to date)"));
+    EXPECT_EQ(next.standardError, "");
+  }
+}
+
 // A tree with every failure that --check can foresee, beside and under
 // the output directory, and files that are written; "^" stands for the
 // work directory's path without its leading "/". Converted by a plain
@@ -371,8 +424,19 @@ std::string FailureTreeSetup(const std::string& longName) {
          " do echo '# NEK V4.3 petri net' >w/$f.nek; done"
          " && cp w/a.nek w/net && cp w/a.nek w/net.tvnek && cp w/a.nek x.nek"
          " && echo bad >w/bad.nek && touch w/out/file && ln -s ../../elsewhere w/out/lnk"
-         " && chmod -R a+rwX . && chmod 555 w/sealed w/out/locked";
+         " && chmod -R a+rwX . && chmod 555 w/sealed w/out/locked"
+         " && mkdir w/sticky w/out/sticky && echo '# NEK V4.3 petri net' >w/sticky/s.nek"
+         " && touch w/sticky/s.nek.tvnek w/out/sticky/s.nek.tvnek"
+         " && chmod 1777 w/sticky w/out/sticky && ln -s nowhere w/dangling";
 }
+
+// A net whose one arc has a graphic for an end that none has, which its
+// picture cannot place.
+const std::string kNetWithLooseArc =
+    kNetHeader +
+    "P {1\nx \"p\" 0 1 0 [0] 0\nM 0 I 10 N 0 60 60 -5 24 0 0\n}\n"
+    "T {1\nx \"t1\" 0 0 [0] 0 0\nM 0 I 20 N 0 160 60 -5 24 0 0 0\n}\n"
+    "A {\nx 1 0 [0] 0 0\n0\nM 0 I 30 N 0 P 1 I 10 N 0 T 1 I 21 N 0 0 -10 0 0 1 110 60\n}\n";
 
 TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
   const std::string longName(250, 'n');
@@ -380,22 +444,31 @@ TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
     std::vector<std::string> options;
     // Reasons the run must give, so that the comparison is not of nothing.
     std::vector<std::string> reasons;
+    // Whether the real run writes a.nek's document; none is written where
+    // the output directory cannot be made.
+    bool written = true;
   } kCases[] = {
       {{}, {"x.nek.tvnek: Is a directory", "sealed/b.nek.tvnek: Permission denied",
             ".nek.tvnek: File name too long", "net.tvnek: would replace an input file",
-            "bad.nek:1: first line"}},
+            "bad.nek:1: first line", "sticky/s.nek.tvnek: Operation not permitted"}},
       {{"-o", "out"}, {"out/x.nek.tvnek: Is a directory", "out/lnk is a symbolic link",
                        "out/file/z.nek.tvnek: Not a directory",
                        "out/locked/c.nek.tvnek: Permission denied",
                        "out/locked/deeper/d.nek.tvnek: Permission denied",
-                       "would replace the document of ../x.nek"}},
+                       "would replace the document of ../x.nek",
+                       "out/sticky/s.nek.tvnek: Operation not permitted"}},
       {{"-o", "fresh/deep"}, {"would replace the document of ../x.nek",
                               ".nek.tvnek: File name too long"}},
+      {{"-o", "dangling"}, {"dangling/a.nek.tvnek: No such file or directory"}, false},
       {{"--svg"}, {"x.nek.tvnek: Is a directory", "sealed/b.nek.tvnek: Permission denied",
-                   "net.tvnek: would replace an input file", "bad.nek:1: first line"}},
+                   "net.tvnek: would replace an input file", "bad.nek:1: first line",
+                   "sticky/s.nek.tvnek: Operation not permitted",
+                   "loose.nek: 1 drawing could not be placed"}},
       {{"--svg", "-o", "out"}, {"out/x.nek.tvnek: Is a directory", "out/lnk is a symbolic link",
                                 "out/locked/c.nek.tvnek: Permission denied",
-                                "would replace the document of ../x.nek"}},
+                                "would replace the document of ../x.nek",
+                                "out/sticky/s.nek.tvnek: Operation not permitted",
+                                "loose.nek: 1 drawing could not be placed"}},
   };
   for (const auto& row : kCases) {
     for (const std::vector<std::string>& options : WithAndWithoutJobs(row.options)) {
@@ -405,10 +478,11 @@ TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
                              Filled(work, FailureTreeSetup(longName)))
                                 .c_str()),
                 0);
+      WriteFileBytes(work / "w/loose.nek", kNetWithLooseArc);
       std::vector<std::string> arguments = options;
       for (const std::string& input : std::vector<std::string>{"a.nek", "x.nek", "sealed/b.nek", "net", "net.tvnek", longName + ".nek", "bad.nek",
             "missing.nek", "lnk/y.nek", "file/z.nek", "locked/c.nek", "locked/deeper/d.nek",
-            "../x.nek", Filled(work, "^/x.nek")})
+            "../x.nek", Filled(work, "^/x.nek"), "sticky/s.nek", "loose.nek"})
         arguments.push_back(input);
       std::vector<std::string> checking = arguments;
       checking.insert(checking.begin(), "--check");
@@ -421,12 +495,96 @@ TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
       EXPECT_EQ(real.exitStatus, 1);
       EXPECT_EQ(Replaced(checked.standardOutput, "' (checked)\n", "'\n"), real.standardOutput);
       EXPECT_EQ(checked.standardError, real.standardError);
-      EXPECT_NE(checked.standardOutput.find(Converted("a.nek", " (checked)")),
+      EXPECT_NE(checked.standardOutput.find(row.written ? Converted("a.nek", " (checked)")
+                                                        : Unwritten("a.nek")),
                 std::string::npos);
       for (const std::string& reason : row.reasons)
         EXPECT_NE(real.standardError.find(reason), std::string::npos) << reason;
-      EXPECT_NE(Snapshot(work.path()), before);
+      EXPECT_EQ(Snapshot(work.path()) != before, row.written);
     }
+  }
+}
+
+// Runs --check and then the real run, each after setup, in work, and
+// expects them to say the same, the real run failing with reason.
+void ExpectCheckAsRealRun(const TemporaryDirectory& work, const std::string& setup,
+                          const std::vector<std::string>& arguments, const std::string& reason) {
+  std::vector<std::string> checking = arguments;
+  checking.insert(checking.begin(), "--check");
+  const ProgramResult checked = RunConverterAfterShell(work.path(), setup, checking);
+  const ProgramResult real = RunConverterAfterShell(work.path(), setup, arguments);
+  EXPECT_EQ(real.exitStatus, 1);
+  EXPECT_EQ(checked.exitStatus, real.exitStatus);
+  EXPECT_EQ(Replaced(checked.standardOutput, "' (checked)\n", "'\n"), real.standardOutput);
+  EXPECT_EQ(checked.standardError, real.standardError);
+  EXPECT_NE(real.standardError.find(reason), std::string::npos) << real.standardError;
+}
+
+// Takes the attribute off the file again, so that it can be removed.
+class FileAttribute {
+ public:
+  FileAttribute(const std::string& path, const std::string& attribute)
+      : path_(path), attribute_(attribute) {}
+  ~FileAttribute() { Change('-'); }
+  // The failure of chattr, empty when it set the attribute.
+  std::string Set() {
+    const std::string said = path_ + ".said";
+    const bool set = Change('+', " 2>'" + said + "'");
+    const std::string failure = set ? "" : ReadFileBytes(said);
+    unlink(said.c_str());
+    return failure;
+  }
+
+ private:
+  bool Change(char sign, const std::string& redirection = " 2>/dev/null") {
+    return std::system(("chattr " + std::string(1, sign) + attribute_ + " '" + path_ + "'" +
+                        redirection)
+                           .c_str()) == 0;
+  }
+  std::string path_;
+  std::string attribute_;
+};
+
+// An immutable or append-only document cannot be replaced, even by root.
+TEST(Check, SaysAsTheRealRunOfAnImmutableOrAppendOnlyDocument) {
+  for (const char* attribute : {"i", "a"}) {
+    for (const std::vector<std::string>& options : WithAndWithoutJobs({"--svg"})) {
+      SCOPED_TRACE(std::string("+") + attribute + " " + Trace(options));
+      TemporaryDirectory work;
+      WriteFileBytes(work / "a.nek", kNetHeader);
+      WriteFileBytes(work / "b.nek", kNetHeader);
+      WriteFileBytes(work / "a.nek.tvnek", "earlier\n");
+      FileAttribute fixed(work / "a.nek.tvnek", attribute);
+      const std::string failure = fixed.Set();
+      if (!failure.empty())
+        GTEST_SKIP() << "chattr +" << attribute << " is not possible here: " << failure;
+      std::vector<std::string> arguments = options;
+      arguments.insert(arguments.end(), {"a.nek", "b.nek"});
+      ExpectCheckAsRealRun(work, "", arguments, "a.nek.tvnek: Operation not permitted");
+      EXPECT_EQ(ReadFileBytes(work / "a.nek.tvnek"), "earlier\n");
+    }
+  }
+}
+
+// A document that is a mount point, a file of another file system bound
+// onto it in a mount namespace of the run's own, cannot be renamed over.
+TEST(Check, SaysAsTheRealRunOfADocumentThatIsAMountPoint) {
+  if (geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and a mount namespace of its own (unshare -m)";
+  const std::string setup =
+      "exec unshare -m sh -c 'mount -t tmpfs none mnt && echo bound >mnt/f"
+      " && mount --bind mnt/f a.nek.tvnek && exec \"$0\" \"$@\"' \"$0\" \"$@\"";
+  for (const std::vector<std::string>& options : WithAndWithoutJobs({})) {
+    SCOPED_TRACE(Trace(options));
+    TemporaryDirectory work;
+    WriteFileBytes(work / "a.nek", kNetHeader);
+    WriteFileBytes(work / "b.nek", kNetHeader);
+    WriteFileBytes(work / "a.nek.tvnek", "earlier\n");
+    ASSERT_EQ(mkdir((work / "mnt").c_str(), 0755), 0);
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"a.nek", "b.nek"});
+    ExpectCheckAsRealRun(work, setup, arguments, "a.nek.tvnek: Device or resource busy");
+    EXPECT_EQ(ReadFileBytes(work / "a.nek.tvnek"), "earlier\n");
   }
 }
 

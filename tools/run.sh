@@ -2,21 +2,24 @@
 # Sets up a Debian machine for nek2travix, builds it, and then either
 # converts copies of the example nets in build/examples/ (run.sh examples)
 # or runs the whole test suite, checks the Debian package and the README's
-# GNU parallel recipe, then runs the suite under the sanitizers, a valgrind
-# memcheck batch and two minutes of fuzzing (run.sh test). Safe to run
+# GNU parallel recipe (across two hosts made for it when run as root), then
+# runs the suite under the sanitizers, a valgrind memcheck batch and two
+# minutes of fuzzing (run.sh test). Safe to run
 # again: installed packages and an existing build are reused.
 # NEK2TRAVIX_WERROR=1, as CI sets it, makes every compiler warning an error.
 set -eu
 
 cd "$(dirname "$0")/.."
 
-# What the converter's build needs, and what the checks need besides.
+# What the converter's build needs, and what the checks need besides (the
+# parallel recipe's hosts: sshd, ssh, rsync, ip, pgrep; its merged log: jq).
 build_packages="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
   libxerces-c-dev libre2-dev nlohmann-json3-dev"
 test_packages="libgtest-dev libxml2-dev libxml2-utils librsvg2-bin python3
   dpkg-dev file groff-base
   clang libclang-rt-14-dev llvm valgrind
-  lintian parallel bash-completion chromium-headless-shell"
+  lintian parallel bash-completion chromium-headless-shell
+  openssh-server openssh-client rsync jq iproute2 procps"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -64,10 +64,12 @@ bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failu
 bool WriteDocumentToDescriptor(int descriptor, uint64_t& bytes, std::string& failure);
 
 // Serialises netDocument as WriteDocument does, into a sink that keeps
-// nothing but the count of its bytes. False, with the reason in failure,
-// where WriteDocument would fail for its text alone; running out of memory
-// is passed on as the exception.
-bool CountDocumentBytes(uint64_t& bytes, std::string& failure);
+// nothing but the count of its bytes, showing its nodes to reader when
+// given, as a companion's reader is shown them. False, with the reason in
+// failure, where WriteDocument would fail for its text alone; running out
+// of memory is passed on as the exception.
+bool CountDocumentBytes(uint64_t& bytes, std::string& failure,
+                        xercesc::DOMLSSerializerFilter* reader = nullptr);
 
 // Releases netDocument and clears every handle above. The node registry
 // is left as it is: the batch loop empties it once the file is closed.

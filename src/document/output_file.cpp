@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -18,11 +21,21 @@ int OpenWithMode(int directory, const char* path, int flags, mode_t mode) {
   return openat(directory, path, flags, mode);
 }
 
+int OpenExisting(int directory, const char* path, int flags) {
+  return openat(directory, path, flags);
+}
+
+int FileFlags(int descriptor, int* flags) { return ioctl(descriptor, FS_IOC_GETFLAGS, flags); }
+
+int Capabilities(cap_user_header_t header, cap_user_data_t data) {
+  return static_cast<int>(syscall(SYS_capget, header, data));
+}
+
 }  // namespace
 
 OutputCalls outputCalls = {OpenWithMode, OpenWithMode, fdopen,   fwrite,    fflush, fchown,
                            fchmod,       linkat,       fclose,   renameat,  faccessat, fstatat,
-                           write};
+                           write,        OpenExisting, FileFlags, Capabilities};
 
 void (*outputBlockHook)() = nullptr;
 void (*namedTemporaryFileHook)(const std::string& path) = nullptr;
@@ -42,19 +55,6 @@ constexpr int kTemporarySlots = 2;
 char temporaryNames[kTemporarySlots][PATH_MAX];
 volatile sig_atomic_t temporaryDirectories[kTemporarySlots] = {AT_FDCWD, AT_FDCWD};
 volatile sig_atomic_t temporaryNameSet[kTemporarySlots] = {};
-
-// The signal mask from before an output was named or renamed into place,
-// while the signals are held.
-sigset_t maskBeforeHold;
-bool signalsHeld = false;
-
-void HoldSignals() {
-  if (signalsHeld) return;
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &maskBeforeHold);
-  signalsHeld = true;
-}
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -101,10 +101,10 @@ std::string RandomLetters() {
 const char kTemporaryPrefix[] = "/.nek2travix-";
 
 // Gives the complete file without a name a temporary name beside the
-// output, another while the one drawn is taken. Signals are held from here
-// on. False when no name could be given.
+// output, another while the one drawn is taken. False when no name could
+// be given. The name is known to no slot: nothing between here and the
+// rename acts on a signal.
 bool LinkUnnamedFile(PendingOutput& output) {
-  HoldSignals();
   const std::string descriptor = "/proc/self/fd/" + std::to_string(fileno(output.stream));
   const std::string prefix = DirectoryOf(output.place.name) + kTemporaryPrefix;
   for (int tried = 0; tried < kNameTries; ++tried) {
@@ -126,8 +126,7 @@ int FreeTemporarySlot() {
 }
 
 // Creates a file of a temporary name not taken yet beside the output,
-// named in name. No signal is taken between its creation and the moment
-// its name is known to the handler.
+// named in name, and keeps the name in a slot.
 int MakeTemporaryFile(PendingOutput& output, std::string& name) {
   const int slot = FreeTemporarySlot();
   if (slot < 0) {
@@ -139,10 +138,6 @@ int MakeTemporaryFile(PendingOutput& output, std::string& name) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &previous);
   int descriptor = -1;
   for (int tried = 0; tried < kNameTries && descriptor < 0; ++tried) {
     name = prefix + RandomLetters();
@@ -157,7 +152,6 @@ int MakeTemporaryFile(PendingOutput& output, std::string& name) {
     temporaryNameSet[slot] = 1;
     output.slot = slot;
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return descriptor;
 }
@@ -198,9 +192,8 @@ void TakeOverOwnerAndMode(PendingOutput& output) {
   if (outputCalls.setMode(descriptor, existing.st_mode & 07777) != 0) RecordFailure(output, errno);
 }
 
-// Renames the closed file over the output, with signals held from here on.
+// Renames the closed file over the output.
 void PutInPlace(PendingOutput& output) {
-  HoldSignals();
   if (outputCalls.rename(output.place.directory, output.tempName.c_str(), output.place.directory,
                          output.place.name.c_str()) != 0)
     RecordFailure(output, errno);
@@ -277,21 +270,13 @@ bool PutOutputInPlace(PendingOutput& output) {
 }
 
 bool CommitOutput(PendingOutput& output) {
-  if (FinishOutput(output) && PutOutputInPlace(output)) return true;
-  ReleaseHeldSignals();
-  return false;
+  return FinishOutput(output) && PutOutputInPlace(output);
 }
 
 void AbandonOutput(PendingOutput& output) {
   if (output.stream != nullptr) outputCalls.close(output.stream);
   output.stream = nullptr;
   if (!output.tempName.empty()) RemoveTemporaryFile(output);
-}
-
-void ReleaseHeldSignals() {
-  if (!signalsHeld) return;
-  signalsHeld = false;
-  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
 void RemovePendingTemporaryFile() {
@@ -309,6 +294,49 @@ bool MayCreateOutputIn(const OutputPlace& place, int& error) {
   return false;
 }
 
+namespace {
+
+// The attribute flags of name in directory, opened with flags; none when
+// it cannot be opened or its flags cannot be read.
+int FileFlagsAt(int directory, const std::string& name, int flags) {
+  const int descriptor = outputCalls.openExisting(
+      directory, name.c_str(), flags | O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return 0;
+  int fileFlags = 0;
+  if (outputCalls.fileFlags(descriptor, &fileFlags) != 0) fileFlags = 0;
+  close(descriptor);
+  return fileFlags;
+}
+
+// Whether the process may remove the files of others from a sticky
+// directory: CAP_FOWNER. False when its capabilities cannot be read.
+bool ActsForAnyOwner() {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  return outputCalls.capabilities(&header, data) == 0 &&
+         (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// The refusal the rename over existing, in directory, would meet, in the
+// order the system tests them; 0 for none.
+int RenameRefusal(const OutputPlace& place, const struct stat& existing,
+                  const struct stat& directory) {
+  const std::string directoryName = DirectoryOf(place.name);
+  const uid_t user = geteuid();
+  if ((directory.st_mode & S_ISVTX) != 0 && existing.st_uid != user &&
+      directory.st_uid != user && !ActsForAnyOwner())
+    return EPERM;
+  if ((FileFlagsAt(place.directory, directoryName, O_DIRECTORY) & FS_APPEND_FL) != 0) return EPERM;
+  if (S_ISREG(existing.st_mode) &&
+      (FileFlagsAt(place.directory, place.name, O_NOFOLLOW) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) !=
+          0)
+    return EPERM;
+  if (existing.st_dev != directory.st_dev) return EBUSY;
+  return 0;
+}
+
+}  // namespace
+
 bool MayReplaceOutput(const OutputPlace& place, int& error) {
   struct stat existing;
   if (outputCalls.status(place.directory, place.name.c_str(), &existing,
@@ -316,9 +344,17 @@ bool MayReplaceOutput(const OutputPlace& place, int& error) {
     error = errno;
     return error == ENOENT;
   }
-  if (!S_ISDIR(existing.st_mode)) return true;
-  error = EISDIR;
-  return false;
+  if (S_ISDIR(existing.st_mode)) {
+    error = EISDIR;
+    return false;
+  }
+  struct stat directory;
+  if (outputCalls.status(place.directory, DirectoryOf(place.name).c_str(), &directory, 0) != 0) {
+    error = errno;
+    return false;
+  }
+  error = RenameRefusal(place, existing, directory);
+  return error == 0;
 }
 
 void OutputFormatTarget::writeChars(const XMLByte* const toWrite,

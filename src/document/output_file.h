@@ -2,12 +2,13 @@
 // goes to a file without a name in the output's directory, which is given
 // a temporary name once complete and renamed over the output at once.
 // Where the system or the file system makes no such file, the text goes to
-// a named temporary file beside the output instead, which a signal handler
-// knows and removes before the process dies.
+// a named temporary file beside the output instead, which the process
+// knows and removes should it die of an ending signal.
 #ifndef NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 #define NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -34,6 +35,10 @@ struct OutputCalls {
   int (*access)(int directory, const char* path, int mode, int flags);
   int (*status)(int directory, const char* path, struct stat* status, int flags);
   ssize_t (*writeDescriptor)(int descriptor, const void* bytes, size_t count);
+  int (*openExisting)(int directory, const char* path, int flags);
+  // The file's attribute flags (FS_IOC_GETFLAGS): immutable, append-only.
+  int (*fileFlags)(int descriptor, int* flags);
+  int (*capabilities)(cap_user_header_t header, cap_user_data_t data);
 };
 
 extern OutputCalls outputCalls;
@@ -66,12 +71,14 @@ struct PendingOutput {
   // Set when the complete file without a name could not be given one: its
   // text is to be written again into a named file.
   bool needsNamedFile = false;
-  // Where the signal handler knows the named temporary file; -1 for none.
+  // Where RemovePendingTemporaryFile knows the named temporary file; -1
+  // for none.
   int slot = -1;
 };
 
-// Called, when set, before each block of output is passed to the file, so
-// that the driver can show how a long write goes.
+// Called, when set, before each block of output is passed to the file and
+// before an interrupted write is tried again, so that the driver can show
+// how a long write goes and act on a signal that ends the process.
 extern void (*outputBlockHook)();
 
 // Called, when set, with the path of each named temporary file once it is
@@ -97,35 +104,34 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
 // file without a name, closes it and renames it over the output name. On
 // any failure the temporary file is removed and false is returned, with
 // the reason in output.error, or, when only the name could not be given,
-// with output.needsNamedFile set. From the naming or the rename on, signals
-// are held until ReleaseHeldSignals, so that a named file is put in place
-// or removed before a signal is taken, and a process told to end still
-// reports the output it has put in place.
+// with output.needsNamedFile set. Nothing from the naming to the rename
+// calls outputBlockHook.
 bool CommitOutput(PendingOutput& output);
 
 // The two halves of CommitOutput, for an output that waits for another to
 // be put in place first: FinishOutput does all but the rename, leaving a
 // closed temporary file with a name, and PutOutputInPlace renames it.
-// Each fails as CommitOutput does but leaves the signals held, so that the
-// caller can remove the other output's file first; after a finished
-// output, AbandonOutput removes its temporary file.
+// Each fails as CommitOutput does; after a finished output, AbandonOutput
+// removes its temporary file.
 bool FinishOutput(PendingOutput& output);
 bool PutOutputInPlace(PendingOutput& output);
-
-// Lets through the signals held since an output was put in place.
-void ReleaseHeldSignals();
 
 // Closes and removes the file being written without touching the output.
 void AbandonOutput(PendingOutput& output);
 
-// Removes the named temporary files being written, if there are any. Safe
-// to call from a signal handler.
+// Removes the named temporary files being written, if there are any, with
+// async-signal-safe calls only.
 void RemovePendingTemporaryFile();
 
 // What can be known of an output before it is written, each false with
 // the system's reason in error: whether the process may make files in the
 // directory of place, which BeginOutput needs, and whether what stands at
-// place now may be replaced, which CommitOutput needs.
+// place now may be replaced, which CommitOutput needs: not a directory,
+// nor, as the rename would find, a file of another user in a sticky
+// directory of another (unless the process may act for any owner), an
+// immutable or append-only file or one in an append-only directory, or a
+// mount point (a file on another device than its directory). Flags that
+// cannot be read, for a file the process may not open, count as none.
 bool MayCreateOutputIn(const OutputPlace& place, int& error);
 bool MayReplaceOutput(const OutputPlace& place, int& error);
 

@@ -12,6 +12,7 @@
 #include "document/output_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -437,6 +438,101 @@ TEST_F(OutputFileTest, PlaceIsJudgedAsTheWriteWouldJudgeIt) {
     if (row.replaceError != 0) {
       EXPECT_EQ(error, row.replaceError);
     }
+  }
+}
+
+// The attribute flags that the file system is made to give files and
+// directories.
+int fakeFileFlags = 0;
+int fakeDirectoryFlags = 0;
+int FakeFlags(int descriptor, int* flags) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return -1;
+  *flags = S_ISDIR(status.st_mode) ? fakeDirectoryFlags : fakeFileFlags;
+  return 0;
+}
+int FailingFlags(int, int*) {
+  errno = ENOTTY;
+  return -1;
+}
+int FailingOpenExisting(int, const char*, int) {
+  errno = EACCES;
+  return -1;
+}
+int NoCapabilities(cap_user_header_t, cap_user_data_t data) {
+  data[0] = data[1] = __user_cap_data_struct{};
+  return 0;
+}
+int FailingCapabilities(cap_user_header_t, cap_user_data_t) {
+  errno = EINVAL;
+  return -1;
+}
+// The file at the place, not followed, on another device than its
+// directory.
+int StatusOnAnotherDevice(int directory, const char* path, struct stat* status, int flags) {
+  const int result = fstatat(directory, path, status, flags);
+  if ((flags & AT_SYMLINK_NOFOLLOW) != 0) ++status->st_dev;
+  return result;
+}
+
+// What stands at the place is judged as the rename over it would judge
+// it: the sticky bit against the owners of the directory and the file and
+// the right to act for any owner, the file's and the directory's flags,
+// and a file on another device, a mount point. The tree is made as root,
+// who can give it to other users; the process is then made to lack the
+// right where a row says so.
+TEST_F(OutputFileTest, ReplacementIsJudgedAsTheRenameWouldJudgeIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+  static const struct {
+    const char* what;
+    const char* setup;
+    void (*install)();
+    int fileFlags;
+    int directoryFlags;
+    int replaceError;
+  } kCases[] = {
+      {"another's file in another's sticky directory", "chown 1 . && chmod 1777 . && chown 2 net.tvnek",
+       [] { outputCalls.capabilities = NoCapabilities; }, 0, 0, EPERM},
+      {"the same, with the right to act for any owner",
+       "chown 1 . && chmod 1777 . && chown 2 net.tvnek", [] {}, 0, 0, 0},
+      {"the same, the right unknown", "chown 1 . && chmod 1777 . && chown 2 net.tvnek",
+       [] { outputCalls.capabilities = FailingCapabilities; }, 0, 0, EPERM},
+      {"the process's own file in another's sticky directory", "chown 1 . && chmod 1777 .",
+       [] { outputCalls.capabilities = NoCapabilities; }, 0, 0, 0},
+      {"another's file in the process's own sticky directory", "chmod 1777 . && chown 2 net.tvnek",
+       [] { outputCalls.capabilities = NoCapabilities; }, 0, 0, 0},
+      {"another's file in another's directory, not sticky", "chown 1 . && chown 2 net.tvnek",
+       [] { outputCalls.capabilities = NoCapabilities; }, 0, 0, 0},
+      {"an immutable file", "", [] {}, FS_IMMUTABLE_FL, 0, EPERM},
+      {"an append-only file", "", [] {}, FS_APPEND_FL, 0, EPERM},
+      {"an append-only directory", "", [] {}, 0, FS_APPEND_FL, EPERM},
+      {"other flags", "", [] {}, FS_NODUMP_FL, FS_IMMUTABLE_FL, 0},
+      {"flags unread", "", [] { outputCalls.fileFlags = FailingFlags; }, 0, 0, 0},
+      {"the file not opened for its flags", "",
+       [] { outputCalls.openExisting = FailingOpenExisting; }, FS_IMMUTABLE_FL, 0, 0},
+      {"a link to an immutable file", "rm net.tvnek && touch target && ln -s target net.tvnek",
+       [] {}, FS_IMMUTABLE_FL, 0, 0},
+      {"a mount point", "", [] { outputCalls.status = StatusOnAnotherDevice; }, 0, 0, EBUSY},
+      {"the directory unknown", "", [] { outputCalls.status = Status; }, 0, 0, EACCES},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "net.tvnek", kEarlier);
+    if (*row.setup != '\0') {
+      ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + row.setup).c_str()), 0);
+    }
+    outputCalls = saved_;
+    outputCalls.fileFlags = FakeFlags;
+    fakeFileFlags = row.fileFlags;
+    fakeDirectoryFlags = row.directoryFlags;
+    row.install();
+    calls = 0;
+    failingCall = 2;
+    failingError = EACCES;
+    int error = 0;
+    EXPECT_EQ(MayReplaceOutput(PlaceOfPath(work / "net.tvnek"), error), row.replaceError == 0);
+    EXPECT_EQ(error, row.replaceError);
   }
 }
 

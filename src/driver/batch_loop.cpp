@@ -28,12 +28,13 @@ namespace {
 
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
-bool StartEngineAndConvert() {
+bool StartEngineAndConvert(const RunOptions& options) {
   StartRunSummary();
   if (!StartXmlEngine()) return false;
-  StartBatchProgress(inputFiles.size(), quietConsole);
-  const size_t jobs = JobsToRun(inputFiles.size());
-  const bool written = jobs > 1 ? ConvertInputFilesInJobs(jobs) : ConvertInputFiles();
+  StartBatchProgress(inputFiles.size(), options.quietConsole);
+  const size_t jobs = JobsToRun(options, inputFiles.size());
+  const bool written =
+      jobs > 1 ? ConvertInputFilesInJobs(options, jobs) : ConvertInputFiles(options);
   ShowBatchSummary(SummaryText(SummaryOfRun()));
   return written;
 }
@@ -41,15 +42,15 @@ bool StartEngineAndConvert() {
 // False, said on standard error, when the console lines could not all be
 // written.
 bool FlushConsoleLines() {
-  if (fflush(stdout) == 0 && !ferror(stdout)) return true;
+  if (fflush(stdout) == 0 && !ferror(stdout) && !ConsoleWriteFailed()) return true;
   WriteStandardError("nek2travix: the console lines could not be written\n");
   return false;
 }
 
-std::string DocumentOf(const wxString& file) {
+std::string DocumentOf(const RunOptions& options, const wxString& file) {
   std::string path;
   std::string reason;
-  DocumentPath(file, path, reason);
+  DocumentPath(options, file, path, reason);
   return path;
 }
 
@@ -58,48 +59,62 @@ std::string DocumentOf(const wxString& file) {
 // does not makes the command line wrong, which is said. The log is opened,
 // and a log made now is checked again, since what its path names may have
 // been a link to the place of another file.
-bool StartRunFiles() {
+bool StartRunFiles(const RunOptions& options) {
   std::vector<RunFile> runFiles;
-  if (runOptions.listGiven && runOptions.listPath != "-")
-    runFiles.push_back({"list", runOptions.listPath});
+  if (options.listGiven && options.listPath != "-")
+    runFiles.push_back({"list", options.listPath});
   const size_t firstOutput = runFiles.size();
-  if (runOptions.logGiven) runFiles.push_back({"log", runOptions.logPath});
-  if (runOptions.reportGiven) runFiles.push_back({"report", runOptions.reportPath});
+  if (options.logGiven) runFiles.push_back({"log", options.logPath});
+  if (options.reportGiven) runFiles.push_back({"report", options.reportPath});
+  const auto documentOf = [&options](const wxString& file) { return DocumentOf(options, file); };
   wxString complaint;
   for (size_t i = firstOutput; i < runFiles.size(); ++i) {
     const std::vector<RunFile> earlier(runFiles.begin(), runFiles.begin() + i);
-    if (!StandsApart(runFiles[i], inputFiles, DocumentOf, drawPictures, earlier, complaint)) {
+    if (!StandsApart(runFiles[i], inputFiles, documentOf, options.drawPictures, earlier,
+                     complaint)) {
       WriteStandardError(WrongCommandLineText(complaint));
       return false;
     }
   }
-  if (runOptions.logGiven) {
+  if (options.logGiven) {
     bool made = false;
-    OpenRunLog(runOptions.logPath, made);
+    OpenRunLog(options.logPath, made);
     const std::vector<RunFile> list(runFiles.begin(), runFiles.begin() + firstOutput);
-    if (made && !StandsApart(runFiles[firstOutput], inputFiles, DocumentOf, drawPictures, list,
-                             complaint)) {
+    if (made && !StandsApart(runFiles[firstOutput], inputFiles, documentOf,
+                             options.drawPictures, list, complaint)) {
       RemoveRunLog();
       WriteStandardError(WrongCommandLineText(complaint));
       return false;
     }
   }
-  if (runOptions.reportGiven) StartRunReport(runOptions.reportPath);
+  if (options.reportGiven) StartRunReport(options.reportPath);
   return true;
 }
 
 int RunWithLibrary(int argc, char** argv) {
   if (!StartUp()) return kExitFileFailed;
+  RunOptions options;
   bool allRead = true;
-  Request request = ReadCommandLine(argc, argv, allRead);
-  if (request == Request::kFiles && !StartRunFiles()) request = Request::kWrong;
+  Request request = ReadCommandLine(argc, argv, options, allRead);
+  if (request == Request::kFiles && !StartRunFiles(options)) request = Request::kWrong;
   bool allConverted = allRead;
-  if (request == Request::kFiles && !StartEngineAndConvert()) allConverted = false;
+  if (request == Request::kFiles && !StartEngineAndConvert(options)) allConverted = false;
+  ActOnEndingSignal();
   if (request == Request::kFiles && !EndRunLog()) allConverted = false;
   if (request == Request::kFiles && !EndRunReport(SummaryOfRun(), 0)) allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
+  ActOnEndingSignal();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
+}
+
+// A run in one process ended by a signal drops the output being written
+// and writes the page of the files that had ended; each of them has been
+// printed and logged as it ended.
+void EndRunInOneProcessBySignal(int signalNumber) {
+  RemovePendingTemporaryFile();
+  ClearProgressLine();
+  EndRunReport(SummaryOfRun(), signalNumber);
 }
 
 // The libraries' state may be half made, and their destructors at exit
@@ -130,24 +145,26 @@ bool StartXmlEngine() {
   return false;
 }
 
-bool ConvertInputFiles() {
+bool ConvertInputFiles(const RunOptions& options) {
   RecordInputIdentities();
-  RecordDocumentOwners();
-  EnableProgressOnTerminal(!quietConsole);
+  RecordDocumentOwners(options);
+  EnableProgressOnTerminal(!options.quietConsole);
   bool allWritten = true;
+  uint64_t available = 0;
+  const bool memoryKnown = AvailableMemory(available);
   for (size_t i = 0; i < inputFiles.size(); ++i) {
-    uint64_t available = 0;
     const std::string warning =
-        AvailableMemory(available)
-            ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(inputFiles[i]), available)
+        memoryKnown
+            ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(options, inputFiles[i]),
+                            available)
             : std::string();
     SetFileNumber(i + 1);
-    FileOutcome outcome = ConvertInputFile(inputFiles[i], FoundByPattern(i));
+    FileOutcome outcome = ConvertInputFile(options, inputFiles[i], FoundByPattern(i));
     if (outcome.status != FileStatus::kUpToDate && !warning.empty())
       outcome.errorLines.insert(outcome.errorLines.begin(), warning);
-    PrintAndRecordOutcome(ShownInputName(inputFiles[i]), outcome);
-    RecordInReport(ShownInputName(inputFiles[i]), outcome);
-    ReleaseHeldSignals();
+    PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
+    RecordInReport(options, ShownInputName(options, inputFiles[i]), outcome);
+    ActOnEndingSignal();
     if (!Written(outcome)) allWritten = false;
   }
   return allWritten;
@@ -160,6 +177,7 @@ int RunConverter(int argc, char** argv) {
     return kExitFileFailed;
   }
   InstallSignalHandlers();
+  endBySignal = EndRunInOneProcessBySignal;
   // Each console line leaves in one write, so that the lines of runs that
   // share one log, as xargs -P starts them, never mix.
   setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

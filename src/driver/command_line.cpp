@@ -197,16 +197,7 @@ wxArrayString inputFiles;
 
 std::set<size_t> matchedFileIndices;
 
-unsigned long jobCount = 1;
-bool readAsUtf8 = false;
-
-wxString outputDirectory;
-bool updateOnly = false;
-bool checkOnly = false;
-RunOptions runOptions;
-bool standardInputGiven = false;
 const char standardInputName[] = "stdin";
-bool drawPictures = false;
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
@@ -282,11 +273,11 @@ bool NamesAFile(const wxCmdLineParser& parser, wxString& complaint) {
 
 // Appends the names of the list of --files-from to inputFiles; false when
 // the list could not be read.
-bool AddListedFiles() {
+bool AddListedFiles(const RunOptions& options) {
   std::vector<std::string> names;
-  if (!ReadFileList(runOptions.listPath, runOptions.listNulSeparated ? '\0' : '\n', names))
+  if (!ReadFileList(options.listPath, options.listNulSeparated ? '\0' : '\n', names))
     return false;
-  for (const std::string& name : names) inputFiles.Add(NameFromBytes(name.c_str()));
+  for (const std::string& name : names) inputFiles.Add(NameFromBytes(name));
   return true;
 }
 
@@ -338,19 +329,20 @@ void WriteAnswer(const wxString& text) {
 
 }  // namespace
 
-bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
-  quietConsole = parser.Found("q");
-  readAsUtf8 = false;
+bool ReadConversionOptions(const wxCmdLineParser& parser, RunOptions& options,
+                           wxString& complaint) {
+  options.quietConsole = parser.Found("q");
+  options.readAsUtf8 = false;
   wxString encoding;
   if (parser.Found("encoding", &encoding)) {
     const wxString name = encoding.Lower();
-    readAsUtf8 = name == "utf-8" || name == "utf8";
-    if (!readAsUtf8 && name != "latin1" && name != "iso-8859-1") {
+    options.readAsUtf8 = name == "utf-8" || name == "utf8";
+    if (!options.readAsUtf8 && name != "latin1" && name != "iso-8859-1") {
       complaint = "Invalid encoding '" + encoding + "'.\n";
       return false;
     }
   }
-  drawPictures = parser.Found("svg");
+  options.drawPictures = parser.Found("svg");
   wxString jobs;
   if (!parser.Found("j", &jobs)) return true;
   unsigned long count = 0;
@@ -359,47 +351,51 @@ bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint) {
     complaint = "Invalid number of jobs '" + jobs + "'.\n";
     return false;
   }
-  jobCount = count;
+  options.jobCount = count;
   return true;
 }
 
-bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint) {
-  updateOnly = parser.Found("u");
-  checkOnly = parser.Found("check");
-  outputDirectory.clear();
-  if (parser.Found("o", &outputDirectory) && outputDirectory.empty()) {
+bool ReadOutputOptions(const wxCmdLineParser& parser, RunOptions& options,
+                       wxString& complaint) {
+  options.updateOnly = parser.Found("u");
+  options.checkOnly = parser.Found("check");
+  options.outputDirectory.clear();
+  if (parser.Found("o", &options.outputDirectory) && options.outputDirectory.empty()) {
     complaint = "Invalid output directory ''.\n";
     return false;
   }
-  PassOverDirectory(NameBytes(outputDirectory));
+  PassOverDirectory(NameBytes(options.outputDirectory));
   return true;
 }
 
-bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint) {
+bool ReadRunOptions(const wxCmdLineParser& parser, RunOptions& options, wxString& complaint) {
   wxString logPath;
-  runOptions.logGiven = parser.Found("log", &logPath);
-  runOptions.logPath = NameBytes(logPath);
+  options.logGiven = parser.Found("log", &logPath);
+  options.logPath = NameBytes(logPath);
   wxString reportPath;
-  runOptions.reportGiven = parser.Found("report", &reportPath);
-  runOptions.reportPath = NameBytes(reportPath);
+  options.reportGiven = parser.Found("report", &reportPath);
+  options.reportPath = NameBytes(reportPath);
   wxString listPath;
-  runOptions.listGiven = parser.Found("files-from", &listPath);
-  runOptions.listPath = NameBytes(listPath);
-  runOptions.listNulSeparated = parser.Found("0");
-  runOptions.ignoreCase = parser.Found("ignore-case");
-  if (!runOptions.listNulSeparated || runOptions.listGiven) return true;
+  options.listGiven = parser.Found("files-from", &listPath);
+  options.listPath = NameBytes(listPath);
+  options.listNulSeparated = parser.Found("0");
+  options.ignoreCase = parser.Found("ignore-case");
+  if (!options.listNulSeparated || options.listGiven) return true;
   complaint = "Option '0' needs --files-from.\n";
   return false;
 }
 
-bool NamesStandardInput(const wxString& name) { return standardInputGiven && name == "-"; }
-
-wxString ShownInputName(const wxString& name) {
-  return NamesStandardInput(name) ? wxString(standardInputName) : name;
+bool NamesStandardInput(const RunOptions& options, const wxString& name) {
+  return options.standardInputGiven && name == "-";
 }
 
-bool ReadStandardInputOption(const wxCmdLineParser& parser, wxString& complaint) {
-  standardInputGiven = false;
+wxString ShownInputName(const RunOptions& options, const wxString& name) {
+  return NamesStandardInput(options, name) ? wxString(standardInputName) : name;
+}
+
+bool ReadStandardInputOption(const wxCmdLineParser& parser, RunOptions& options,
+                             wxString& complaint) {
+  options.standardInputGiven = false;
   bool given = false;
   for (size_t i = 0; i < parser.GetParamCount(); ++i)
     if (parser.GetParam(i) == "-") given = true;
@@ -412,7 +408,7 @@ bool ReadStandardInputOption(const wxCmdLineParser& parser, wxString& complaint)
                       : parser.Found("svg")        ? "--svg"
                                                    : nullptr;
   if (other == nullptr) {
-    standardInputGiven = true;
+    options.standardInputGiven = true;
     return true;
   }
   complaint = wxString("'-' (standard input to standard output) cannot go with ") + other +
@@ -429,7 +425,7 @@ wxString WrongCommandLineText(const wxString& complaint) {
   return text + UsageText() + "Try 'nek2travix --help' for more information.\n";
 }
 
-bool AddFileArgument(const wxString& parameter) {
+bool AddFileArgument(const RunOptions& options, const wxString& parameter) {
   if (!parameter.Contains("*")) {
     inputFiles.Add(parameter);
     return true;
@@ -438,7 +434,7 @@ bool AddFileArgument(const wxString& parameter) {
   wxString names;
   if (!SplitPattern(parameter, directory, names)) return false;
   const size_t before = inputFiles.size();
-  const bool allRead = ExpandPattern(directory, names, inputFiles, runOptions.ignoreCase);
+  const bool allRead = ExpandPattern(directory, names, inputFiles, options.ignoreCase);
   for (size_t index = before; index < inputFiles.size(); ++index)
     matchedFileIndices.insert(index);
   if (allRead && inputFiles.size() == before)
@@ -448,7 +444,8 @@ bool AddFileArgument(const wxString& parameter) {
 
 bool FoundByPattern(size_t index) { return matchedFileIndices.count(index) != 0; }
 
-Request ReadCommandLine(int argc, char** argv, bool& allRead) {
+Request ReadCommandLine(int argc, char** argv, RunOptions& options, bool& allRead) {
+  options = RunOptions();
   std::vector<StandIn> standIns;
   std::vector<wxString> arguments = ArgumentsForParser(argc, argv, standIns);
   std::vector<wxChar*> pointers;
@@ -463,11 +460,11 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   wxString printed;
   Request request = ParseArguments(parser, printed);
   if (request == Request::kFiles &&
-      !(NamesAFile(parser, printed) && ReadConversionOptions(parser, printed) &&
-        ReadRunOptions(parser, printed)))
+      !(NamesAFile(parser, printed) && ReadConversionOptions(parser, options, printed) &&
+        ReadRunOptions(parser, options, printed)))
     request = Request::kWrong;
-  if (request == Request::kFiles &&
-      !(ReadOutputOptions(parser, printed) && ReadStandardInputOption(parser, printed)))
+  if (request == Request::kFiles && !(ReadOutputOptions(parser, options, printed) &&
+                                      ReadStandardInputOption(parser, options, printed)))
     request = Request::kWrong;
   if (request == Request::kWrong)
     WriteStandardError(WrongCommandLineText(WithTypedArguments(printed, standIns)));
@@ -477,10 +474,10 @@ Request ReadCommandLine(int argc, char** argv, bool& allRead) {
   allRead = true;
   for (size_t i = 0; i < parser.GetParamCount(); ++i) {
     const wxString parameter = parser.GetParam(i);
-    if (!AddFileArgument(parameter == kLaterDoubleDash ? wxString("--") : parameter))
+    if (!AddFileArgument(options, parameter == kLaterDoubleDash ? wxString("--") : parameter))
       allRead = false;
   }
-  if (runOptions.listGiven && !AddListedFiles()) allRead = false;
+  if (options.listGiven && !AddListedFiles(options)) allRead = false;
   return request;
 }
 

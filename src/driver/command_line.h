@@ -1,5 +1,5 @@
 // The command line and the exit status: the description for the library's
-// parser, the help, version and usage texts, the values of -q and -j, the
+// parser, the help, version and usage texts, the options of the run, the
 // list of input files it names, with '*' patterns expanded, and the files of
 // that list as the system knows them, so that no output replaces one; and
 // the rules that turn what became of a run into its exit status.
@@ -57,24 +57,25 @@ extern wxArrayString inputFiles;
 // other one was named as it is.
 extern std::set<size_t> matchedFileIndices;
 
-// The value of -j: how many files are converted at once; 0 stands for one
-// per processor, 1 for one file after another in this process.
-extern unsigned long jobCount;
-
-// Set by --encoding=utf-8: the files are read as UTF-8, not as Latin-1.
-extern bool readAsUtf8;
-
-// The values of -o, -u and --check: the directory that the documents go
-// under (empty: each beside its input), whether a file whose document is
-// up to date is passed over, and whether documents are only made and
-// counted, never written.
-extern wxString outputDirectory;
-extern bool updateOnly;
-extern bool checkOnly;
-
-// The values of the options that say how the run is recorded and which
-// files it takes: --log, --report, --files-from, -0 and --ignore-case.
+// Every option of a command line beyond the format, as ReadCommandLine
+// reads them, handed as one value to whatever needs one.
 struct RunOptions {
+  // -q: only the console lines of files that failed are printed.
+  bool quietConsole = false;
+  // -j: how many files are converted at once; 0 stands for one per
+  // processor, 1 for one file after another in this process.
+  unsigned long jobCount = 1;
+  // --encoding=utf-8: the files are read as UTF-8, not as Latin-1.
+  bool readAsUtf8 = false;
+  // -o, -u and --check: the directory that the documents go under (empty:
+  // each beside its input), whether a file whose document is up to date is
+  // passed over, and whether documents are only made and counted, never
+  // written.
+  wxString outputDirectory;
+  bool updateOnly = false;
+  bool checkOnly = false;
+  // --log, --report, --files-from, -0 and --ignore-case: how the run is
+  // recorded and which files it takes.
   bool logGiven = false;
   std::string logPath;
   bool reportGiven = false;
@@ -83,49 +84,50 @@ struct RunOptions {
   std::string listPath;
   bool listNulSeparated = false;
   bool ignoreCase = false;
+  // The one FILE is '-': the net is read from standard input and its
+  // document written to standard output.
+  bool standardInputGiven = false;
+  // --svg: every document written gets its picture beside it.
+  bool drawPictures = false;
 };
-
-extern RunOptions runOptions;
-
-// Set when the one FILE is '-': the net is read from standard input and
-// its document written to standard output.
-extern bool standardInputGiven;
 
 // What standard input is called in the document, the console line, the
 // reason lines and the log.
 extern const char standardInputName[];
 
 // True when name, a file of inputFiles, stands for standard input.
-bool NamesStandardInput(const wxString& name);
+bool NamesStandardInput(const RunOptions& options, const wxString& name);
 
 // The name of a file of inputFiles as the run shows it: standardInputName
 // for standard input, else the name itself.
-wxString ShownInputName(const wxString& name);
+wxString ShownInputName(const RunOptions& options, const wxString& name);
 
-// Sets standardInputGiven from the parsed command line; false, with the
-// reason in complaint, when '-' comes with another FILE, --files-from, -o,
-// -u, -j or --svg.
-bool ReadStandardInputOption(const wxCmdLineParser& parser, wxString& complaint);
-
-// Set by --svg: every document written gets its picture beside it.
-extern bool drawPictures;
+// Sets options.standardInputGiven from the parsed command line; false,
+// with the reason in complaint, when '-' comes with another FILE,
+// --files-from, -o, -u, -j or --svg.
+bool ReadStandardInputOption(const wxCmdLineParser& parser, RunOptions& options,
+                             wxString& complaint);
 
 // The device and inode of every file of inputFiles that exists.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
-// Sets quietConsole, jobCount and readAsUtf8, which -q, -j and --encoding
-// stand for, from the parsed command line; false, with the reason in
-// complaint, when the value of -j is no count or the encoding is unknown.
-bool ReadConversionOptions(const wxCmdLineParser& parser, wxString& complaint);
+// Sets quietConsole, readAsUtf8, drawPictures and jobCount of options,
+// which -q, --encoding, --svg and -j stand for, from the parsed command
+// line; false, with the reason in complaint, when the value of -j is no
+// count or the encoding is unknown.
+bool ReadConversionOptions(const wxCmdLineParser& parser, RunOptions& options,
+                           wxString& complaint);
 
-// Sets outputDirectory, updateOnly and checkOnly from the parsed command
-// line, and has the patterns pass over the output directory; false, with
-// the reason in complaint, when the directory is the empty name.
-bool ReadOutputOptions(const wxCmdLineParser& parser, wxString& complaint);
+// Sets outputDirectory, updateOnly and checkOnly of options from the parsed
+// command line, and has the patterns pass over the output directory; false,
+// with the reason in complaint, when the directory is the empty name.
+bool ReadOutputOptions(const wxCmdLineParser& parser, RunOptions& options,
+                       wxString& complaint);
 
-// Sets runOptions from the parsed command line; false, with the reason in
-// complaint, for -0 without --files-from.
-bool ReadRunOptions(const wxCmdLineParser& parser, wxString& complaint);
+// Sets the fields of options that --log, --report, --files-from, -0 and
+// --ignore-case stand for from the parsed command line; false, with the
+// reason in complaint, for -0 without --files-from.
+bool ReadRunOptions(const wxCmdLineParser& parser, RunOptions& options, wxString& complaint);
 
 // The text for a wrong command line: each line of the complaint after the
 // program's name, the usage lines and where to find help.
@@ -135,20 +137,21 @@ wxString WrongCommandLineText(const wxString& complaint);
 // matches, with its index in matchedFileIndices. False when a directory the
 // pattern had to read could not be read; each such directory is reported
 // on standard error. A pattern that matches nothing in directories that
-// could all be read is warned about.
-bool AddFileArgument(const wxString& parameter);
+// could all be read is warned about; with options.ignoreCase, the pattern
+// matches letters of either case.
+bool AddFileArgument(const RunOptions& options, const wxString& parameter);
 
 // True when the file at index in inputFiles was matched by a pattern.
 bool FoundByPattern(size_t index);
 
 // Reads the process arguments, each as the bytes it is. Prints the help or
 // the version when one is asked for, and what is wrong with a wrong command
-// line, followed by the usage lines, on standard error. For the files, sets
-// quietConsole and jobCount and appends every file parameter to inputFiles
-// through AddFileArgument, and then the names of the list of --files-from
-// as they are; false in allRead when a pattern's directory or the list
-// could not be read. A FILE is required without a list.
-Request ReadCommandLine(int argc, char** argv, bool& allRead);
+// line, followed by the usage lines, on standard error. For the files, fills
+// options and appends every file parameter to inputFiles through
+// AddFileArgument, and then the names of the list of --files-from as they
+// are; false in allRead when a pattern's directory or the list could not be
+// read. A FILE is required without a list.
+Request ReadCommandLine(int argc, char** argv, RunOptions& options, bool& allRead);
 
 // The exit status of a run that request asked for: kExitUsage for a wrong
 // command line, whatever else happened; kExitFileFailed when a file was not

@@ -81,7 +81,7 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
     matchedFileIndices.clear();
     for (std::string parameter : row.parameters) {
       if (parameter[0] == '%') parameter = Root() + parameter.substr(1);
-      AddFileArgument(NameFromBytes(parameter.c_str()));
+      AddFileArgument(RunOptions(), NameFromBytes(parameter.c_str()));
     }
     std::vector<std::string> expected;
     for (const std::string& name : row.expected) {
@@ -148,29 +148,26 @@ TEST_F(FileArguments, CommandLineAsksForFilesHelpVersionOrIsWrong) {
     argv.push_back(nullptr);
     inputFiles.Clear();
     matchedFileIndices.clear();
-    quietConsole = false;
-    jobCount = 1;
 
+    RunOptions options;
     bool allRead = true;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const Request request =
-        ReadCommandLine(static_cast<int>(arguments.size()), argv.data(), allRead);
+        ReadCommandLine(static_cast<int>(arguments.size()), argv.data(), options, allRead);
     const std::string output = ::testing::internal::GetCapturedStdout();
     const std::string error = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(request, row.request);
     EXPECT_EQ(NamesAsBytes(inputFiles), row.files);
-    EXPECT_EQ(quietConsole, row.quiet);
-    EXPECT_EQ(jobCount, row.jobs);
+    EXPECT_EQ(options.quietConsole, row.quiet);
+    EXPECT_EQ(options.jobCount, row.jobs);
     EXPECT_EQ(allRead, row.allRead);
     EXPECT_EQ(output.substr(0, row.outputStart.size()), row.outputStart);
     EXPECT_EQ(output.empty(), row.outputStart.empty()) << output;
     EXPECT_EQ(error.substr(0, row.errorStart.size()), row.errorStart);
     EXPECT_EQ(error.empty(), row.errorStart.empty()) << error;
   }
-  quietConsole = false;
-  jobCount = 1;
 }
 
 // -o, -u and --check in their forms, and a pattern that passes over the
@@ -209,10 +206,11 @@ TEST_F(FileArguments, OutputOptionsAreReadAndThePatternsPassOverTheDirectory) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     inputFiles.Clear();
+    RunOptions options;
     bool allRead = true;
     ::testing::internal::CaptureStderr();
     const Request request =
-        ReadCommandLine(static_cast<int>(arguments.size()), argv.data(), allRead);
+        ReadCommandLine(static_cast<int>(arguments.size()), argv.data(), options, allRead);
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(request, row.request);
     if (request == Request::kWrong) {
@@ -225,18 +223,15 @@ TEST_F(FileArguments, OutputOptionsAreReadAndThePatternsPassOverTheDirectory) {
       continue;
     }
     EXPECT_EQ(error, "");
-    EXPECT_EQ(NameBytes(outputDirectory), row.outputDirectory);
-    EXPECT_EQ(updateOnly, row.update);
-    EXPECT_EQ(checkOnly, row.check);
+    EXPECT_EQ(NameBytes(options.outputDirectory), row.outputDirectory);
+    EXPECT_EQ(options.updateOnly, row.update);
+    EXPECT_EQ(options.checkOnly, row.check);
     std::vector<std::string> expected;
     for (const std::string& name : row.files)
       expected.push_back(name[0] == '@' ? cwd_ + name.substr(1) : name);
     EXPECT_EQ(NamesAsBytes(inputFiles), expected);
   }
   PassOverDirectory("");
-  outputDirectory.clear();
-  updateOnly = false;
-  checkOnly = false;
 }
 
 TEST(ExitStatus, UsageWinsThenAnyFailureThenConverted) {

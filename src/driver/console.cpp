@@ -10,10 +10,13 @@
 
 #include "driver/file_names.h"
 #include "driver/progress.h"
+#include "driver/signals.h"
 
-bool quietConsole = false;
 
-int (*openStandardDescriptor)(const char* path, int flags) = [](const char* path, int flags) {
+ConsoleCalls consoleCalls = {ppoll, write};
+
+int (*openStandardDescriptor)(const char* path, int flags) = [](const char* path,
+                                                                int flags) {
   return open(path, flags);
 };
 
@@ -22,9 +25,27 @@ namespace {
 // The outcome that the library's log goes into, while there is one.
 FileOutcome* logOutcome = nullptr;
 
+bool consoleCutShort = false;
+bool standardOutputFailed = false;
+
+// Waits until the console takes bytes, without waiting once an ending
+// signal is recorded; false, with the console cut short, when it does not.
+bool WaitForConsole(int descriptor) {
+  static const timespec kNoWait = {0, 0};
+  pollfd console = {descriptor, POLLOUT, 0};
+  const int signals = recordedSignalCount;
+  const int ready = PollUnlessSignalled(consoleCalls.ppoll, &console, 1,
+                                        signals > 0 ? &kNoWait : nullptr, signals);
+  // A console that cannot be waited for is written all the same, and
+  // tells its own failure.
+  if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;
+  consoleCutShort = true;
+  return false;
+}
+
 void WriteErrorBytes(const std::string& bytes) {
   ClearProgressLine();
-  fwrite(bytes.data(), 1, bytes.size(), stderr);
+  WriteConsoleBytes(STDERR_FILENO, bytes);
 }
 
 class StandardErrorLog : public wxLog {
@@ -40,7 +61,9 @@ class StandardErrorLog : public wxLog {
 
 }  // namespace
 
-bool Written(const FileOutcome& outcome) { return outcome.status != FileStatus::kFailed; }
+bool Written(const FileOutcome& outcome) {
+  return outcome.status != FileStatus::kFailed && !outcome.notDatedBack;
+}
 
 std::string ConsoleBytes(const wxString& text) {
   for (const wxUniChar c : text) {
@@ -60,17 +83,28 @@ LibraryLogIntoOutcome::LibraryLogIntoOutcome(FileOutcome& outcome) { logOutcome 
 
 LibraryLogIntoOutcome::~LibraryLogIntoOutcome() { logOutcome = nullptr; }
 
-void PrintOutcome(const FileOutcome& outcome) {
+bool WriteConsoleBytes(int descriptor, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    if (consoleCutShort || !WaitForConsole(descriptor)) return true;
+    const ssize_t count = consoleCalls.write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      if (descriptor == STDOUT_FILENO) standardOutputFailed = true;
+      return false;
+    }
+    done += count;
+  }
+  return true;
+}
+
+bool ConsoleWriteFailed() { return standardOutputFailed; }
+
+void PrintOutcome(const FileOutcome& outcome, bool quiet) {
   ClearProgressLine();
-  const std::string errorText = StandardErrorText(outcome);
-  fwrite(errorText.data(), 1, errorText.size(), stderr);
-  if ((quietConsole && Written(outcome)) || outcome.message.empty()) return;
-  FILE* const console = outcome.consoleOnStandardError ? stderr : stdout;
-  fputc('\'', console);
-  fwrite(outcome.consoleName.data(), 1, outcome.consoleName.size(), console);
-  fputs("' ", console);
-  fwrite(outcome.message.data(), 1, outcome.message.size(), console);
-  fputc('\n', console);
+  WriteConsoleBytes(STDERR_FILENO, StandardErrorText(outcome));
+  if (quiet && Written(outcome)) return;
+  WriteConsoleBytes(outcome.consoleOnStandardError ? STDERR_FILENO : STDOUT_FILENO,
+                    ConsoleLine(outcome));
 }
 
 std::string ConsoleLine(const FileOutcome& outcome) {

@@ -4,6 +4,11 @@
 #ifndef NEK2TRAVIX_DRIVER_CONSOLE_H_
 #define NEK2TRAVIX_DRIVER_CONSOLE_H_
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,9 +18,6 @@
 #include <wx/string.h>
 
 #include "report/run_summary.h"
-
-// Set by -q: only the console lines of files that failed are printed.
-extern bool quietConsole;
 
 // What a built document holds, for a log of the run.
 struct DocumentCounts {
@@ -51,7 +53,8 @@ struct DocumentCounts {
 // consoleOnStandardError is set for a file whose document went to standard
 // output, which then holds nothing else. unplaced is how many drawings its
 // picture shows as not placed, none for a file whose picture was not drawn
-// in this run.
+// in this run. notDatedBack is set for a file whose document was written
+// but, its input having changed meanwhile, could not be dated back.
 struct FileOutcome {
   FileStatus status = FileStatus::kFailed;
   std::string consoleName;
@@ -67,10 +70,12 @@ struct FileOutcome {
   uint64_t outputBytes = 0;
   double seconds = 0;
   std::optional<uint64_t> unplaced;
+  bool notDatedBack = false;
 };
 
 // Whether the file counts as written for the exit status: a file up to
-// date or checked does.
+// date or checked does; one whose document could not be dated back does
+// not.
 bool Written(const FileOutcome& outcome);
 
 // The text of a file name or message as the console prints it: each
@@ -93,10 +98,33 @@ class LibraryLogIntoOutcome {
   LibraryLogIntoOutcome& operator=(const LibraryLogIntoOutcome&) = delete;
 };
 
+// The system calls through which the console is waited for and written;
+// a test replaces one to make it fail or to send a signal as it is made.
+struct ConsoleCalls {
+  int (*ppoll)(pollfd* descriptors, nfds_t count, const timespec* timeout,
+               const sigset_t* mask);
+  ssize_t (*write)(int descriptor, const void* bytes, size_t count);
+};
+
+extern ConsoleCalls consoleCalls;
+
+// Writes bytes onto descriptor, standard output or standard error, in one
+// write where the console takes them so. The console is waited for until
+// it takes bytes; an ending signal cuts the wait or the write short, and
+// once one is recorded the console is not waited for at all. From the
+// first write so cut short on, the console is given nothing more: its
+// reader does not read. False when a write failed, which is remembered
+// for standard output.
+bool WriteConsoleBytes(int descriptor, const std::string& bytes);
+
+// True once a write onto standard output failed.
+bool ConsoleWriteFailed();
+
 // Prints an outcome: its lines on standard error, then its console line
-// unless the run is quiet and the file was written, on standard output or,
-// for consoleOnStandardError, on standard error.
-void PrintOutcome(const FileOutcome& outcome);
+// unless quiet (-q) is set and the file was written, on standard output
+// or, for consoleOnStandardError, on standard error; each through
+// WriteConsoleBytes.
+void PrintOutcome(const FileOutcome& outcome, bool quiet);
 
 // The console line of an outcome, as it is printed when it is; empty for a
 // file that has none.

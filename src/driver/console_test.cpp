@@ -2,7 +2,8 @@
 // console line, a log line and a report row that agree: each status, a
 // failure on a line with its reason, an output that could not be written,
 // a file not opened, a worker that ended without a result, names that are
-// no UTF-8, and unplaced drawings.
+// no UTF-8, unplaced drawings, and a document that could not be dated
+// back, which does not count as written.
 #include "driver/console.h"
 
 #include <string>
@@ -55,6 +56,16 @@ std::vector<OutcomeCase> OutcomeCases() {
                    "'a.nek' -> 'a.nek.tvnek'\n",
                    "nek2travix: d/a.nek: 2 drawings could not be placed\n", "-> 'a.nek.tvnek'", 0,
                    "", u"written", u"2 drawings could not be placed"});
+
+  FileOutcome notDatedBack = Outcome(FileStatus::kWritten, "e.nek", "-> 'e.nek.tvnek'");
+  notDatedBack.outputPath = "e.nek.tvnek";
+  notDatedBack.notDatedBack = true;
+  notDatedBack.errorLines = {
+      "nek2travix: e.nek: changed while it was converted, and its document cannot be dated back: "
+      "Read-only file system; a -u run takes it for up to date"};
+  cases.push_back({"written, not dated back", "e.nek", notDatedBack, "'e.nek' -> 'e.nek.tvnek'\n",
+                   notDatedBack.errorLines[0] + "\n", "-> 'e.nek.tvnek'", 0, "", u"written",
+                   u""});
 
   FileOutcome upToDate = Outcome(FileStatus::kUpToDate, "a.nek", "-> 'a.nek.tvnek' (up to date)");
   cases.push_back({"up to date", "a.nek", upToDate, "'a.nek' -> 'a.nek.tvnek' (up to date)\n", "",
@@ -122,7 +133,8 @@ std::u16string Letters(const std::string& bytes) {
 }
 
 TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
-  drawPictures = true;
+  RunOptions options;
+  options.drawPictures = true;
   for (const OutcomeCase& row : OutcomeCases()) {
     SCOPED_TRACE(row.what);
     std::string received = OutcomeMessage(row.outcome);
@@ -131,18 +143,22 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
     const FileOutcome& outcome = message.outcome;
     EXPECT_EQ(outcome.consoleName, row.outcome.consoleName);
     EXPECT_EQ(outcome.errorLines, row.outcome.errorLines);
+    EXPECT_EQ(Written(outcome), row.outcome.status != FileStatus::kFailed &&
+                                    !row.outcome.notDatedBack);
 
     EXPECT_EQ(ConsoleLine(outcome), row.consoleLine);
     EXPECT_EQ(StandardErrorText(outcome), row.standardError);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    PrintOutcome(outcome);
-    fflush(stdout);
+    PrintOutcome(outcome, false);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), row.consoleLine);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), row.standardError);
+    ::testing::internal::CaptureStdout();
+    PrintOutcome(outcome, true);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), Written(outcome) ? "" : row.consoleLine);
 
     const wxString name = NameFromBytes(row.name.c_str());
-    const nlohmann::json log = nlohmann::json::parse(FileLogLine(name, outcome));
+    const nlohmann::json log = nlohmann::json::parse(FileLogLine(options, name, outcome));
     EXPECT_EQ(log.at("status"), StatusText(row.outcome.status));
     if (row.name == kLatin1Name) {
       EXPECT_EQ(log.at("input_hex"), "642f62e9ff2e6e656b");
@@ -158,7 +174,7 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
               row.outcome.unplaced ? nlohmann::json(*row.outcome.unplaced) : nlohmann::json());
     EXPECT_EQ(log.at("input_bytes").is_null(), row.consoleLine.empty());
 
-    const ReportRow report = ReportRowOf(name, outcome);
+    const ReportRow report = ReportRowOf(options, name, outcome);
     EXPECT_EQ(report.input, Letters(row.name));
     EXPECT_EQ(report.status, row.reportStatus);
     EXPECT_EQ(report.failed, row.outcome.status == FileStatus::kFailed);
@@ -166,7 +182,6 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
     EXPECT_EQ(report.reason, row.reportReason);
     EXPECT_EQ(report.inputBytes.has_value(), !row.consoleLine.empty());
   }
-  drawPictures = false;
 }
 
 }  // namespace

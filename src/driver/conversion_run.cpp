@@ -44,7 +44,8 @@ bool MayOpenSection(const wxString& line) {
   for (size_t i = 0; i + 2 < line.length(); ++i) {
     if (text[i + 1] != ' ' || text[i + 2] != '{') continue;
     const wxChar letter = text[i];
-    if (letter == 'C' || letter == 'V' || letter == 'P' || letter == 'T' || letter == 'A')
+    if (letter == 'C' || letter == 'V' || letter == 'P' || letter == 'T' ||
+        letter == 'A')
       return true;
   }
   return false;
@@ -168,20 +169,21 @@ const char* MarkedUnicodeText(const wxString& line) {
 
 // A failed conversion leaves an earlier document as it was; said so that
 // it is not taken for this input's.
-wxString EarlierDocumentNote(const wxString& inputName) {
+wxString EarlierDocumentNote(const RunOptions& options, const wxString& inputName) {
   std::string path;
-  if (documentOnStandardOutput || !EarlierDocumentExists(inputName, path)) return wxString();
+  if (documentOnStandardOutput || !EarlierDocumentExists(options, inputName, path))
+    return wxString();
   return "; the earlier " + NameFromBytes(path.c_str()) +
          " is kept and was not made from this input";
 }
 
 // Standard error says where the file failed, with the line when the
 // failure is in one (line 0 for none), and which rule it broke.
-bool ReportFailure(FileOutcome& outcome, const wxString& inputName, size_t line,
-                   const std::string& reason) {
+bool ReportFailure(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
+                   size_t line, const std::string& reason) {
   const wxString where = line == 0 ? wxString() : wxString::Format("%zu:", line);
   SayOfFile(outcome, "nek2travix: " + inputName + ":" + where + " " +
-                         NameFromBytes(reason.c_str()) + EarlierDocumentNote(inputName));
+                         NameFromBytes(reason.c_str()) + EarlierDocumentNote(options, inputName));
   outcome.failureLine = line;
   outcome.failureReason = reason;
   return false;
@@ -228,6 +230,16 @@ class DocumentDirectory {
   OutputPlace& place_;
 };
 
+// Records how many drawings the picture of inputName cannot place, and
+// says so on standard error when there are any.
+void ReportUnplacedDrawings(FileOutcome& outcome, const wxString& inputName, uint64_t unplaced) {
+  outcome.unplaced = unplaced;
+  if (unplaced > 0)
+    SayOfFile(outcome, wxString::Format("nek2travix: %s: %llu drawing%s could not be placed",
+                                        inputName, static_cast<unsigned long long>(unplaced),
+                                        unplaced == 1 ? "" : "s"));
+}
+
 // The document at place, whose path is path, and its picture beside it in
 // the same directory.
 bool WriteDocumentAndPicture(FileOutcome& outcome, const wxString& inputName,
@@ -247,23 +259,20 @@ bool WriteDocumentAndPicture(FileOutcome& outcome, const wxString& inputName,
   const bool written = WriteDocument(place, bytes, failure, &picture);
   RecordDocument(outcome, path, bytes);
   if (!written) return ReportUnwritten(outcome, path, failure, picture.failed ? picturePath : path);
-  outcome.unplaced = unplaced;
-  if (unplaced > 0)
-    SayOfFile(outcome, wxString::Format("nek2travix: %s: %llu drawing%s could not be placed",
-                                        inputName, static_cast<unsigned long long>(unplaced),
-                                        unplaced == 1 ? "" : "s"));
+  ReportUnplacedDrawings(outcome, inputName, unplaced);
   return ReportWritten(outcome, path, "");
 }
 
-bool PutDocumentInPlace(FileOutcome& outcome, const wxString& inputName, const std::string& path) {
+bool PutDocumentInPlace(const RunOptions& options, FileOutcome& outcome,
+                        const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
-  if (OpenDocumentDirectory(inputName, true, place, reason) != DirectoryState::kOpen)
+  if (OpenDocumentDirectory(options, inputName, true, place, reason) != DirectoryState::kOpen)
     return ReportUnwritten(outcome, path, reason);
   if (IsInputFile(place.directory, place.name))
     return ReportUnwritten(outcome, path, kReplacesInput);
-  if (drawPictures) return WriteDocumentAndPicture(outcome, inputName, place, path);
+  if (options.drawPictures) return WriteDocumentAndPicture(outcome, inputName, place, path);
   uint64_t bytes = 0;
   const bool written = WriteDocument(place, bytes, reason);
   RecordDocument(outcome, path, bytes);
@@ -272,67 +281,77 @@ bool PutDocumentInPlace(FileOutcome& outcome, const wxString& inputName, const s
 
 // Each failure that a real run would meet and that can be known without
 // writing, in the order the run meets them, then the document's bytes.
-// With --svg the picture's place is checked as the document's is, but no
-// picture is drawn: its bytes are not counted.
-bool CheckDocumentPlace(FileOutcome& outcome, const wxString& inputName, const std::string& path) {
+// With --svg the picture's place is checked as the document's is, and
+// its drawings are gathered as the real run gathers them, to say those
+// that cannot be placed; no picture is drawn.
+bool CheckDocumentPlace(const RunOptions& options, FileOutcome& outcome,
+                        const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
-  const DirectoryState state = OpenDocumentDirectory(inputName, false, place, reason);
+  const DirectoryState state = OpenDocumentDirectory(options, inputName, false, place, reason);
   if (state == DirectoryState::kFailed) return ReportUnwritten(outcome, path, reason);
   const bool there = state == DirectoryState::kOpen;
   if (there && IsInputFile(place.directory, place.name))
     return ReportUnwritten(outcome, path, kReplacesInput);
   const OutputPlace picture{place.directory, PictureName(place.name), PictureName(place.path)};
   const std::string picturePath = PictureName(path);
-  if (there && drawPictures && IsInputFile(picture.directory, picture.name))
+  if (there && options.drawPictures && IsInputFile(picture.directory, picture.name))
     return ReportUnwritten(outcome, path, kReplacesInput, picturePath);
   int error = 0;
   if (!MayCreateOutputIn(place, error)) return ReportUnwritten(outcome, path, std::strerror(error));
   uint64_t bytes = 0;
-  const bool counted = CountDocumentBytes(bytes, reason);
+  DrawingsReader drawings;
+  const bool counted =
+      CountDocumentBytes(bytes, reason, options.drawPictures ? &drawings : nullptr);
   RecordDocument(outcome, path, bytes);
   if (!counted) return ReportUnwritten(outcome, path, reason);
-  if (there && drawPictures && !MayReplaceOutput(picture, error))
+  if (there && options.drawPictures && !MayReplaceOutput(picture, error))
     return ReportUnwritten(outcome, path, std::strerror(error), picturePath);
   if (there && !MayReplaceOutput(place, error))
     return ReportUnwritten(outcome, path, std::strerror(error));
+  if (options.drawPictures)
+    ReportUnplacedDrawings(outcome, inputName, UnplacedDrawings(drawings.Drawings()));
   return ReportWritten(outcome, path, " (checked)");
 }
 
 const char kStandardOutputName[] = "stdout";
 
-bool WriteToStandardOutput(FileOutcome& outcome) {
+bool WriteToStandardOutput(const RunOptions& options, FileOutcome& outcome) {
   RecordDocument(outcome, kStandardOutputName, 0);
   if (!standardOutputRefusal.empty())
     return ReportUnwritten(outcome, kStandardOutputName, standardOutputRefusal);
   uint64_t bytes = 0;
   std::string reason;
-  const bool written = checkOnly ? CountDocumentBytes(bytes, reason)
-                                 : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
+  const bool written = options.checkOnly
+                           ? CountDocumentBytes(bytes, reason)
+                           : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
   RecordDocument(outcome, kStandardOutputName, bytes);
   if (!written) return ReportUnwritten(outcome, kStandardOutputName, reason);
-  return ReportWritten(outcome, kStandardOutputName, checkOnly ? " (checked)" : "");
+  return ReportWritten(outcome, kStandardOutputName, options.checkOnly ? " (checked)" : "");
 }
 
-bool WriteNetDocument(FileOutcome& outcome, const wxString& inputName) {
+bool WriteNetDocument(const RunOptions& options, FileOutcome& outcome,
+                      const wxString& inputName) {
   if (!CreateWriter()) {
     outcome.message = "Unable to create DOM writer!";
     errorFlag = true;
-    return ReportFailure(outcome, inputName, 0, "the XML engine has no serializer");
+    return ReportFailure(options, outcome, inputName, 0, "the XML engine has no serializer");
   }
-  if (documentOnStandardOutput) return WriteToStandardOutput(outcome);
+  if (documentOnStandardOutput) return WriteToStandardOutput(options, outcome);
   std::string path;
   std::string reason;
-  const bool named = DocumentPath(inputName, path, reason);
+  const bool named = DocumentPath(options, inputName, path, reason);
   RecordDocument(outcome, path, 0);
   if (!named || !MayTakeDocumentPath(inputName, path, reason))
     return ReportUnwritten(outcome, path, reason);
-  return checkOnly ? CheckDocumentPlace(outcome, inputName, path)
-                   : PutDocumentInPlace(outcome, inputName, path);
+  return options.checkOnly ? CheckDocumentPlace(options, outcome, inputName, path)
+                           : PutDocumentInPlace(options, outcome, inputName, path);
 }
 
-uint64_t BuiltCount(BuiltElement kind) { return builtElementCounts[static_cast<size_t>(kind)]; }
+uint64_t BuiltCount(BuiltElement kind) {
+  return builtElementCounts[static_cast<size_t>(kind)];
+}
 
 DocumentCounts CountsOfDocument() {
   DocumentCounts counts;
@@ -347,44 +366,46 @@ DocumentCounts CountsOfDocument() {
   return counts;
 }
 
-bool FailOnLine(FileOutcome& outcome, const wxString& inputName, size_t line,
-                const std::string& reason) {
+bool FailOnLine(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
+                size_t line, const std::string& reason) {
   outcome.message = "error in line " + std::to_string(line) + ".";
-  return ReportFailure(outcome, inputName, line, reason);
+  return ReportFailure(options, outcome, inputName, line, reason);
 }
 
-bool FailAsNoNekFile(FileOutcome& outcome, const wxString& inputName, const std::string& reason) {
+bool FailAsNoNekFile(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
+                     const std::string& reason) {
   outcome.message = "No V4.3 nek file!";
-  return ReportFailure(outcome, inputName, 1, reason);
+  return ReportFailure(options, outcome, inputName, 1, reason);
 }
 
-bool BuildAndWriteDocument(FileOutcome& outcome, wxTextFile& inputText, const wxString& inputName) {
+bool BuildAndWriteDocument(const RunOptions& options, FileOutcome& outcome,
+                           wxTextFile& inputText, const wxString& inputName) {
   StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
   if (WalkSections(inputText)) {
     outcome.counts = CountsOfDocument();
-    return WriteNetDocument(outcome, inputName);
+    return WriteNetDocument(options, outcome, inputName);
   }
-  return FailOnLine(outcome, inputName, inputText.GetCurrentLine(), failureReason);
+  return FailOnLine(options, outcome, inputName, inputText.GetCurrentLine(), failureReason);
 }
 
 }  // namespace
 
-bool ConversionRun(wxTextFile& inputText, FileOutcome& outcome) {
+bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome& outcome) {
   const wxString inputName = inputText.GetName();
   outcome.consoleName = ConsoleBytes(BaseName(inputName));
   ClearReadFailure();
   const std::string marked = MarkedUnicodeText(inputText.GetLine(0));
   if (!marked.empty())
-    return FailAsNoNekFile(outcome, inputName, marked + " text, not a NEK V4.3 file");
-  if (readAsUtf8 && FileLineCount(inputText) > 0 &&
+    return FailAsNoNekFile(options, outcome, inputName, marked + " text, not a NEK V4.3 file");
+  if (options.readAsUtf8 && FileLineCount(inputText) > 0 &&
       inputText.GetLine(0).StartsWith(L"\xEF\xBB\xBF"))
     inputText[0].erase(0, 3);
   if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0))
-    return FailAsNoNekFile(outcome, inputName, "first line is not a NEK V4.3 header");
+    return FailAsNoNekFile(options, outcome, inputName, "first line is not a NEK V4.3 header");
   size_t badLine = 0;
-  if (readAsUtf8 && !DecodeUtf8Lines(inputText, badLine))
-    return FailOnLine(outcome, inputName, badLine + 1, "invalid UTF-8 in line");
-  if (!readAsUtf8 && HoldsUtf8Text(inputText))
+  if (options.readAsUtf8 && !DecodeUtf8Lines(inputText, badLine))
+    return FailOnLine(options, outcome, inputName, badLine + 1, "invalid UTF-8 in line");
+  if (!options.readAsUtf8 && HoldsUtf8Text(inputText))
     SayOfFile(outcome, "nek2travix: " + inputName +
                            ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as "
                            "UTF-8)");
@@ -394,7 +415,7 @@ bool ConversionRun(wxTextFile& inputText, FileOutcome& outcome) {
   // file fails alone and the batch goes on. Its reason is said once the
   // document has given its memory back.
   try {
-    written = BuildAndWriteDocument(outcome, inputText, inputName);
+    written = BuildAndWriteDocument(options, outcome, inputText, inputName);
   } catch (const xercesc::OutOfMemoryException&) {
     outOfMemory = true;
   } catch (const std::bad_alloc&) {
@@ -404,5 +425,6 @@ bool ConversionRun(wxTextFile& inputText, FileOutcome& outcome) {
   if (!outOfMemory) return written;
   outcome.message = "Out of memory!";
   outcome.failedPath.clear();
-  return ReportFailure(outcome, inputName, 0, "the conversion needs more memory than there is");
+  return ReportFailure(options, outcome, inputName, 0,
+                       "the conversion needs more memory than there is");
 }

@@ -11,6 +11,8 @@
 #include "driver/console.h"
 #include "readers/line_pattern.h"
 
+struct RunOptions;
+
 // Line 0 of a file that can be converted holds the header; a section opens
 // on a line with its letter and the rest of the line after the brace.
 extern const LinePattern headerPattern;
@@ -27,10 +29,10 @@ extern std::string standardOutputRefusal;
 // The reason of an output that would replace an input file of the batch.
 extern const char kReplacesInput[];
 
-// Converts inputText, whose lines end with the sentinel lines, into
-// outcome: its console line, what standard error says of it, its
+// Converts inputText, whose lines end with the sentinel lines, as options
+// ask, into outcome: its console line, what standard error says of it, its
 // document's path, counts and bytes. True when the output file was
 // written.
-bool ConversionRun(wxTextFile& inputText, FileOutcome& outcome);
+bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome& outcome);
 
 #endif  // NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_

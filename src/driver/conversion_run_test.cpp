@@ -13,6 +13,7 @@
 #include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/file_names.h"
 #include "readers/sentinel_lines.h"
@@ -36,11 +37,11 @@ TEST(ConversionRun, MemoryRunningOutWhileWritingIsReportedAsSuch) {
   outputCalls.write = ThrowOutOfMemory;
 
   FileOutcome outcome;
-  const bool written = ConversionRun(input, outcome);
+  const bool written = ConversionRun(RunOptions(), input, outcome);
   outputCalls = saved;
   ResetRegistry();
   ::testing::internal::CaptureStdout();
-  PrintOutcome(outcome);
+  PrintOutcome(outcome, false);
   fflush(stdout);
   const std::string console = ::testing::internal::GetCapturedStdout();
 

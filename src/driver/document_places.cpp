@@ -22,7 +22,7 @@ int OpenDirectoryAt(int directory, const char* name, int flags) {
 
 }  // namespace
 
-PlaceCalls placeCalls = {getcwd, OpenDirectoryAt, mkdirat, fstatat};
+PlaceCalls placeCalls = {getcwd, OpenDirectoryAt, mkdirat, fstatat, utimensat};
 
 namespace {
 
@@ -79,10 +79,10 @@ std::vector<std::string> CleanComponents(std::vector<std::string> base, const st
   return base;
 }
 
-// The components of the document's path below outputDirectory, the last
-// one its name. False, with the reason, when the working directory cannot
-// be named for a name relative to it, whose components are then taken as
-// they are.
+// The components of the document's path below the output directory, the
+// last one its name. False, with the reason, when the working directory
+// cannot be named for a name relative to it, whose components are then
+// taken as they are.
 bool ComponentsBelowOutputDirectory(const wxString& inputName,
                                     std::vector<std::string>& below, std::string& reason) {
   const std::string name = NameBytes(inputName);
@@ -99,8 +99,9 @@ bool ComponentsBelowOutputDirectory(const wxString& inputName,
   return absolute || workingNamed;
 }
 
-std::string PathUnderOutputDirectory(const std::vector<std::string>& below) {
-  std::string path = NameBytes(outputDirectory);
+std::string PathUnderOutputDirectory(const RunOptions& options,
+                                     const std::vector<std::string>& below) {
+  std::string path = NameBytes(options.outputDirectory);
   if (path.back() != '/') path += '/';
   return path + Joined(below);
 }
@@ -111,6 +112,16 @@ bool IsSymbolicLink(int directory, const std::string& name) {
          S_ISLNK(entry.st_mode);
 }
 
+// A dangling link, followed, is missing to the open but there to the
+// making, after which the open finds it missing all the same.
+DirectoryState MissingOrDangling(int directory, const std::string& name, std::string& reason) {
+  struct stat entry;
+  if (placeCalls.status(directory, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return DirectoryState::kToBeMade;
+  reason = std::strerror(ENOENT);
+  return DirectoryState::kFailed;
+}
+
 // Opens name in directory as the next directory on the way, through a
 // symbolic link only when follow is set, made first where it is missing
 // and make is set; shown is its path as the run names it.
@@ -119,7 +130,7 @@ DirectoryState OpenStep(int directory, const std::string& name, bool follow, boo
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
   opened = placeCalls.openDirectory(directory, name.c_str(), flags);
   if (opened >= 0) return DirectoryState::kOpen;
-  if (errno == ENOENT && !make) return DirectoryState::kToBeMade;
+  if (errno == ENOENT && !make) return MissingOrDangling(directory, name, reason);
   // Another process of the run may make the same directory at once.
   if (errno == ENOENT && (placeCalls.makeDirectory(directory, name.c_str(), 0777) == 0 ||
                           errno == EEXIST)) {
@@ -150,26 +161,27 @@ void CloseDescriptor(int descriptor) {
 
 }  // namespace
 
-bool DocumentPath(const wxString& inputName, std::string& path, std::string& reason) {
-  if (outputDirectory.empty()) {
+bool DocumentPath(const RunOptions& options, const wxString& inputName, std::string& path,
+                  std::string& reason) {
+  if (options.outputDirectory.empty()) {
     path = NameBytes(inputName) + kDocumentSuffix;
     return true;
   }
   std::vector<std::string> below;
   const bool named = ComponentsBelowOutputDirectory(inputName, below, reason);
-  path = PathUnderOutputDirectory(below);
+  path = PathUnderOutputDirectory(options, below);
   return named;
 }
 
-void RecordDocumentOwners() {
+void RecordDocumentOwners(const RunOptions& options) {
   documentOwners.clear();
-  if (outputDirectory.empty()) return;
+  if (options.outputDirectory.empty()) return;
   for (const wxString& inputName : inputFiles) {
     struct stat input;
     std::string path;
     std::string reason;
     if (placeCalls.status(AT_FDCWD, NameBytes(inputName).c_str(), &input, 0) != 0 ||
-        !DocumentPath(inputName, path, reason))
+        !DocumentPath(options, inputName, path, reason))
       continue;
     documentOwners.emplace(path, DocumentOwner{NameBytes(inputName), input.st_dev, input.st_ino});
   }
@@ -188,17 +200,17 @@ bool MayTakeDocumentPath(const wxString& inputName, const std::string& path,
   return false;
 }
 
-DirectoryState OpenDocumentDirectory(const wxString& inputName, bool make, OutputPlace& place,
-                                     std::string& reason) {
-  if (outputDirectory.empty()) {
+DirectoryState OpenDocumentDirectory(const RunOptions& options, const wxString& inputName,
+                                     bool make, OutputPlace& place, std::string& reason) {
+  if (options.outputDirectory.empty()) {
     place = PlaceOfPath(NameBytes(inputName) + kDocumentSuffix);
     return DirectoryState::kOpen;
   }
   std::vector<std::string> below;
   if (!ComponentsBelowOutputDirectory(inputName, below, reason)) return DirectoryState::kFailed;
-  const std::string top = NameBytes(outputDirectory);
+  const std::string top = NameBytes(options.outputDirectory);
   place = OutputPlace();
-  place.path = PathUnderOutputDirectory(below);
+  place.path = PathUnderOutputDirectory(options, below);
   const bool absolute = top[0] == '/';
   int directory = AT_FDCWD;
   if (absolute &&
@@ -259,7 +271,9 @@ std::string PictureName(const std::string& documentName) {
 namespace {
 
 // True when name in directory is a regular file, not an input of the
-// batch, whose modification time is no earlier than that of input.
+// batch, whose modification time is later than that of input: one of the
+// same time may have been written before a change within the same tick of
+// the clock.
 bool MadeSince(int directory, const std::string& name, const struct stat& input) {
   struct stat made;
   if (placeCalls.status(directory, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -268,36 +282,54 @@ bool MadeSince(int directory, const std::string& name, const struct stat& input)
   const timespec& written = made.st_mtim;
   const timespec& changed = input.st_mtim;
   return written.tv_sec > changed.tv_sec ||
-         (written.tv_sec == changed.tv_sec && written.tv_nsec >= changed.tv_nsec);
+         (written.tv_sec == changed.tv_sec && written.tv_nsec > changed.tv_nsec);
 }
 
 }  // namespace
 
-bool DocumentUpToDate(const wxString& inputName, std::string& path) {
+bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std::string& path) {
   std::string reason;
   struct stat input;
-  if (!DocumentPath(inputName, path, reason) ||
+  if (!DocumentPath(options, inputName, path, reason) ||
       placeCalls.status(AT_FDCWD, NameBytes(inputName).c_str(), &input, 0) != 0 ||
       !S_ISREG(input.st_mode) || !MayTakeDocumentPath(inputName, path, reason))
     return false;
   OutputPlace place;
   const bool upToDate =
-      OpenDocumentDirectory(inputName, false, place, reason) == DirectoryState::kOpen &&
+      OpenDocumentDirectory(options, inputName, false, place, reason) == DirectoryState::kOpen &&
       MadeSince(place.directory, place.name, input) &&
-      (!drawPictures || MadeSince(place.directory, PictureName(place.name), input));
+      (!options.drawPictures || MadeSince(place.directory, PictureName(place.name), input));
   CloseDocumentDirectory(place);
   return upToDate;
 }
 
-bool EarlierDocumentExists(const wxString& inputName, std::string& path) {
+bool EarlierDocumentExists(const RunOptions& options, const wxString& inputName,
+                           std::string& path) {
   std::string reason;
-  DocumentPath(inputName, path, reason);
+  DocumentPath(options, inputName, path, reason);
   OutputPlace place;
   struct stat document;
   const bool exists =
-      OpenDocumentDirectory(inputName, false, place, reason) == DirectoryState::kOpen &&
+      OpenDocumentDirectory(options, inputName, false, place, reason) == DirectoryState::kOpen &&
       placeCalls.status(place.directory, place.name.c_str(), &document, 0) == 0 &&
       S_ISREG(document.st_mode);
   CloseDocumentDirectory(place);
   return exists;
+}
+
+bool DateDocumentBack(const RunOptions& options, const wxString& inputName,
+                      const timespec& modified, std::string& reason) {
+  OutputPlace place;
+  const DirectoryState state = OpenDocumentDirectory(options, inputName, false, place, reason);
+  if (state != DirectoryState::kOpen) {
+    if (state == DirectoryState::kToBeMade) reason = std::strerror(ENOENT);
+    CloseDocumentDirectory(place);
+    return false;
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, modified};
+  const bool dated =
+      placeCalls.setTimes(place.directory, place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!dated) reason = std::strerror(errno);
+  CloseDocumentDirectory(place);
+  return dated;
 }

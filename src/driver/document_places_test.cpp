@@ -1,7 +1,8 @@
 // Where documents go: their paths beside their inputs or under the output
 // directory, the directories on the way opened, made or found missing, a
 // link below the output directory refused, each call failing in turn; two
-// inputs of one document path; and documents up to date to the nanosecond.
+// inputs of one document path; documents up to date to the nanosecond; and
+// a document dated back.
 #include "driver/document_places.h"
 
 #include <fcntl.h>
@@ -22,8 +23,8 @@
 
 namespace {
 
-// Runs in a fresh tree as the working directory; every option as without
-// it at the end.
+// Runs in a fresh tree as the working directory, with the options of the
+// run in options_; no document owners are left at the end.
 class DocumentPlaces : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,9 +39,8 @@ class DocumentPlaces : public ::testing::Test {
   }
   void TearDown() override {
     placeCalls = saved_;
-    outputDirectory.clear();
     inputFiles.Clear();
-    RecordDocumentOwners();
+    RecordDocumentOwners(RunOptions());
     RecordInputIdentities();
     ASSERT_EQ(chdir(previous_.c_str()), 0);
   }
@@ -52,12 +52,14 @@ class DocumentPlaces : public ::testing::Test {
   std::string root_;
   std::string previous_;
   PlaceCalls saved_;
+  RunOptions options_;
 };
 
-std::string PathOf(const std::string& inputName, bool* named = nullptr) {
+std::string PathOf(const RunOptions& options, const std::string& inputName,
+                   bool* named = nullptr) {
   std::string path;
   std::string reason;
-  const bool known = DocumentPath(NameFromBytes(inputName.c_str()), path, reason);
+  const bool known = DocumentPath(options, NameFromBytes(inputName.c_str()), path, reason);
   if (named != nullptr) *named = known;
   return path;
 }
@@ -92,7 +94,7 @@ TEST_F(DocumentPlaces, DocumentPathIsTheInputsPathUnderTheOutputDirectory) {
   const std::string parent = root_.substr(1, root_.rfind('/') - 1);
   for (const auto& row : kCases) {
     SCOPED_TRACE(std::string("-o '") + row.outputDirectory + "' " + row.input);
-    outputDirectory = NameFromBytes(row.outputDirectory);
+    options_.outputDirectory = NameFromBytes(row.outputDirectory);
     std::string input = row.input;
     if (input[0] == '%') input = root_ + input.substr(1);
     std::string expected = row.path;
@@ -100,7 +102,7 @@ TEST_F(DocumentPlaces, DocumentPathIsTheInputsPathUnderTheOutputDirectory) {
     if (tree != std::string::npos)
       expected.replace(tree, 1, expected[tree] == '%' ? root_ : parent);
     bool named = false;
-    EXPECT_EQ(PathOf(input, &named), expected);
+    EXPECT_EQ(PathOf(options_, input, &named), expected);
     EXPECT_TRUE(named);
   }
 }
@@ -112,19 +114,19 @@ char* NoWorkingDirectory(char*, size_t) {
 
 TEST_F(DocumentPlaces, NameRelativeToAWorkingDirectoryThatCannotBeNamedHasNoPath) {
   placeCalls.workingDirectory = NoWorkingDirectory;
-  outputDirectory = "out";
+  options_.outputDirectory = "out";
   std::string path;
   std::string reason;
-  EXPECT_FALSE(DocumentPath("sub/../a.nek", path, reason));
+  EXPECT_FALSE(DocumentPath(options_, "sub/../a.nek", path, reason));
   EXPECT_EQ(path, "out/a.nek.tvnek");
   EXPECT_EQ(reason, "the working directory cannot be named: No such file or directory");
   OutputPlace place;
-  EXPECT_EQ(OpenDocumentDirectory("a.nek", true, place, reason), DirectoryState::kFailed);
+  EXPECT_EQ(OpenDocumentDirectory(options_, "a.nek", true, place, reason), DirectoryState::kFailed);
   EXPECT_FALSE(FileExists("out"));
-  EXPECT_TRUE(DocumentPath("/etc/x.nek", path, reason));
+  EXPECT_TRUE(DocumentPath(options_, "/etc/x.nek", path, reason));
   EXPECT_EQ(path, "out/etc/x.nek.tvnek");
-  outputDirectory.clear();
-  EXPECT_TRUE(DocumentPath("a.nek", path, reason));
+  options_.outputDirectory.clear();
+  EXPECT_TRUE(DocumentPath(options_, "a.nek", path, reason));
 }
 
 // How often each call was made, and which of them fails with what.
@@ -190,6 +192,16 @@ TEST_F(DocumentPlaces, DirectoriesAreOpenedMadeOrFoundMissing) {
       {"the output directory a link, followed", "mkdir real && ln -s real out", "out",
        "sub/b.nek", true, [] {}, 0, DirectoryState::kOpen, "b.nek.tvnek", "real/sub",
        {"real/", "real/sub/"}},
+      {"the output directory a dangling link", "ln -s nowhere out", "out", "sub/b.nek", true,
+       [] {}, 0, DirectoryState::kFailed, "No such file or directory", "", {}},
+      {"the output directory a dangling link, not made", "ln -s nowhere out", "out",
+       "sub/b.nek", false, [] {}, 0, DirectoryState::kFailed, "No such file or directory", "",
+       {}},
+      {"a dangling link above the output directory, not made", "ln -s nowhere up", "up/out",
+       "b.nek", false, [] {}, 0, DirectoryState::kFailed, "No such file or directory", "", {}},
+      {"the output directory a dangling link, its kind unknown", "ln -s nowhere out", "out",
+       "b.nek", false, [] { placeCalls.status = FailingStatus; }, 0, DirectoryState::kToBeMade,
+       "out", "", {}},
       {"a link below it", "mkdir -p out elsewhere && ln -s ../elsewhere out/sub", "out",
        "sub/b.nek", true, [] {}, 0, DirectoryState::kFailed, "out/sub is a symbolic link",
        "", {"elsewhere/", "out/"}},
@@ -228,10 +240,10 @@ TEST_F(DocumentPlaces, DirectoriesAreOpenedMadeOrFoundMissing) {
     row.install();
     std::string directory = row.outputDirectory;
     if (directory[0] == '%') directory = tree.path() + directory.substr(1);
-    outputDirectory = NameFromBytes(directory.c_str());
+    options_.outputDirectory = NameFromBytes(directory.c_str());
     OutputPlace place;
     std::string reason;
-    EXPECT_EQ(OpenDocumentDirectory(row.input, row.make, place, reason), row.state);
+    EXPECT_EQ(OpenDocumentDirectory(options_, row.input, row.make, place, reason), row.state);
     if (row.state == DirectoryState::kFailed) {
       EXPECT_EQ(reason, row.result);
     } else {
@@ -243,7 +255,7 @@ TEST_F(DocumentPlaces, DirectoriesAreOpenedMadeOrFoundMissing) {
       EXPECT_EQ(held.st_ino, expected.st_ino);
     }
     if (row.state == DirectoryState::kOpen) {
-      EXPECT_EQ(place.path, PathOf(row.input));
+      EXPECT_EQ(place.path, PathOf(options_, row.input));
     }
     CloseDocumentDirectory(place);
     EXPECT_EQ(place.directory, AT_FDCWD);
@@ -278,7 +290,7 @@ TEST_F(DocumentPlaces, SecondInputOfOneDocumentPathMayNotTakeIt) {
       {{"../y/a.nek", "@/y/a.nek"}, false},
       {{"@/y/a.nek", "../y/a.nek"}, false},
   };
-  outputDirectory = "out";
+  options_.outputDirectory = "out";
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.inputs[0] + " " + row.inputs[1]);
     inputFiles.Clear();
@@ -286,11 +298,11 @@ TEST_F(DocumentPlaces, SecondInputOfOneDocumentPathMayNotTakeIt) {
       if (input[0] == '@') input = root_.substr(1) + input.substr(1);
       inputFiles.Add(NameFromBytes(input.c_str()));
     }
-    RecordDocumentOwners();
-    EXPECT_EQ(PathOf(NameBytes(inputFiles[0])), PathOf(NameBytes(inputFiles[1])));
+    RecordDocumentOwners(options_);
+    const std::string second = PathOf(options_, NameBytes(inputFiles[1]));
+    EXPECT_EQ(PathOf(options_, NameBytes(inputFiles[0])), second);
     std::string reason;
-    EXPECT_EQ(MayTakeDocumentPath(inputFiles[1], PathOf(NameBytes(inputFiles[1])), reason),
-              row.mayTake);
+    EXPECT_EQ(MayTakeDocumentPath(inputFiles[1], second, reason), row.mayTake);
     EXPECT_EQ(reason, row.mayTake ? "" : "would replace the document of " +
                                              NameBytes(inputFiles[0]));
   }
@@ -303,7 +315,7 @@ void SetModified(const std::string& path, time_t seconds, long nanoseconds) {
 
 // The input sub/a.nek was changed at 1000 s and 500 ns; its document, as
 // setup leaves it, at 1000 s and documentNanoseconds.
-TEST_F(DocumentPlaces, DocumentUpToDateIsOneNoOlderThanItsInput) {
+TEST_F(DocumentPlaces, DocumentUpToDateIsOneYoungerThanItsInput) {
   static const struct {
     const char* what;
     const char* outputDirectory;
@@ -314,7 +326,7 @@ TEST_F(DocumentPlaces, DocumentUpToDateIsOneNoOlderThanItsInput) {
     bool earlier;
   } kCases[] = {
       {"a nanosecond younger", "", "echo d >sub/a.nek.tvnek", 501, [] {}, true, true},
-      {"as old", "", "echo d >sub/a.nek.tvnek", 500, [] {}, true, true},
+      {"as old", "", "echo d >sub/a.nek.tvnek", 500, [] {}, false, true},
       {"a nanosecond older", "", "echo d >sub/a.nek.tvnek", 499, [] {}, false, true},
       {"missing", "", "", 0, [] {}, false, false},
       {"a link to a younger file", "",
@@ -347,15 +359,70 @@ TEST_F(DocumentPlaces, DocumentUpToDateIsOneNoOlderThanItsInput) {
     struct stat there;
     if (lstat(document.c_str(), &there) == 0 && !S_ISLNK(there.st_mode))
       SetModified(document, 1000, row.documentNanoseconds);
-    outputDirectory = row.outputDirectory;
+    options_.outputDirectory = row.outputDirectory;
     placeCalls = saved_;
     row.install();
     std::string path;
-    EXPECT_EQ(DocumentUpToDate("sub/a.nek", path), row.upToDate);
+    EXPECT_EQ(DocumentUpToDate(options_, "sub/a.nek", path), row.upToDate);
     EXPECT_EQ(path, document);
     path.clear();
-    EXPECT_EQ(EarlierDocumentExists("sub/a.nek", path), row.earlier);
+    EXPECT_EQ(EarlierDocumentExists(options_, "sub/a.nek", path), row.earlier);
     EXPECT_EQ(path, document);
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+  }
+}
+
+int FailingSetTimes(int, const char*, const struct timespec*, int) {
+  errno = EROFS;
+  return -1;
+}
+
+// A document dated back has the time given and keeps its access time,
+// beside its input or under the output directory; one whose time cannot
+// be set, or whose directory is gone, says why.
+TEST_F(DocumentPlaces, DocumentDatedBackHasTheInputsEarlierTime) {
+  static const struct {
+    const char* what;
+    const char* outputDirectory;
+    const char* setup;
+    void (*install)();
+    std::string reason;
+  } kCases[] = {
+      {"beside its input", "", "echo d >sub/a.nek.tvnek", [] {}, ""},
+      {"under the output directory", "out", "mkdir -p out/sub && echo d >out/sub/a.nek.tvnek",
+       [] {}, ""},
+      {"its time not set", "", "echo d >sub/a.nek.tvnek",
+       [] { placeCalls.setTimes = FailingSetTimes; }, "Read-only file system"},
+      {"its directory gone", "out", "", [] {}, "No such file or directory"},
+  };
+  const timespec earlier = {1000, 500};
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory tree;
+    ASSERT_EQ(chdir(tree.path().c_str()), 0);
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteFileBytes("sub/a.nek", kNetHeader);
+    if (*row.setup != '\0') {
+      ASSERT_EQ(std::system(row.setup), 0);
+    }
+    const std::string document =
+        std::string(*row.outputDirectory == '\0' ? "" : "out/") + "sub/a.nek.tvnek";
+    struct stat before;
+    const bool there = stat(document.c_str(), &before) == 0;
+    if (there) SetModified(document, 2000, 7);
+    options_.outputDirectory = row.outputDirectory;
+    placeCalls = saved_;
+    row.install();
+    std::string reason;
+    EXPECT_EQ(DateDocumentBack(options_, "sub/a.nek", earlier, reason), row.reason.empty());
+    EXPECT_EQ(reason, row.reason);
+    struct stat after;
+    if (there) {
+      ASSERT_EQ(stat(document.c_str(), &after), 0);
+      EXPECT_EQ(after.st_atim.tv_sec, 2000);
+      EXPECT_EQ(after.st_mtim.tv_sec, row.reason.empty() ? 1000 : 2000);
+      EXPECT_EQ(after.st_mtim.tv_nsec, row.reason.empty() ? 500 : 7);
+    }
     ASSERT_EQ(chdir(root_.c_str()), 0);
   }
 }
@@ -369,10 +436,10 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   inputFiles.Add("a.nek");
   RecordInputIdentities();
   std::string path;
-  EXPECT_TRUE(DocumentUpToDate("a.nek", path));
+  EXPECT_TRUE(DocumentUpToDate(options_, "a.nek", path));
   inputFiles.Add("a.nek.tvnek");
   RecordInputIdentities();
-  EXPECT_FALSE(DocumentUpToDate("a.nek", path));
+  EXPECT_FALSE(DocumentUpToDate(options_, "a.nek", path));
 
   ASSERT_EQ(mkdir("w", 0755), 0);
   ASSERT_EQ(std::system(("mkdir -p 'w/" + root_.substr(1) + "' out/" + root_.substr(1)).c_str()),
@@ -380,14 +447,14 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   WriteFileBytes("w/" + root_.substr(1) + "/a.nek", "another file\n");
   WriteFileBytes("out/" + root_.substr(1) + "/a.nek.tvnek", kNetHeader);
   ASSERT_EQ(chdir("w"), 0);
-  outputDirectory = "../out";
+  options_.outputDirectory = "../out";
   inputFiles.Clear();
   for (const std::string& input : {root_ + "/a.nek", root_.substr(1) + "/a.nek"})
     inputFiles.Add(NameFromBytes(input.c_str()));
   RecordInputIdentities();
-  RecordDocumentOwners();
-  EXPECT_TRUE(DocumentUpToDate(inputFiles[0], path));
-  EXPECT_FALSE(DocumentUpToDate(inputFiles[1], path));
+  RecordDocumentOwners(options_);
+  EXPECT_TRUE(DocumentUpToDate(options_, inputFiles[0], path));
+  EXPECT_FALSE(DocumentUpToDate(options_, inputFiles[1], path));
 }
 
 }  // namespace

@@ -18,18 +18,19 @@
 #include "driver/console.h"
 #include "driver/conversion_run.h"
 #include "driver/document_places.h"
+#include "driver/file_list.h"
 #include "driver/file_names.h"
-#include "driver/machine_resources.h"
+#include "driver/peak_estimate.h"
 #include "driver/progress.h"
+#include "driver/signals.h"
 #include "driver/whole_reading.h"
 #include "readers/sentinel_lines.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
-                         fstat,
-                         stat,
-                         dup,
-                         ::read,
-                         ::poll};
+                         fstat, stat, dup, ::read, ::poll};
+
+void (*inputReadHook)(const RunOptions& options, const wxTextFile& text,
+                      size_t fileLines) = nullptr;
 
 namespace {
 
@@ -105,6 +106,9 @@ DescriptorTextFile inputText;
 
 enum class Opening { kRead, kNotFound, kOutOfMemory };
 
+// The input as its descriptor showed it before it was read.
+struct stat inputAsOpened;
+
 void ReportUnopened(const wxString& name, int error) {
   wxLogSysError(error, "can't open file '%s'", name);
 }
@@ -140,28 +144,33 @@ bool IsLikeStandardInput(const std::string& path, const struct stat& file) {
 // is said to be a directory all the same; so is a file that a
 // pattern found and that is no longer a regular file, whose opening does
 // not wait for a writer. size is what a regular file holds, 0 for others.
-int OpenInput(const wxString& name, bool foundByPattern, size_t& size) {
+int OpenInput(const RunOptions& options, const wxString& name, bool foundByPattern,
+              size_t& size) {
   const std::string path = NameBytes(name);
   const int flags = foundByPattern ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY;
-  const int descriptor = NamesStandardInput(name) ? inputCalls.duplicate(STDIN_FILENO)
-                                                  : inputCalls.open(path.c_str(), flags);
+  const int descriptor = NamesStandardInput(options, name)
+                             ? inputCalls.duplicate(STDIN_FILENO)
+                             : inputCalls.open(path.c_str(), flags);
   if (descriptor < 0) {
     const int error = errno;
-    const bool directory = !NamesStandardInput(name) && IsDirectory(path);
-    ReportUnopened(ShownInputName(name), directory ? EISDIR : error);
+    // A FIFO whose wait for a writer an ending signal cut short.
+    ActOnEndingSignal();
+    const bool directory = !NamesStandardInput(options, name) && IsDirectory(path);
+    ReportUnopened(ShownInputName(options, name), directory ? EISDIR : error);
     return -1;
   }
   struct stat file;
   if (inputCalls.fstat(descriptor, &file) != 0) {
-    ReportUnopened(ShownInputName(name), errno);
+    ReportUnopened(ShownInputName(options, name), errno);
   } else if (S_ISDIR(file.st_mode)) {
-    ReportUnopened(ShownInputName(name), EISDIR);
+    ReportUnopened(ShownInputName(options, name), EISDIR);
   } else if (foundByPattern && !S_ISREG(file.st_mode)) {
     wxLogError("can't open file '%s' (no longer a regular file)", name);
   } else {
+    inputAsOpened = file;
     size = S_ISREG(file.st_mode) ? static_cast<size_t>(file.st_size) : 0;
-    documentOnStandardOutput =
-        NamesStandardInput(name) || (!foundByPattern && IsLikeStandardInput(path, file));
+    documentOnStandardOutput = NamesStandardInput(options, name) ||
+                               (!foundByPattern && IsLikeStandardInput(path, file));
     if (documentOnStandardOutput) standardOutputRefusal = StandardOutputRefusal(file);
     return descriptor;
   }
@@ -169,14 +178,14 @@ int OpenInput(const wxString& name, bool foundByPattern, size_t& size) {
   return -1;
 }
 
-Opening ReadInput(const wxString& name, bool foundByPattern) {
+Opening ReadInput(const RunOptions& options, const wxString& name, bool foundByPattern) {
   size_t size = 0;
   Opening opening = Opening::kNotFound;
   documentOnStandardOutput = false;
   standardOutputRefusal.clear();
   try {
-    const int descriptor = OpenInput(name, foundByPattern, size);
-    if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(name), size))
+    const int descriptor = OpenInput(options, name, foundByPattern, size);
+    if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(options, name), size))
       opening = Opening::kRead;
     for (size_t i = 0; opening == Opening::kRead && i < sentinelLineCount; ++i)
       inputText.AddLine(sentinelLine);
@@ -185,28 +194,70 @@ Opening ReadInput(const wxString& name, bool foundByPattern) {
     opening = Opening::kOutOfMemory;
   }
   if (opening == Opening::kOutOfMemory)
-    wxLogError("Out of memory while reading '%s'.", ShownInputName(name));
+    wxLogError("Out of memory while reading '%s'.", ShownInputName(options, name));
   return opening;
 }
 
-bool ConvertFile(const wxString& name, bool foundByPattern, FileOutcome& outcome) {
-  const Opening opening = ReadInput(name, foundByPattern);
+bool SameTime(const timespec& one, const timespec& other) {
+  return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+}
+
+// A regular file whose name, after its document was put in place, finds
+// another file, another size or another modification time than its
+// descriptor showed before it was read has a document that may not hold
+// what it holds now; the document gets the time the input had, so that
+// the next -u run converts it again. False, said, when that time cannot
+// be given.
+bool DateBackIfChanged(const RunOptions& options, const wxString& name, FileOutcome& outcome) {
+  struct stat now;
+  const bool lookedAt = inputCalls.stat(NameBytes(name).c_str(), &now) == 0;
+  const int error = errno;
+  if (lookedAt && now.st_dev == inputAsOpened.st_dev && now.st_ino == inputAsOpened.st_ino &&
+      now.st_size == inputAsOpened.st_size && SameTime(now.st_mtim, inputAsOpened.st_mtim))
+    return true;
+  const wxString lead = "nek2travix: " + name + ": ";
+  std::string reason;
+  if (!DateDocumentBack(options, name, inputAsOpened.st_mtim, reason)) {
+    SayOfFile(outcome, lead + "changed while it was converted, and its document cannot be dated "
+                              "back: " + NameFromBytes(reason.c_str()) +
+                              "; a -u run takes it for up to date");
+    return false;
+  }
+  SayOfFile(outcome, lead + (lookedAt ? wxString("changed while it was converted")
+                                      : "cannot be looked at after it was converted: " +
+                                            NameFromBytes(std::strerror(error))) +
+                         "; the next -u run converts it again");
+  return true;
+}
+
+// Converts the file into outcome; false when it was not written. Its
+// document written but possibly passing for up to date though it is not
+// is notDatedBack.
+bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPattern,
+                 FileOutcome& outcome) {
+  inputAsOpened = {};
+  const Opening opening = ReadInput(options, name, foundByPattern);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
-    wxLogMessage("%s not found", ShownInputName(name));
+    wxLogMessage("%s not found", ShownInputName(options, name));
     return false;
   }
   outcome.inputBytes = inputText.BytesRead();
-  const bool written = ConversionRun(inputText, outcome);
+  if (inputReadHook != nullptr)
+    inputReadHook(options, inputText, inputText.GetLineCount() - sentinelLineCount);
+  const bool written = ConversionRun(options, inputText, outcome);
   inputText.Close();
   ResetRegistry();
+  if (written && !options.checkOnly && !documentOnStandardOutput &&
+      S_ISREG(inputAsOpened.st_mode))
+    outcome.notDatedBack = !DateBackIfChanged(options, name, outcome);
   return written;
 }
 
 // With -u, a file whose document is up to date is passed over, said so
 // and counted as written.
-bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
-  if (!updateOnly || !DocumentUpToDate(name, outcome.outputPath)) return false;
+bool PassOverUpToDate(const RunOptions& options, const wxString& name, FileOutcome& outcome) {
+  if (!options.updateOnly || !DocumentUpToDate(options, name, outcome.outputPath)) return false;
   outcome.consoleName = ConsoleBytes(BaseName(name));
   outcome.message =
       ConsoleBytes("-> '" + BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)");
@@ -214,28 +265,41 @@ bool PassOverUpToDate(const wxString& name, FileOutcome& outcome) {
   return true;
 }
 
+// A name of the list that holds a NUL byte names no file: it fails as one
+// that cannot be opened, said with its place in the list.
+bool RefuseNameHoldingNul(const wxString& name, FileOutcome& outcome) {
+  std::string place;
+  if (!ListPlaceOfNameHoldingNul(NameBytes(name), place)) return false;
+  SayOfFile(outcome, "nek2travix: " + NameFromBytes(place) + ": name holds a NUL byte");
+  SayOfFile(outcome, name + " not found");
+  return true;
+}
+
 }  // namespace
 
-FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern) {
+FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
+                             bool foundByPattern) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   const LibraryLogIntoOutcome log(outcome);
-  if (PassOverUpToDate(name, outcome)) return outcome;
+  if (RefuseNameHoldingNul(name, outcome) || PassOverUpToDate(options, name, outcome))
+    return outcome;
   StartFileProgress(name);
-  const bool written = ConvertFile(name, foundByPattern, outcome);
-  const FileStatus done = checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
+  const bool written = ConvertFile(options, name, foundByPattern, outcome);
+  const FileStatus done = options.checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
   outcome.status = written ? done : FileStatus::kFailed;
   outcome.consoleOnStandardError = documentOnStandardOutput;
   EndFileProgress();
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;
 }
 
-uint64_t EstimatedMemoryOfInput(const wxString& name) {
+uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name) {
   struct stat file;
-  const bool regular = !NamesStandardInput(name) && stat(NameBytes(name).c_str(), &file) == 0 &&
-                       S_ISREG(file.st_mode);
-  return EstimatedPeakMemory(regular ? file.st_size : 0);
+  const bool regular = !NamesStandardInput(options, name) &&
+                       stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
+  return EstimatedPeakMemory(regular ? file.st_size : 0, options.drawPictures);
 }
 
 std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available) {

@@ -11,8 +11,11 @@
 #include <string>
 
 #include <wx/string.h>
+#include <wx/textfile.h>
 
 #include "driver/console.h"
+
+struct RunOptions;
 
 // The system calls through which an input is opened, standard input taken
 // as one, looked at, read and waited for, and the name of one that cannot
@@ -28,6 +31,12 @@ struct InputCalls {
 
 extern InputCalls inputCalls;
 
+// Called, when set, once a file has been read whole and before its
+// document is built, with the run's options and the file's lines: the
+// first fileLines of text.
+extern void (*inputReadHook)(const RunOptions& options, const wxTextFile& text,
+                             size_t fileLines);
+
 // Converts one file: what it printed, whether it was written, how many
 // bytes it read, what its document holds and how long it took. A file
 // that a pattern found is opened without waiting for a writer and taken
@@ -36,12 +45,15 @@ extern InputCalls inputCalls;
 // however its bytes come; one whose reading fails fails as one that
 // cannot be opened. Standard input ('-') and a character device named as
 // FILE have their document written to standard output and their console
-// line to standard error; standard input is called standardInputName.
-FileOutcome ConvertInputFile(const wxString& name, bool foundByPattern);
+// line to standard error; standard input is called standardInputName. The
+// options are those of the run.
+FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
+                             bool foundByPattern);
 
-// The peak memory that converting the file named may take, from its size;
-// a file that is not a regular one counts as empty.
-uint64_t EstimatedMemoryOfInput(const wxString& name);
+// The peak memory that converting the file named may take, from its size
+// and whether a picture is drawn; a file that is not a regular one counts
+// as empty.
+uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name);
 
 // The line on standard error, without its end, for a file whose
 // conversion may need more memory than there is, which it is converted

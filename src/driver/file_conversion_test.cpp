@@ -35,6 +35,7 @@
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/document_places.h"
 #include "driver/file_names.h"
 #include "support/document_fixture.h"
 #include "support/program_runner.h"
@@ -69,12 +70,10 @@ class FileConversion : public ::testing::Test {
   }
   void TearDown() override { inputCalls = saved_; }
 
-  // Converts the file and lets through the signals held since its
-  // output was put in place, as the batch loop does.
-  static FileOutcome Convert(const std::string& path, bool foundByPattern) {
-    const FileOutcome outcome = ConvertInputFile(NameFromBytes(path.c_str()), foundByPattern);
-    ReleaseHeldSignals();
-    return outcome;
+  // Converts the file as options ask.
+  static FileOutcome Convert(const std::string& path, bool foundByPattern,
+                             const RunOptions& options = RunOptions()) {
+    return ConvertInputFile(options, NameFromBytes(path.c_str()), foundByPattern);
   }
 
   // The same for a FIFO. Should the conversion wait for a writer that
@@ -162,7 +161,8 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
   } kCases[] = {
       {"written", false, false, "", FileStatus::kWritten, true, true, true},
       {"checked", false, true, "", FileStatus::kChecked, true, true, false},
-      {"up to date", true, false, "echo d >net.nek.tvnek", FileStatus::kUpToDate, true, false,
+      {"up to date", true, false, "touch -d @1000 net.nek && echo d >net.nek.tvnek",
+       FileStatus::kUpToDate, true, false,
        true},
       {"not written", false, false, "mkdir net.nek.tvnek", FileStatus::kFailed, true, true, true},
       {"not converted", false, false, "echo bad >net.nek", FileStatus::kFailed, false, false,
@@ -178,11 +178,11 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
       ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + row.setup).c_str()), 0);
     }
     const std::string input = ReadFileBytes(work / "net.nek");
-    updateOnly = row.update;
-    checkOnly = row.check;
-    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
-    updateOnly = false;
-    checkOnly = false;
+    RunOptions options;
+    options.updateOnly = row.update;
+    options.checkOnly = row.check;
+    const FileOutcome outcome =
+        ConvertInputFile(options, NameFromBytes((work / "net.nek").c_str()), false);
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(Written(outcome), row.status != FileStatus::kFailed);
     EXPECT_EQ(outcome.outputPath, row.named ? work / "net.nek.tvnek" : "");
@@ -196,10 +196,12 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
   // A check counts the bytes that the run writes.
   TemporaryDirectory work;
   WriteFileBytes(work / "net.nek", net);
-  checkOnly = true;
-  const FileOutcome checked = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
-  checkOnly = false;
-  const FileOutcome written = ConvertInputFile(NameFromBytes((work / "net.nek").c_str()), false);
+  RunOptions check;
+  check.checkOnly = true;
+  const FileOutcome checked =
+      ConvertInputFile(check, NameFromBytes((work / "net.nek").c_str()), false);
+  const FileOutcome written =
+      ConvertInputFile(RunOptions(), NameFromBytes((work / "net.nek").c_str()), false);
   EXPECT_EQ(checked.outputBytes, written.outputBytes);
 }
 
@@ -241,7 +243,10 @@ TEST_F(FileConversion, FileIsOpenedOnceAndReadThroughThatDescriptor) {
     EXPECT_EQ(openings[0].flags, row.flags);
     EXPECT_EQ(openings[0].descriptor, expectedDescriptor);
     EXPECT_EQ(ConsoleLine(outcome), "'in.nek' -> 'in.nek.tvnek'\n");
-    EXPECT_EQ(StandardErrorText(outcome), "");
+    // The name finds another file now than the one read.
+    EXPECT_EQ(StandardErrorText(outcome), "nek2travix: " + work_ / "in.nek" +
+                                              ": changed while it was converted; the next -u "
+                                              "run converts it again\n");
     EXPECT_TRUE(Written(outcome));
     EXPECT_NE(ReadFileBytes(work_ / "in.nek.tvnek").find("<![CDATA[p]]>"), std::string::npos);
     EXPECT_EQ(LowestFreeDescriptor(), expectedDescriptor) << "the descriptor was left open";
@@ -488,6 +493,95 @@ TEST_F(FileConversion, FileThatCannotBeOpenedOrLookedAtFailsWithTheReason) {
   }
 }
 
+// What the real call says of the file, with what change makes of it.
+void (*change)(struct stat& file) = nullptr;
+
+int ChangedStat(const char* path, struct stat* file) {
+  const int result = stat(path, file);
+  change(*file);
+  return result;
+}
+
+int FailingSetTimes(int, const char*, const struct timespec*, int) {
+  errno = EROFS;
+  return -1;
+}
+
+// An input that the name finds changed once its document is in place, or
+// that it cannot be looked up by then, gets a document with the input's
+// time from before it was read, which the next -u run converts again, and
+// says so before its console line; one whose document cannot be dated
+// back is said and fails the run, its document written. A file only
+// checked is not looked at again.
+TEST_F(FileConversion, InputChangedWhileConvertedHasItsDocumentDatedBack) {
+  const std::string changed = ": changed while it was converted; the next -u run converts it again\n";
+  static const struct {
+    const char* what;
+    int (*stat)(const char* path, struct stat* file);
+    void (*change)(struct stat& file);
+    void (*install)();
+    bool check;
+    std::string said;
+    bool datedBack;
+    bool written;
+  } kCases[] = {
+      {"unchanged", nullptr, nullptr, [] {}, false, "", false, true},
+      {"another size", ChangedStat, [](struct stat& f) { ++f.st_size; }, [] {}, false, changed,
+       true, true},
+      {"another time", ChangedStat, [](struct stat& f) { ++f.st_mtim.tv_nsec; }, [] {}, false,
+       changed, true, true},
+      {"another file", ChangedStat, [](struct stat& f) { ++f.st_ino; }, [] {}, false, changed,
+       true, true},
+      {"not looked up", FailingStat, nullptr, [] {}, false,
+       ": cannot be looked at after it was converted: Input/output error; the next -u run "
+       "converts it again\n",
+       true, true},
+      {"not dated back", ChangedStat, [](struct stat& f) { ++f.st_size; },
+       [] { placeCalls.setTimes = FailingSetTimes; }, false,
+       ": changed while it was converted, and its document cannot be dated back: Read-only file "
+       "system; a -u run takes it for up to date\n",
+       false, false},
+      {"checked", ChangedStat, [](struct stat& f) { ++f.st_size; }, [] {}, true, "", false, true},
+  };
+  const PlaceCalls savedPlaces = placeCalls;
+  const std::string input = work_ / "in.nek";
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    WriteFileBytes(input, kPlaceNet);
+    const timespec earlier[2] = {{1000, 500}, {1000, 500}};
+    ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), earlier, 0), 0);
+    inputCalls = saved_;
+    if (row.stat != nullptr) inputCalls.stat = row.stat;
+    change = row.change;
+    failingError = EIO;
+    placeCalls = savedPlaces;
+    row.install();
+    RunOptions options;
+    options.checkOnly = row.check;
+    const FileOutcome outcome = Convert(input, false, options);
+    placeCalls = savedPlaces;
+
+    EXPECT_EQ(StandardErrorText(outcome),
+              row.said.empty() ? "" : "nek2travix: " + input + row.said);
+    EXPECT_EQ(ConsoleLine(outcome),
+              "'in.nek' -> 'in.nek.tvnek'" + std::string(row.check ? " (checked)" : "") + "\n");
+    EXPECT_EQ(outcome.status, row.check ? FileStatus::kChecked : FileStatus::kWritten);
+    EXPECT_EQ(Written(outcome), row.written);
+    struct stat document;
+    if (!row.check) {
+      ASSERT_EQ(stat((input + ".tvnek").c_str(), &document), 0);
+      EXPECT_EQ(document.st_mtim.tv_sec == 1000 && document.st_mtim.tv_nsec == 500,
+                row.datedBack);
+      RunOptions update;
+      update.updateOnly = true;
+      inputCalls = saved_;
+      EXPECT_EQ(ConvertInputFile(update, NameFromBytes(input.c_str()), false).status,
+                row.datedBack ? FileStatus::kWritten : FileStatus::kUpToDate);
+    }
+    unlink((input + ".tvnek").c_str());
+  }
+}
+
 int FailingDuplicate(int) {
   errno = failingError;
   return -1;
@@ -504,7 +598,8 @@ TEST_F(FileConversion, StandardInputThatCannotBeTakenFailsUnderItsName) {
       {"no descriptor left", FailingDuplicate, nullptr, EMFILE, "error 24: Too many open files"},
       {"it cannot be looked at", nullptr, FailingFstat, EIO, "error 5: Input/output error"},
   };
-  standardInputGiven = true;
+  RunOptions options;
+  options.standardInputGiven = true;
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.what);
     inputCalls = saved_;
@@ -513,14 +608,13 @@ TEST_F(FileConversion, StandardInputThatCannotBeTakenFailsUnderItsName) {
     failingError = row.error;
     const int lowestFree = LowestFreeDescriptor();
 
-    const FileOutcome outcome = Convert("-", false);
+    const FileOutcome outcome = Convert("-", false, options);
 
     EXPECT_FALSE(Written(outcome));
     EXPECT_EQ(ConsoleLine(outcome), "");
     EXPECT_EQ(StandardErrorText(outcome), NotOpened("stdin", row.reason));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
   }
-  standardInputGiven = false;
 }
 
 // Standard output as fstat sees it: not to be looked at, or the very file
@@ -550,16 +644,16 @@ TEST_F(FileConversion, StandardOutputThatCannotTakeTheDocumentLeavesItUnwritten)
   ASSERT_GE(input, 0);
   ASSERT_EQ(dup2(input, STDIN_FILENO), STDIN_FILENO);
   close(input);
-  standardInputGiven = true;
+  RunOptions options;
+  options.standardInputGiven = true;
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.what);
     inputCalls.fstat = row.fstat;
     for (const bool check : {false, true}) {
       SCOPED_TRACE(check ? "checked" : "written");
-      checkOnly = check;
+      options.checkOnly = check;
       EXPECT_EQ(lseek(STDIN_FILENO, 0, SEEK_SET), 0);
-      const FileOutcome outcome = Convert("-", false);
-      checkOnly = false;
+      const FileOutcome outcome = Convert("-", false, options);
       EXPECT_FALSE(Written(outcome));
       EXPECT_EQ(ConsoleLine(outcome), "'stdin' Unable to write 'stdout'!\n");
       EXPECT_TRUE(outcome.consoleOnStandardError);
@@ -569,7 +663,6 @@ TEST_F(FileConversion, StandardOutputThatCannotTakeTheDocumentLeavesItUnwritten)
       EXPECT_EQ(outcome.outputBytes, 0u);
     }
   }
-  standardInputGiven = false;
   dup2(savedInput, STDIN_FILENO);
   close(savedInput);
 }
@@ -618,7 +711,8 @@ TEST(FileConversionOutcome, CountsBytesAndTimeAreThoseOfTheFileAndItsDocument) {
   std::map<std::string, uint64_t> seen;
   for (const std::string& name : nets) {
     SCOPED_TRACE(name);
-    const FileOutcome outcome = ConvertInputFile(NameFromBytes((work / name).c_str()), false);
+    const FileOutcome outcome =
+        ConvertInputFile(RunOptions(), NameFromBytes((work / name).c_str()), false);
     EXPECT_EQ(outcome.inputBytes, ReadFileBytes(work / name).size());
     EXPECT_GT(outcome.seconds, 0);
     EXPECT_LT(outcome.seconds, 10);

@@ -1,6 +1,7 @@
 // The list of files that --files-from names: read whole from a file or
 // from standard input, its names separated by line ends or by NUL bytes,
-// each name taken as the bytes it is.
+// each name taken as the bytes it is; the place in the list of a name
+// that no file can have.
 #ifndef NEK2TRAVIX_DRIVER_FILE_LIST_H_
 #define NEK2TRAVIX_DRIVER_FILE_LIST_H_
 
@@ -26,5 +27,10 @@ extern ListCalls listCalls;
 // over. False, said on standard error with the system's reason, when the
 // list could not be read whole; names then holds none of it.
 bool ReadFileList(const std::string& path, char separator, std::vector<std::string>& names);
+
+// True, with "PATH:LINE" in place, the line counted from 1, when name is a
+// name of the last list of lines read that holds a NUL byte, which no file
+// name can: no file is looked up by it. A name on two lines has the first.
+bool ListPlaceOfNameHoldingNul(const std::string& name, std::string& place);
 
 #endif  // NEK2TRAVIX_DRIVER_FILE_LIST_H_

@@ -1,5 +1,6 @@
 // The names of a list, ended by line ends or by NUL bytes, as the bytes
-// they are; a list read from standard input; and the list's system calls
+// they are, with the line of one that holds a NUL byte; a list read from
+// standard input; and the list's system calls
 // made to fail, which the run says with the system's reason, keeping no
 // name of a list it could not read whole.
 #include "driver/file_list.h"
@@ -8,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -48,6 +50,45 @@ TEST(FileList, NamesAreTheBytesBetweenSeparators) {
     EXPECT_TRUE(ReadFileList(work / "list", row.separator, names));
     EXPECT_EQ(names, row.expected);
   }
+}
+
+// A name of a list of lines that holds a NUL byte is kept whole, with
+// the line it stands on; in a list of NUL-ended names no name holds one.
+TEST(FileList, NameHoldingANulByteHasItsLine) {
+  static const struct {
+    std::string bytes;
+    char separator;
+    // The names holding a NUL byte and their places, "" for none.
+    std::vector<std::pair<std::string, std::string>> places;
+  } kCases[] = {
+      {std::string("a.nek\n\nb.nek\0c.nek\nd.nek\n", 20), '\n',
+       {{std::string("b.nek\0c.nek", 11), ":3"}, {"a.nek", ""}, {"b.nek", ""}, {"d.nek", ""}}},
+      {std::string("\0x\n\0x\n", 6), '\n', {{std::string("\0x", 2), ":1"}}},
+      {std::string("a.nek\0b.nek\0", 12), '\0', {{"a.nek", ""}, {"b.nek", ""}}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.bytes);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "list", row.bytes);
+    Names names;
+    ASSERT_TRUE(ReadFileList(work / "list", row.separator, names));
+    for (const auto& [name, place] : row.places) {
+      SCOPED_TRACE(name);
+      std::string found;
+      EXPECT_EQ(ListPlaceOfNameHoldingNul(name, found), !place.empty());
+      if (!place.empty()) {
+        EXPECT_EQ(found, work / "list" + place);
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
+      }
+    }
+  }
+  TemporaryDirectory work;
+  WriteFileBytes(work / "list", "a.nek\n");
+  Names names;
+  ASSERT_TRUE(ReadFileList(work / "list", '\n', names));
+  std::string found;
+  EXPECT_FALSE(ListPlaceOfNameHoldingNul(std::string("\0x", 2), found))
+      << "a name of an earlier list";
 }
 
 TEST(FileList, DashStandsForStandardInput) {

@@ -10,6 +10,10 @@ wxString NameFromBytes(const char* bytes) {
   return wxString(bytes, wxConvISO8859_1);
 }
 
+wxString NameFromBytes(const std::string& bytes) {
+  return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+}
+
 std::string NameBytes(const wxString& name) {
   std::string bytes;
   bytes.reserve(name.length());

@@ -12,6 +12,8 @@
 void UseByteFileNames();
 
 wxString NameFromBytes(const char* bytes);
+// The same for bytes that may hold a NUL byte, which the name keeps.
+wxString NameFromBytes(const std::string& bytes);
 std::string NameBytes(const wxString& name);
 
 // The text after the last '/' or '\', or the whole name.

@@ -15,17 +15,6 @@ const std::string kGroupRoot = "/sys/fs/cgroup";
 // kernel's way of setting none (9223372036854771712 with pages of 4 KiB).
 constexpr uint64_t kNoMemoryLimit = uint64_t{1} << 62;
 
-// Peak resident bytes per input byte above the base, measured with
-// Release builds (bench/README.md, "Memory per input byte"): 226.0 for the
-// heaviest net per byte, one arc with a bend point every 4 bytes (235.7
-// with the base, at 2 MB); 202 to 208 for empty places, 183 for empty
-// comments, 98.3 to 104.4 for the benchmark's seeded nets of N = 1,000 to
-// 100,000. 240 leaves a margin of 6%, and is above each of these nets'
-// whole peak per input byte as well.
-constexpr uint64_t kPeakBytesPerInputByte = 240;
-// An empty net peaks at 18.5 MiB: the process and its libraries.
-constexpr uint64_t kPeakBaseBytes = uint64_t{24} << 20;
-
 bool ReadWholeFile(const char* path, std::string& text) {
   FILE* file = fopen(path, "re");
   if (file == nullptr) return false;
@@ -222,14 +211,15 @@ bool LowerToGroupBounds(const GroupBound& bound, uint64_t& least) {
   return found;
 }
 
-// /proc/meminfo counts in kB.
-bool ReadMemInfoAvailable(uint64_t& bytes) {
+// A field of a file such as /proc/meminfo, "NAME: NUMBER kB" on a line of
+// its own.
+bool ReadKilobytesField(const std::string& path, const char* field, uint64_t& bytes) {
   std::string text;
-  if (!resourceCalls.readText("/proc/meminfo", text)) return false;
+  if (!resourceCalls.readText(path.c_str(), text)) return false;
   for (const std::string& line : Split(text, '\n')) {
     const std::vector<std::string> words = Words(line);
     uint64_t kilobytes = 0;
-    if (words.size() != 3 || words[0] != "MemAvailable:" || words[2] != "kB" ||
+    if (words.size() != 3 || words[0] != field || words[2] != "kB" ||
         !ParseNumber(words[1], kilobytes) || kilobytes > UINT64_MAX / 1024)
       continue;
     bytes = kilobytes * 1024;
@@ -250,14 +240,13 @@ size_t UsableProcessors() {
 
 bool AvailableMemory(uint64_t& bytes) {
   uint64_t least = UINT64_MAX;
-  const bool systemRead = ReadMemInfoAvailable(least);
+  const bool systemRead = ReadKilobytesField("/proc/meminfo", "MemAvailable:", least);
   const bool groupsRead = LowerToGroupBounds(kMemoryLeft, least);
   if (!systemRead && !groupsRead) return false;
   bytes = least;
   return true;
 }
 
-uint64_t EstimatedPeakMemory(uint64_t inputBytes) {
-  if (inputBytes > (UINT64_MAX - kPeakBaseBytes) / kPeakBytesPerInputByte) return UINT64_MAX;
-  return inputBytes * kPeakBytesPerInputByte + kPeakBaseBytes;
+bool ResidentMemory(pid_t pid, uint64_t& bytes) {
+  return ReadKilobytesField("/proc/" + std::to_string(pid) + "/status", "VmRSS:", bytes);
 }

@@ -1,9 +1,11 @@
 // What the machine leaves this process: the processors it may run on and
 // the memory it may still take, each bounded by the control groups it
-// belongs to and by those above them, and the memory that the conversion
-// of a file is expected to take at its peak.
+// belongs to and by those above them, and the memory another process
+// holds.
 #ifndef NEK2TRAVIX_DRIVER_MACHINE_RESOURCES_H_
 #define NEK2TRAVIX_DRIVER_MACHINE_RESOURCES_H_
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +34,8 @@ size_t UsableProcessors();
 // usage could be read; a group without a limit gives no figure.
 bool AvailableMemory(uint64_t& bytes);
 
-// The peak resident memory that converting an input file of inputBytes
-// may take.
-uint64_t EstimatedPeakMemory(uint64_t inputBytes);
+// The resident memory of the process pid, from /proc/PID/status; false
+// when it cannot be read, the process being gone say.
+bool ResidentMemory(pid_t pid, uint64_t& bytes);
 
 #endif  // NEK2TRAVIX_DRIVER_MACHINE_RESOURCES_H_

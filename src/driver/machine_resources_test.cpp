@@ -299,22 +299,34 @@ TEST(MachineResourceFiles, DefaultReaderReadsWholeFilesAndFailsOnOthers) {
   EXPECT_FALSE(resourceCalls.readText(work.path().c_str(), text));
 }
 
-// An input too large for its estimate to be held, as an input of more than
-// a hundredth of the largest number is at well over 100 bytes a byte, is
-// estimated at the largest number instead of wrapping round.
-TEST(MachineResourceFiles, EstimateGrowsWithTheInputUpToTheLargestNumber) {
-  static const uint64_t kHeldSizes[] = {0, 1, 1 << 20, uint64_t{1} << 40, UINT64_MAX / 1000};
-  static const uint64_t kTooLargeSizes[] = {UINT64_MAX / 100, UINT64_MAX / 2, UINT64_MAX};
-  uint64_t previous = 0;
-  for (const uint64_t size : kHeldSizes) {
-    SCOPED_TRACE(size);
-    const uint64_t estimate = EstimatedPeakMemory(size);
-    EXPECT_GT(estimate, size);
-    EXPECT_GT(estimate, previous);
-    EXPECT_LT(estimate, UINT64_MAX);
-    previous = estimate;
+// A process's resident memory, as its status file gives it; a process
+// gone, or a file without the field or with a field that is no number, gives
+// none.
+TEST_F(MachineResources, ResidentMemoryIsReadFromTheStatusOfTheProcess) {
+  struct ResidentCase {
+    const char* name;
+    std::string status;
+    bool read;
+    uint64_t bytes;
+  };
+  const ResidentCase kCases[] = {
+      {"a worker", "Name:\tnek2travix\nVmPeak:\t  900000 kB\nVmRSS:\t  123456 kB\n", true,
+       uint64_t{123456} * 1024},
+      {"none held", "VmRSS:\t       0 kB\n", true, 0},
+      {"a kernel thread, without the field", "Name:\tkthreadd\nState:\tS\n", false, 0},
+      {"no number", "VmRSS:\t  12x kB\n", false, 0},
+      {"in pages", "VmRSS:\t  123456 pages\n", false, 0},
+      {"too large", "VmRSS:\t18446744073709551615 kB\n", false, 0},
+  };
+  for (const ResidentCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    files = {{"/proc/4321/status", row.status}};
+    uint64_t bytes = 12345;
+    EXPECT_EQ(ResidentMemory(4321, bytes), row.read);
+    EXPECT_EQ(bytes, row.read ? row.bytes : 12345);
+    uint64_t other = 0;
+    EXPECT_FALSE(ResidentMemory(4322, other)) << "the status of a process gone";
   }
-  for (const uint64_t size : kTooLargeSizes) EXPECT_EQ(EstimatedPeakMemory(size), UINT64_MAX);
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ bool Complain(const RunFile& runFile, const char* what, const std::string& path,
 }  // namespace
 
 bool StandsApart(const RunFile& runFile, const wxArrayString& files,
-                 std::string (*documentOf)(const wxString& file), bool pictures,
-                 const std::vector<RunFile>& others, wxString& complaint) {
+                 const std::function<std::string(const wxString& file)>& documentOf,
+                 bool pictures, const std::vector<RunFile>& others, wxString& complaint) {
   Directories directories;
   const Place place = PlaceOf(runFile.path, directories);
   for (const RunFile& other : others) {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct RunFile {
 // a file of files, of the document of one (documentOf gives its path) or,
 // with pictures, of its picture, or of one of others.
 bool StandsApart(const RunFile& runFile, const wxArrayString& files,
-                 std::string (*documentOf)(const wxString& file), bool pictures,
-                 const std::vector<RunFile>& others, wxString& complaint);
+                 const std::function<std::string(const wxString& file)>& documentOf,
+                 bool pictures, const std::vector<RunFile>& others, wxString& complaint);
 
 #endif  // NEK2TRAVIX_DRIVER_OUTPUT_CLASHES_H_

@@ -25,6 +25,7 @@
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
+#include "driver/peak_estimate.h"
 #include "driver/progress.h"
 #include "driver/run_log.h"
 #include "driver/run_report.h"
@@ -59,16 +60,20 @@ struct Worker {
   std::vector<std::string> temporaryFiles;
   // Bytes of the next message received so far.
   std::string received;
+  // Its resident memory when memory was last measured.
+  uint64_t resident = 0;
 };
 
 struct BatchFile {
   FileOutcome outcome;
   bool started = false;
   bool ended = false;
-  // The peak memory its conversion may take.
+  // The peak memory its conversion may take: from its size, and from its
+  // lines once its worker has read them.
   uint64_t memoryEstimate = 0;
-  // Said before its outcome when the estimate exceeded all the memory
-  // there was as it started.
+  uint64_t estimateFromSize = 0;
+  // Said before its outcome when the estimate from its size exceeded all
+  // the memory there was at the start of the run.
   std::string memoryWarning;
   // Earlier files that must have ended before this one starts.
   size_t follows[4] = {kNoFile, kNoFile, kNoFile, kNoFile};
@@ -84,48 +89,52 @@ bool allWritten = true;
 // Cleared once a worker could not be started, handed a file or waited
 // for: the files left are then converted in this process.
 bool workersUsable = true;
-// Set while the run ends by a signal: a worker that dies then is no
-// failure of its file, which gets no line, as in a run without workers.
-bool endingBySignal = false;
-// The signal mask the run started with, and the same with the ending
-// signals let through: the mask in which this process waits.
-sigset_t startMask;
-sigset_t waitMask;
+// What a run in this process does on an ending signal, put back once the
+// batch has ended.
+std::function<void(int signalNumber)> endRunInOneProcess;
 // The highest descriptor of a channel this process has opened.
 int highestChannel = -1;
-// The memory there was when last measured, unless it could not be, and
-// the estimates of the files running since.
+// The memory there was at the start, against which every file's warning
+// is given, and when last measured, unless it could not be.
+bool memoryKnownAtStart = false;
+uint64_t memoryAtStart = 0;
 bool memoryKnown = false;
 uint64_t memoryMeasured = 0;
-uint64_t memoryOfRunningFiles = 0;
 
-void MeasureMemory() { memoryKnown = AvailableMemory(memoryMeasured); }
+// The memory there is now, and what each worker holds of it.
+void MeasureMemory() {
+  memoryKnown = AvailableMemory(memoryMeasured);
+  for (Worker& worker : workers)
+    if (worker.pid == 0 || !ResidentMemory(worker.pid, worker.resident)) worker.resident = 0;
+}
 
-// A file fits when its estimate is no more than the memory measured less
-// the estimates of the files running; with none running, every file fits.
 bool FitsIntoMemory(const BatchFile& file) {
-  if (!memoryKnown || memoryOfRunningFiles == 0) return true;
-  return memoryOfRunningFiles <= memoryMeasured &&
-         file.memoryEstimate <= memoryMeasured - memoryOfRunningFiles;
+  if (!memoryKnown) return true;
+  std::vector<RunningFileMemory> running;
+  for (const Worker& worker : workers)
+    if (worker.fileIndex != kNoFile)
+      running.push_back({batchFiles[worker.fileIndex].memoryEstimate, worker.resident});
+  return FitsBesideRunningFiles(file.memoryEstimate, memoryMeasured, running);
 }
 // In a worker, its end of its channel.
 int workerChannel = -1;
 
-size_t LastIndexOf(const std::unordered_map<std::string, size_t>& last, const std::string& name) {
+size_t LastIndexOf(const std::unordered_map<std::string, size_t>& last,
+                   const std::string& name) {
   const auto found = last.find(name);
   return found == last.end() ? kNoFile : found->second;
 }
 
 // Each file waits for the last earlier file whose name or document path
 // is its name or its document path.
-void FindFollowedFiles() {
+void FindFollowedFiles(const RunOptions& options) {
   std::unordered_map<std::string, size_t> lastOfName;
   std::unordered_map<std::string, size_t> lastOfDocument;
   for (size_t i = 0; i < batchFiles.size(); ++i) {
     const std::string name = NameBytes(inputFiles[i]);
     std::string document;
     std::string reason;
-    DocumentPath(inputFiles[i], document, reason);
+    DocumentPath(options, inputFiles[i], document, reason);
     size_t* follows = batchFiles[i].follows;
     follows[0] = LastIndexOf(lastOfName, name);
     follows[1] = LastIndexOf(lastOfDocument, name);
@@ -146,14 +155,12 @@ bool MayStart(const BatchFile& file) {
 void MarkStarted(size_t index) {
   BatchFile& file = batchFiles[index];
   file.started = true;
-  memoryOfRunningFiles += file.memoryEstimate;
-  if (memoryKnown)
-    file.memoryWarning = MemoryWarning(inputFiles[index], file.memoryEstimate, memoryMeasured);
+  if (memoryKnownAtStart)
+    file.memoryWarning = MemoryWarning(inputFiles[index], file.estimateFromSize, memoryAtStart);
 }
 
 // The outcome arrives after the warning, which comes first unless the
-// file was not converted, being up to date; the memory is measured again
-// for the files still to start.
+// file was not converted, being up to date.
 void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
@@ -161,8 +168,6 @@ void MarkEnded(size_t index) {
   std::vector<std::string>& lines = file.outcome.errorLines;
   if (file.outcome.status != FileStatus::kUpToDate && !file.memoryWarning.empty())
     lines.insert(lines.begin(), file.memoryWarning);
-  memoryOfRunningFiles -= file.memoryEstimate;
-  MeasureMemory();
 }
 
 // A file handed out again is no longer running.
@@ -170,7 +175,6 @@ void MarkUnstarted(size_t index) {
   BatchFile& file = batchFiles[index];
   file.started = false;
   file.memoryWarning.clear();
-  memoryOfRunningFiles -= file.memoryEstimate;
   firstUnstarted = std::min(firstUnstarted, index);
 }
 
@@ -179,18 +183,20 @@ void MarkUnstarted(size_t index) {
 // ahead that looks, so that each call takes bounded time.
 size_t NextFileToStart() {
   constexpr size_t kLookAhead = 1024;
-  while (firstUnstarted < batchFiles.size() && batchFiles[firstUnstarted].started) ++firstUnstarted;
+  while (firstUnstarted < batchFiles.size() && batchFiles[firstUnstarted].started)
+    ++firstUnstarted;
   const size_t end = std::min(batchFiles.size(), firstUnstarted + kLookAhead);
   for (size_t i = firstUnstarted; i < end; ++i)
     if (MayStart(batchFiles[i])) return i;
   return kNoFile;
 }
 
+// Each false once an ending signal cut the wait short.
 bool ReceiveWhole(int channel, void* data, size_t size) {
   char* bytes = static_cast<char*>(data);
   while (size > 0) {
     const ssize_t count = workerCalls.receive(channel, bytes, size, 0);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR && recordedSignal == 0) continue;
     if (count <= 0) return false;
     bytes += count;
     size -= count;
@@ -202,7 +208,7 @@ bool SendWhole(int channel, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t count =
         workerCalls.send(channel, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR && recordedSignal == 0) continue;
     if (count <= 0) return false;
     done += count;
   }
@@ -216,7 +222,8 @@ bool SendWhole(int channel, const std::string& bytes) {
 void KeepOnlyChannel(int& channel) {
   if (channel != kWorkerChannel && workerCalls.duplicate(channel, kWorkerChannel) >= 0)
     channel = kWorkerChannel;
-  if (channel == kWorkerChannel && workerCalls.closeRange(kWorkerChannel + 1, ~0U, 0) == 0) return;
+  if (channel == kWorkerChannel && workerCalls.closeRange(kWorkerChannel + 1, ~0U, 0) == 0)
+    return;
   for (int descriptor = kWorkerChannel; descriptor <= highestChannel; ++descriptor)
     if (descriptor != channel) close(descriptor);
 }
@@ -228,34 +235,50 @@ void TellTemporaryFile(const std::string& path) {
   SendWhole(workerChannel, TemporaryFileMessage(path));
 }
 
+// Tells the parent the peak that the file just read is expected to take.
+// Should the message not go, the outcome will not either.
+void TellEstimate(const RunOptions& options, const wxTextFile& text, size_t fileLines) {
+  SendWhole(workerChannel, EstimateMessage(EstimatedPeakOfLines(CountLineKinds(text, fileLines),
+                                                                options.drawPictures)));
+}
+
+// A worker ended by a signal leaves the printing to its parent.
+void EndWorkerBySignal(int) { RemovePendingTemporaryFile(); }
+
 // In the new process: it dies with this process's parent, converts each
 // file it is handed and sends back the outcome, until its channel closes.
-[[noreturn]] void RunWorker(int channel, pid_t parent) {
+// An ending signal ends it at the next point that acts on it, once the
+// outcome of a document put in place has been sent.
+[[noreturn]] void RunWorker(const RunOptions& options, int channel, pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(1);
   InstallSignalHandlers();
-  sigprocmask(SIG_SETMASK, &startMask, nullptr);
+  endBySignal = EndWorkerBySignal;
   KeepOnlyChannel(channel);
   workerChannel = channel;
   namedTemporaryFileHook = TellTemporaryFile;
+  inputReadHook = TellEstimate;
   uint64_t file = 0;
   while (ReceiveWhole(channel, &file, sizeof file)) {
     if (file >= inputFiles.size()) _exit(1);
-    const FileOutcome outcome = ConvertInputFile(inputFiles[file], FoundByPattern(file));
-    if (!SendWhole(channel, OutcomeMessage(outcome))) _exit(1);
-    ReleaseHeldSignals();
+    const FileOutcome outcome = ConvertInputFile(options, inputFiles[file], FoundByPattern(file));
+    const bool sent = SendWhole(channel, OutcomeMessage(outcome));
+    ActOnEndingSignal();
+    if (!sent) _exit(1);
   }
+  ActOnEndingSignal();
   _exit(0);
 }
 
-bool StartWorker(Worker& worker) {
+bool StartWorker(const RunOptions& options, Worker& worker) {
   int ends[2] = {-1, -1};
-  if (workerCalls.socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  if (workerCalls.socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    return false;
   highestChannel = std::max({highestChannel, ends[0], ends[1]});
   fflush(stdout);
   const pid_t parent = getpid();
   const pid_t pid = workerCalls.fork();
-  if (pid == 0) RunWorker(ends[1], parent);
+  if (pid == 0) RunWorker(options, ends[1], parent);
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);
@@ -273,26 +296,30 @@ bool StartWorker(Worker& worker) {
 void ForgetWorker(Worker& worker, bool reaped, int status) {
   close(worker.channel);
   for (const std::string& path : worker.temporaryFiles) unlink(path.c_str());
-  if (worker.fileIndex != kNoFile && !endingBySignal) {
+  if (worker.fileIndex != kNoFile && !EndingBySignal()) {
     BatchFile& file = batchFiles[worker.fileIndex];
     MarkEnded(worker.fileIndex);
     file.outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.handedOut).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.handedOut)
+            .count();
     file.outcome.failureReason =
         "the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
-        (reaped && WIFSIGNALED(status) ? " ended by signal " + std::to_string(WTERMSIG(status)) +
-                                             " (" + strsignal(WTERMSIG(status)) + ")"
-                                       : " ended without a result");
+        (reaped && WIFSIGNALED(status)
+             ? " ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                   strsignal(WTERMSIG(status)) + ")"
+             : " ended without a result");
     file.outcome.errorLines.push_back("nek2travix: " + file.outcome.failureReason);
   }
   worker = Worker();
 }
 
-// Waits for a worker that has ended or is ending; true when it could.
+// Waits for a worker that has ended or is ending, true when it could; an
+// ending signal that cuts the wait short ends the run first.
 bool WaitForEnd(const Worker& worker, int& status) {
   pid_t reaped = -1;
   do {
     reaped = workerCalls.waitpid(worker.pid, &status, 0);
+    if (reaped < 0 && errno == EINTR) ActOnEndingSignal();
   } while (reaped < 0 && errno == EINTR);
   return reaped > 0;
 }
@@ -347,23 +374,31 @@ void DropWorker(Worker& worker) {
 
 bool HandOut(Worker& worker, size_t file) {
   const uint64_t index = file;
-  if (workerCalls.send(worker.channel, &index, sizeof index, MSG_NOSIGNAL) != sizeof index)
+  if (workerCalls.send(worker.channel, &index, sizeof index, MSG_NOSIGNAL) !=
+      sizeof index)
     return false;
   worker.fileIndex = file;
   worker.handedOut = std::chrono::steady_clock::now();
+  if (!ResidentMemory(worker.pid, worker.resident)) worker.resident = 0;
   MarkStarted(file);
   return true;
 }
 
+bool AnyWorkerIdle() {
+  return std::any_of(workers.begin(), workers.end(),
+                     [](const Worker& worker) { return worker.fileIndex == kNoFile; });
+}
+
 // Hands the next files to the idle workers, starting workers in free
-// slots.
-void HandOutFiles() {
+// slots, with the memory measured first.
+void HandOutFiles(const RunOptions& options) {
+  if (firstUnstarted < batchFiles.size() && AnyWorkerIdle()) MeasureMemory();
   for (Worker& worker : workers) {
     if (!workersUsable) return;
     if (worker.fileIndex != kNoFile) continue;
     const size_t file = NextFileToStart();
     if (file == kNoFile) return;
-    if (worker.pid == 0 && !StartWorker(worker)) {
+    if (worker.pid == 0 && !StartWorker(options, worker)) {
       workersUsable = false;
       return;
     }
@@ -396,6 +431,10 @@ void TakeMessages(Worker& worker) {
       worker.temporaryFiles.push_back(message.temporaryFile);
       continue;
     }
+    if (message.kind == WorkerMessage::Kind::kEstimate) {
+      batchFiles[worker.fileIndex].memoryEstimate = message.memoryEstimate;
+      continue;
+    }
     batchFiles[worker.fileIndex].outcome = std::move(message.outcome);
     MarkEnded(worker.fileIndex);
     worker.fileIndex = kNoFile;
@@ -421,9 +460,9 @@ void ReadFromWorker(Worker& worker) {
   TakeMessages(worker);
 }
 
-// Waits, with the ending signals let through, until a worker has sent
-// something or ended, or timeout has passed, and takes in what came. False
-// when the waiting itself failed.
+// Waits until a worker has sent something or ended, or timeout has passed,
+// or an ending signal comes (another one, once the run ends by one), and
+// takes in what came. False when the waiting itself failed.
 bool WaitForWorkers(const timespec* timeout) {
   std::vector<pollfd> descriptors;
   std::vector<Worker*> owners;
@@ -433,7 +472,8 @@ bool WaitForWorkers(const timespec* timeout) {
     owners.push_back(&worker);
   }
   if (descriptors.empty()) return true;
-  if (workerCalls.ppoll(descriptors.data(), descriptors.size(), timeout, &waitMask) < 0)
+  if (PollUnlessSignalled(workerCalls.ppoll, descriptors.data(), descriptors.size(), timeout,
+                          EndingBySignal() ? 1 : 0) < 0)
     return errno == EINTR;
   for (size_t i = 0; i < descriptors.size(); ++i)
     if (descriptors[i].revents != 0) ReadFromWorker(*owners[i]);
@@ -442,15 +482,15 @@ bool WaitForWorkers(const timespec* timeout) {
 
 // Prints the files that have ended, in order, up to the first that has
 // not, or, with skipUnended, every one that has.
-void PrintEndedFiles(bool skipUnended) {
+void PrintEndedFiles(const RunOptions& options, bool skipUnended) {
   for (; nextToPrint < batchFiles.size(); ++nextToPrint) {
     BatchFile& file = batchFiles[nextToPrint];
     if (!file.ended) {
       if (skipUnended) continue;
       return;
     }
-    PrintAndRecordOutcome(inputFiles[nextToPrint], file.outcome);
-    RecordInReport(inputFiles[nextToPrint], file.outcome);
+    PrintAndRecordOutcome(options, inputFiles[nextToPrint], file.outcome);
+    RecordInReport(options, inputFiles[nextToPrint], file.outcome);
     if (!Written(file.outcome)) allWritten = false;
     file.outcome = FileOutcome();
   }
@@ -471,10 +511,10 @@ void GiveWorkersTimeToEnd() {
 }
 
 // Each worker removes its own temporary file as it dies of the signal; one
-// that does not end in time, stopped in a debugger say, is killed.
-[[noreturn]] void EndRunBySignal() {
-  const int signalNumber = recordedSignal;
-  endingBySignal = true;
+// that does not end in time, stopped in a debugger say, is killed. A file
+// converted in this process leaves its own.
+void EndRunBySignal(const RunOptions& options, int signalNumber) {
+  RemovePendingTemporaryFile();
   for (const Worker& worker : workers) {
     if (worker.pid == 0) continue;
     kill(worker.pid, signalNumber);
@@ -486,25 +526,17 @@ void GiveWorkersTimeToEnd() {
     kill(worker.pid, SIGKILL);
     ReapWorker(worker);
   }
-  PrintEndedFiles(true);
+  PrintEndedFiles(options, true);
   EndRunReport(SummaryOfRun(), signalNumber);
-  fflush(stdout);
   ClearProgressLine();
-  DieBySignal(signalNumber);
 }
 
-// When no worker can take it, a file is converted here, with the handlers
-// of a run without workers.
-void ConvertInThisProcess(size_t file) {
-  InstallSignalHandlers();
-  sigprocmask(SIG_SETMASK, &startMask, nullptr);
+// When no worker can take it, a file is converted here; an ending signal
+// that comes before its document is in place ends the run without it.
+void ConvertInThisProcess(const RunOptions& options, size_t file) {
   MarkStarted(file);
-  batchFiles[file].outcome = ConvertInputFile(inputFiles[file], FoundByPattern(file));
+  batchFiles[file].outcome = ConvertInputFile(options, inputFiles[file], FoundByPattern(file));
   MarkEnded(file);
-  const sigset_t endingSignals = EndingSignals();
-  sigprocmask(SIG_BLOCK, &endingSignals, nullptr);
-  ReleaseHeldSignals();
-  RecordEndingSignals();
 }
 
 void StopWorkers() {
@@ -515,7 +547,7 @@ void StopWorkers() {
   }
 }
 
-void StartBatch(size_t jobs) {
+void StartBatch(const RunOptions& options, size_t jobs) {
   workers.assign(jobs, Worker());
   batchFiles.assign(inputFiles.size(), BatchFile());
   firstUnstarted = 0;
@@ -523,26 +555,25 @@ void StartBatch(size_t jobs) {
   endedFiles = 0;
   allWritten = true;
   workersUsable = true;
-  endingBySignal = false;
-  FindFollowedFiles();
-  for (size_t i = 0; i < batchFiles.size(); ++i)
-    batchFiles[i].memoryEstimate = EstimatedMemoryOfInput(inputFiles[i]);
-  memoryOfRunningFiles = 0;
-  MeasureMemory();
-  const sigset_t endingSignals = EndingSignals();
-  sigprocmask(SIG_BLOCK, &endingSignals, &startMask);
-  waitMask = startMask;
-  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-    if (sigismember(&endingSignals, signalNumber) == 1) sigdelset(&waitMask, signalNumber);
-  RecordEndingSignals();
+  FindFollowedFiles(options);
+  for (size_t i = 0; i < batchFiles.size(); ++i) {
+    batchFiles[i].estimateFromSize = EstimatedMemoryOfInput(options, inputFiles[i]);
+    batchFiles[i].memoryEstimate = batchFiles[i].estimateFromSize;
+  }
+  memoryKnownAtStart = AvailableMemory(memoryAtStart);
+  EnableProgressOnTerminal(false);
+  endRunInOneProcess = endBySignal;
+  endBySignal = [&options](int signalNumber) { EndRunBySignal(options, signalNumber); };
 }
 
 using Json = nlohmann::json;
 
 // Each message is its size, in the bytes of a uint64_t, then a CBOR map
-// with one key: the named temporary file a worker is about to write, or
-// the outcome of the file it has converted. Texts and names are byte
-// strings, since they need not be UTF-8.
+// with one key: the peak expected of the file a worker has read, the
+// named temporary file it is about to write, or the outcome of the file it
+// has converted. Texts and names are byte strings, since they need not be
+// UTF-8.
+const char kMemoryEstimateKey[] = "memory_estimate";
 const char kTemporaryFileKey[] = "temporary_file";
 const char kOutcomeKey[] = "outcome";
 
@@ -646,13 +677,13 @@ bool TakeOutcome(const Json& record, FileOutcome& outcome) {
          TakeNumber(record, "input_bytes", outcome.inputBytes) &&
          TakeNumber(record, "output_bytes", outcome.outputBytes) &&
          TakeSeconds(record, "seconds", outcome.seconds) &&
-         TakeUnplaced(record, "unplaced", outcome.unplaced);
+         TakeUnplaced(record, "unplaced", outcome.unplaced) &&
+         TakeFlag(record, "not_dated_back", outcome.notDatedBack);
 }
 
 void EndBatch() {
   StopWorkers();
-  InstallSignalHandlers();
-  sigprocmask(SIG_SETMASK, &startMask, nullptr);
+  endBySignal = endRunInOneProcess;
   workers.clear();
   batchFiles.clear();
 }
@@ -685,8 +716,11 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
                    {"input_bytes", outcome.inputBytes},
                    {"output_bytes", outcome.outputBytes},
                    {"seconds", outcome.seconds},
-                   {"unplaced", outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr)}}}});
+                   {"unplaced", outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr)},
+                   {"not_dated_back", outcome.notDatedBack}}}});
 }
+
+std::string EstimateMessage(uint64_t bytes) { return Framed({{kMemoryEstimateKey, bytes}}); }
 
 MessageTaking TakeWorkerMessage(std::string& received, WorkerMessage& message) {
   uint64_t size = 0;
@@ -697,31 +731,47 @@ MessageTaking TakeWorkerMessage(std::string& received, WorkerMessage& message) {
                                       received.begin() + sizeof size + size, true, false);
   received.erase(0, sizeof size + size);
   message = WorkerMessage();
-  if (record.is_object() && record.size() == 1 && record.contains(kTemporaryFileKey)) {
+  if (!record.is_object() || record.size() != 1) return MessageTaking::kBroken;
+  bool taken = false;
+  if (record.contains(kMemoryEstimateKey)) {
+    message.kind = WorkerMessage::Kind::kEstimate;
+    taken = TakeNumber(record, kMemoryEstimateKey, message.memoryEstimate);
+  } else if (record.contains(kTemporaryFileKey)) {
     message.kind = WorkerMessage::Kind::kTemporaryFile;
-    return TakeBytes(record, kTemporaryFileKey, message.temporaryFile) ? MessageTaking::kWhole
-                                                                       : MessageTaking::kBroken;
+    taken = TakeBytes(record, kTemporaryFileKey, message.temporaryFile);
+  } else if (record.contains(kOutcomeKey)) {
+    taken = TakeOutcome(record[kOutcomeKey], message.outcome);
   }
-  const bool outcome = record.is_object() && record.size() == 1 && record.contains(kOutcomeKey) &&
-                       TakeOutcome(record[kOutcomeKey], message.outcome);
-  return outcome ? MessageTaking::kWhole : MessageTaking::kBroken;
+  return taken ? MessageTaking::kWhole : MessageTaking::kBroken;
 }
 
-size_t JobsToRun(size_t fileCount) {
-  const size_t jobs = jobCount == 0 ? UsableProcessors() : jobCount;
+bool FitsBesideRunningFiles(uint64_t estimate, uint64_t available,
+                            const std::vector<RunningFileMemory>& running) {
+  if (running.empty()) return true;
+  uint64_t left = available;
+  for (const RunningFileMemory& file : running) {
+    const uint64_t toTake = file.estimate > file.resident ? file.estimate - file.resident : 0;
+    if (toTake > left) return false;
+    left -= toTake;
+  }
+  return estimate <= left;
+}
+
+size_t JobsToRun(const RunOptions& options, size_t fileCount) {
+  const size_t jobs = options.jobCount == 0 ? UsableProcessors() : options.jobCount;
   return std::min(jobs, fileCount);
 }
 
-bool ConvertInputFilesInJobs(size_t jobs) {
+bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs) {
   RecordInputIdentities();
-  RecordDocumentOwners();
-  StartBatch(jobs);
+  RecordDocumentOwners(options);
+  StartBatch(options, jobs);
   while (nextToPrint < batchFiles.size()) {
-    if (recordedSignal != 0) EndRunBySignal();
-    HandOutFiles();
+    ActOnEndingSignal();
+    HandOutFiles(options);
     if (RunningFiles() == 0) {
       const size_t file = NextFileToStart();
-      if (file != kNoFile) ConvertInThisProcess(file);
+      if (file != kNoFile) ConvertInThisProcess(options, file);
     } else if (!WaitForWorkers(BatchProgressOnTerminal() ? &kBatchLineInterval : nullptr)) {
       WriteStandardError("nek2travix: the workers could not be waited for (" +
                          wxString(strerror(errno)) +
@@ -729,7 +779,7 @@ bool ConvertInputFilesInJobs(size_t jobs) {
       for (Worker& worker : workers)
         if (worker.pid != 0) DropWorker(worker);
     }
-    PrintEndedFiles(false);
+    PrintEndedFiles(options, false);
     ShowBatchLine(endedFiles, RunningFiles());
   }
   ClearProgressLine();

@@ -12,9 +12,13 @@
 #include <time.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/console.h"
+
+struct RunOptions;
 
 // The system calls through which workers are started, fed, heard and
 // reaped; a test replaces one to make it fail or to change how it behaves.
@@ -32,30 +36,50 @@ struct WorkerCalls {
 
 extern WorkerCalls workerCalls;
 
-// The number of workers for fileCount files: jobCount, 0 taken for the
-// processors this process may use, and no more than there are files.
-size_t JobsToRun(size_t fileCount);
+// The number of workers for fileCount files: options.jobCount, 0 taken for
+// the processors this process may use, and no more than there are files.
+size_t JobsToRun(const RunOptions& options, size_t fileCount);
 
 // Converts every name of inputFiles with up to jobs workers at a time;
 // true when each one was written. A file whose name is the output of an
 // earlier file, or whose output is an earlier file, or that was named
 // before, starts only after that earlier file has ended. When no worker
 // can be started or handed a file, the files left are converted in this
-// process. A file starts only when its estimated peak memory fits into
-// what was there when memory was last measured (at the start and as each
-// file ends) less the estimates of the files running; one held back lets
-// later files start, and a file always starts when none is running. An
+// process. A file starts only when its estimated peak memory, from its
+// size until its worker has read it and told a closer one, fits beside the
+// files running (FitsBesideRunningFiles) into the memory measured as the
+// files are handed out; one held back lets later files start, and a file
+// always starts when none is running. A file whose estimate from its size
+// is above the memory there was at the start gets the warning that a run
+// in one process gives it. An
 // ending signal stops every worker and prints the outcome of every file
-// that had ended before the process dies of it.
-bool ConvertInputFilesInJobs(size_t jobs);
+// that had ended before the process dies of it. Each worker converts as
+// options ask.
+bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs);
 
-// What a worker sends on its channel for a file: the path of a named
-// temporary file it writes, as it names it from the working directory the
-// two share, ahead of the outcome, so that this process removes the file
+// A file being converted: its estimated peak and what its worker holds
+// already.
+struct RunningFileMemory {
+  uint64_t estimate;
+  uint64_t resident;
+};
+
+// Whether a file of estimate fits into available beside the files running,
+// each of which may still take its estimate less what its worker holds,
+// never less than nothing: the memory available was measured with what
+// they hold already taken.
+bool FitsBesideRunningFiles(uint64_t estimate, uint64_t available,
+                            const std::vector<RunningFileMemory>& running);
+
+// What a worker sends on its channel for a file: once it has read the
+// file, the peak expected from its lines; the path of a named temporary
+// file it writes, as it names it from the working directory the two
+// share, ahead of the outcome, so that this process removes the file
 // should the worker die before it could; then the outcome.
 struct WorkerMessage {
-  enum class Kind { kTemporaryFile, kOutcome };
+  enum class Kind { kEstimate, kTemporaryFile, kOutcome };
   Kind kind = Kind::kOutcome;
+  uint64_t memoryEstimate = 0;
   std::string temporaryFile;
   FileOutcome outcome;
 };
@@ -65,6 +89,7 @@ struct WorkerMessage {
 // front, kBroken when it is not a message a worker sends, which makes the
 // worker one that cannot be used.
 enum class MessageTaking { kWhole, kNotWhole, kBroken };
+std::string EstimateMessage(uint64_t bytes);
 std::string TemporaryFileMessage(const std::string& path);
 std::string OutcomeMessage(const FileOutcome& outcome);
 MessageTaking TakeWorkerMessage(std::string& received, WorkerMessage& message);

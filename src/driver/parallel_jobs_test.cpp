@@ -5,6 +5,7 @@
 // and the named temporary file of a worker killed, which the run removes.
 #include "driver/parallel_jobs.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -28,15 +29,16 @@
 #include "driver/command_line.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
+#include "driver/signals.h"
 #include "support/program_runner.h"
 
 namespace {
 
 // Counted in shared memory: workers make some of the calls.
 std::atomic<int>& CallsMade() {
-  static std::atomic<int>* const calls =
-      static_cast<std::atomic<int>*>(mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
-                                          MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  static std::atomic<int>* const calls = static_cast<std::atomic<int>*>(
+      mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   return *calls;
 }
 
@@ -57,13 +59,17 @@ struct FailingCall {
 const FailingCall kFailingCalls[] = {
     {"fork", [](WorkerCalls& c) { c.fork = [] { return Fail<pid_t>(); }; }, ""},
     {"socketpair",
-     [](WorkerCalls& c) { c.socketpair = [](int, int, int, int*) { return Fail<int>(); }; }, ""},
-    {"duplicate", [](WorkerCalls& c) { c.duplicate = [](int, int) { return Fail<int>(); }; }, ""},
+     [](WorkerCalls& c) { c.socketpair = [](int, int, int, int*) { return Fail<int>(); }; },
+     ""},
+    {"duplicate", [](WorkerCalls& c) { c.duplicate = [](int, int) { return Fail<int>(); }; },
+     ""},
     {"closeRange",
      [](WorkerCalls& c) { c.closeRange = [](unsigned, unsigned, int) { return Fail<int>(); }; },
      ""},
     {"send",
-     [](WorkerCalls& c) { c.send = [](int, const void*, size_t, int) { return Fail<ssize_t>(); }; },
+     [](WorkerCalls& c) {
+       c.send = [](int, const void*, size_t, int) { return Fail<ssize_t>(); };
+     },
      ""},
     {"receive",
      [](WorkerCalls& c) { c.receive = [](int, void*, size_t, int) { return Fail<ssize_t>(); }; },
@@ -104,7 +110,8 @@ JobsRun ConvertInJobs(const TemporaryDirectory& work, size_t jobs,
   JobsRun run;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  run.allWritten = jobs == 1 ? ConvertInputFiles() : ConvertInputFilesInJobs(jobs);
+  const RunOptions options;
+  run.allWritten = jobs == 1 ? ConvertInputFiles(options) : ConvertInputFilesInJobs(options, jobs);
   fflush(stdout);
   run.standardOutput = ::testing::internal::GetCapturedStdout();
   run.standardError = ::testing::internal::GetCapturedStderr();
@@ -152,23 +159,25 @@ TEST(ParallelJobs, EveryFailingCallLeavesTheBatchAsOneProcessConvertsIt) {
   }
 }
 
-// Memory as a fake /proc/meminfo gives it, without control groups; the
-// files handed to workers in order, and how many ran at most at once, as
-// the parent's sends of file indices and the workers' sends of outcomes
-// count them.
+// Memory as a fake /proc/meminfo gives it, without control groups, the
+// first reading and every later one, and each worker's resident memory as
+// a fake /proc/PID/status gives it, when it gives any; the files handed to
+// workers in order, and how many ran at most at once, as the parent's
+// sends of file indices and the workers' sends of outcomes count them. A
+// worker that has told its estimate can be made to wait until a number of
+// files have been handed out, so that the parent acts on the estimate
+// while the file runs.
 class MemoryPlanning : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
     savedResources_ = resourceCalls;
     savedWorkers_ = workerCalls;
-    resourceCalls.readText = [](const char* path, std::string& text) {
-      if (std::string(path) != "/proc/meminfo") return false;
-      text = "MemAvailable: " + std::to_string(availableKilobytes) + " kB\n";
-      return true;
-    };
+    resourceCalls.readText = ReadFakeFile;
     workerCalls.send = CountingSend;
     new (&Counts()) SendCounts();
+    laterAvailableKilobytes = 0;
+    residentKilobytes = -1;
   }
   void TearDown() override {
     resourceCalls = savedResources_;
@@ -179,28 +188,65 @@ class MemoryPlanning : public ::testing::Test {
     std::atomic<int> running{0};
     std::atomic<int> mostRunning{0};
     std::atomic<int> handedOut{0};
+    std::atomic<int> memInfoReads{0};
+    // A worker that has sent an estimate waits until this many files
+    // have been handed out, for 5 s at most.
+    std::atomic<int> waitAfterEstimateFor{0};
     std::atomic<uint64_t> order[16];
   };
   static SendCounts& Counts() {
-    static SendCounts* const counts = static_cast<SendCounts*>(mmap(
-        nullptr, sizeof(SendCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    static SendCounts* const counts = static_cast<SendCounts*>(
+        mmap(nullptr, sizeof(SendCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+             -1, 0));
     return *counts;
   }
 
   static uint64_t availableKilobytes;
+  // 0 when every reading gives availableKilobytes.
+  static uint64_t laterAvailableKilobytes;
+  // Below 0 when no status can be read.
+  static int64_t residentKilobytes;
 
  private:
+  static bool ReadFakeFile(const char* path, std::string& text) {
+    const std::string name = path;
+    if (name == "/proc/meminfo") {
+      const bool first = Counts().memInfoReads++ == 0;
+      const uint64_t kilobytes =
+          first || laterAvailableKilobytes == 0 ? availableKilobytes : laterAvailableKilobytes;
+      text = "MemAvailable: " + std::to_string(kilobytes) + " kB\n";
+      return true;
+    }
+    if (residentKilobytes < 0 || name.rfind("/proc/", 0) != 0 ||
+        name.size() < 7 || name.compare(name.size() - 7, 7, "/status") != 0)
+      return false;
+    text = "Name:\tnek2travix\nVmRSS:\t" + std::to_string(residentKilobytes) + " kB\n";
+    return true;
+  }
+
   static ssize_t CountingSend(int socket, const void* bytes, size_t size, int flags) {
     SendCounts& counts = Counts();
+    // What a worker sends is one whole message in each call.
+    std::string received(static_cast<const char*>(bytes), size);
+    WorkerMessage message;
+    const bool fromWorker = size != sizeof(uint64_t) &&
+                            TakeWorkerMessage(received, message) == MessageTaking::kWhole;
     if (size == sizeof(uint64_t)) {
       const int slot = counts.handedOut++;
       if (slot < 16) counts.order[slot] = *static_cast<const uint64_t*>(bytes);
       const int running = ++counts.running;
       if (running > counts.mostRunning) counts.mostRunning = running;
-    } else {
+    } else if (fromWorker && message.kind == WorkerMessage::Kind::kOutcome) {
       --counts.running;
     }
-    return send(socket, bytes, size, flags);
+    const ssize_t sent = send(socket, bytes, size, flags);
+    if (fromWorker && message.kind == WorkerMessage::Kind::kEstimate) {
+      for (int i = 0; i < 500 && counts.handedOut < counts.waitAfterEstimateFor; ++i) {
+        const timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+    return sent;
   }
 
   ResourceCalls savedResources_{};
@@ -208,6 +254,13 @@ class MemoryPlanning : public ::testing::Test {
 };
 
 uint64_t MemoryPlanning::availableKilobytes = 0;
+uint64_t MemoryPlanning::laterAvailableKilobytes = 0;
+int64_t MemoryPlanning::residentKilobytes = -1;
+
+// A net of 250,000 empty lines: 92 MiB by its size, 24 MiB by its lines.
+void WriteLargeNet(const std::string& path) {
+  WriteFileBytes(path, kNetHeader + std::string(250 * 1000, '\n'));
+}
 
 // With room for one small file beside another but not for the large one,
 // the large file waits while the small one after it starts; the lines stay
@@ -217,8 +270,7 @@ TEST_F(MemoryPlanning, FileHeldBackLetsLaterFilesStart) {
   TemporaryDirectory work;
   const std::vector<std::string> names = {"a.nek", "large.nek", "b.nek", "c.nek"};
   for (const std::string& name : names) WriteFileBytes(work / name, kNetHeader);
-  // Its estimate, 240 bytes for each byte and 24 MiB, is about 96 MiB.
-  WriteFileBytes(work / "large.nek", kNetHeader + std::string(300 * 1000, '\n'));
+  WriteLargeNet(work / "large.nek");
   const JobsRun run = ConvertInJobs(work, 2, names);
   const JobsRun alone = ConvertInJobs(work, 1, names);
 
@@ -226,6 +278,57 @@ TEST_F(MemoryPlanning, FileHeldBackLetsLaterFilesStart) {
   EXPECT_EQ(Counts().order[1].load(), 2u);
   EXPECT_TRUE(run.allWritten);
   EXPECT_EQ(run.standardOutput, alone.standardOutput);
+  EXPECT_EQ(run.standardError, "");
+}
+
+// A running file counts at its estimate less what its worker holds, never
+// less than nothing: a worker that holds what its file is expected to take
+// leaves the memory to the large file, which starts second.
+TEST_F(MemoryPlanning, RunningFileCountsAtItsEstimateLessWhatItsWorkerHolds) {
+  struct ResidentCase {
+    const char* name;
+    int64_t residentKilobytes;
+    uint64_t secondStarted;
+  };
+  const ResidentCase kCases[] = {
+      {"no status read: all of the small file's 24 MiB", -1, 2},
+      {"10 MiB held: 14 MiB to come, 86 MiB left", 10 * 1024, 2},
+      {"as much held as expected: 100 MiB left", 24 * 1024 + 1, 1},
+      {"more held than expected", 60 * 1024, 1},
+  };
+  availableKilobytes = 100 * 1024;
+  TemporaryDirectory work;
+  const std::vector<std::string> names = {"a.nek", "large.nek", "b.nek"};
+  for (const std::string& name : names) WriteFileBytes(work / name, kNetHeader);
+  WriteLargeNet(work / "large.nek");
+  for (const ResidentCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    new (&Counts()) SendCounts();
+    Counts().waitAfterEstimateFor = 2;
+    residentKilobytes = row.residentKilobytes;
+    const JobsRun run = ConvertInJobs(work, 2, names);
+
+    EXPECT_EQ(Counts().order[0].load(), 0u);
+    EXPECT_EQ(Counts().order[1].load(), row.secondStarted);
+    EXPECT_TRUE(run.allWritten);
+    EXPECT_EQ(run.standardError, "");
+  }
+}
+
+// The worker's estimate from the lines it read replaces the one from the
+// file's size: the second large file, held back beside the first by their
+// sizes, starts while the first runs once the first's lines show it small.
+TEST_F(MemoryPlanning, EstimateFromTheLinesReadLetsTheNextFileStart) {
+  availableKilobytes = 130 * 1024;
+  TemporaryDirectory work;
+  const std::vector<std::string> names = {"large1.nek", "large2.nek"};
+  for (const std::string& name : names) WriteLargeNet(work / name);
+  Counts().waitAfterEstimateFor = 2;
+  const JobsRun run = ConvertInJobs(work, 2, names);
+
+  EXPECT_EQ(Counts().handedOut.load(), 2);
+  EXPECT_EQ(Counts().mostRunning.load(), 2);
+  EXPECT_TRUE(run.allWritten);
   EXPECT_EQ(run.standardError, "");
 }
 
@@ -251,8 +354,79 @@ TEST_F(MemoryPlanning, FileLargerThanAllTheMemoryRunsAloneWithAWarning) {
   EXPECT_TRUE(run.allWritten);
 }
 
+// A run in one process measures the memory once, at its start, and warns
+// against that figure; a run with workers measures it again as it hands
+// out files, and warns against the first figure all the same.
+TEST_F(MemoryPlanning, WarningsCompareWithTheMemoryAtTheStart) {
+  struct FigureCase {
+    const char* name;
+    uint64_t firstKilobytes;
+    uint64_t laterKilobytes;
+    bool warned;
+  };
+  const FigureCase kCases[] = {
+      {"too little at the start, plenty later", 10 * 1024, 1000 * 1024, true},
+      {"plenty at the start, too little later", 1000 * 1024, 10 * 1024, false},
+  };
+  TemporaryDirectory work;
+  for (int i = 0; i < kFiles; ++i) WriteFileBytes(work / NumberedNetName(i, 1), kNetHeader);
+  for (const FigureCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    availableKilobytes = row.firstKilobytes;
+    laterAvailableKilobytes = row.laterKilobytes;
+    new (&Counts()) SendCounts();
+    const JobsRun alone = ConvertInJobs(work, 1);
+    EXPECT_EQ(Counts().memInfoReads.load(), 1);
+    new (&Counts()) SendCounts();
+    const JobsRun run = ConvertInJobs(work, 3);
+    EXPECT_GT(Counts().memInfoReads.load(), 1);
+
+    EXPECT_EQ(Lines(alone.standardError).size(), row.warned ? size_t{kFiles} : 0u)
+        << alone.standardError;
+    EXPECT_EQ(run.standardError, alone.standardError);
+    EXPECT_EQ(run.standardOutput, alone.standardOutput);
+  }
+}
+
+// A file fits beside the running files into the memory available when its
+// estimate is no more than what is left once each running file has taken
+// what it may still take: its estimate less what its worker holds.
+TEST(ParallelJobs, FileFitsBesideWhatTheRunningFilesMayStillTake) {
+  struct FitCase {
+    const char* name;
+    uint64_t estimate;
+    uint64_t available;
+    std::vector<RunningFileMemory> running;
+    bool fits;
+  };
+  const FitCase kCases[] = {
+      {"none running, more than there is", 500, 100, {}, true},
+      {"nothing held, just fits", 60, 100, {{40, 0}}, true},
+      {"nothing held, one byte too many", 61, 100, {{40, 0}}, false},
+      {"partly held", 90, 100, {{40, 30}}, true},
+      {"partly held, too large", 91, 100, {{40, 30}}, false},
+      {"more held than expected counts as nothing", 100, 100, {{40, 70}, {10, 10}}, true},
+      {"several running", 30, 100, {{40, 10}, {50, 0}}, false},
+      {"several running, fits", 20, 100, {{40, 10}, {50, 0}}, true},
+      {"the running files may take more than there is", 0, 100, {{150, 0}}, false},
+      {"nothing available", 1, 0, {{1, 1}}, false},
+      {"a file of no estimate into nothing", 0, 0, {{1, 1}}, true},
+      {"the largest figures", UINT64_MAX - 1, UINT64_MAX, {{UINT64_MAX, UINT64_MAX - 1}}, true},
+      {"what the running files may take adds up past the largest number", 0, UINT64_MAX,
+       {{UINT64_MAX, 0}, {UINT64_MAX, 0}}, false},
+  };
+  for (const FitCase& row : kCases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(FitsBesideRunningFiles(row.estimate, row.available, row.running), row.fits);
+  }
+}
+
 void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
   EXPECT_EQ(taken.kind, sent.kind);
+  if (sent.kind == WorkerMessage::Kind::kEstimate) {
+    EXPECT_EQ(taken.memoryEstimate, sent.memoryEstimate);
+    return;
+  }
   if (sent.kind == WorkerMessage::Kind::kTemporaryFile) {
     EXPECT_EQ(taken.temporaryFile, sent.temporaryFile);
     return;
@@ -268,16 +442,39 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
   const DocumentCounts& got = taken.outcome.counts;
   const DocumentCounts& want = sent.outcome.counts;
   EXPECT_EQ(got.built, want.built);
-  EXPECT_EQ(
-      (std::vector<uint64_t>{got.places, got.transitions, got.coarsePlaces, got.coarseTransitions,
-                             got.arcs, got.comments, got.graphics}),
-      (std::vector<uint64_t>{want.places, want.transitions, want.coarsePlaces,
-                             want.coarseTransitions, want.arcs, want.comments, want.graphics}));
+  EXPECT_EQ((std::vector<uint64_t>{got.places, got.transitions, got.coarsePlaces,
+                                   got.coarseTransitions, got.arcs, got.comments, got.graphics}),
+            (std::vector<uint64_t>{want.places, want.transitions, want.coarsePlaces,
+                                   want.coarseTransitions, want.arcs, want.comments,
+                                   want.graphics}));
   EXPECT_EQ(taken.outcome.inputBytes, sent.outcome.inputBytes);
   EXPECT_EQ(taken.outcome.outputBytes, sent.outcome.outputBytes);
   EXPECT_EQ(taken.outcome.seconds, sent.outcome.seconds);
   EXPECT_EQ(taken.outcome.unplaced, sent.outcome.unplaced);
+  EXPECT_EQ(taken.outcome.notDatedBack, sent.outcome.notDatedBack);
   EXPECT_EQ(taken.outcome.consoleOnStandardError, sent.outcome.consoleOnStandardError);
+}
+
+// The workers of a run: -j's count, 0 for one per processor (four here,
+// through the processor seam), and never more than there are files.
+TEST(ParallelJobs, JobsToRunAreTheCountOrTheProcessorsAndNoMoreThanTheFiles) {
+  static const struct {
+    unsigned long jobCount;
+    size_t files;
+    size_t jobs;
+  } kCases[] = {
+      {0, 10, 4}, {0, 2, 2}, {0, 4, 4}, {0, 1, 1}, {1, 10, 1}, {3, 10, 3}, {6, 10, 6}, {6, 5, 5},
+  };
+  const ResourceCalls saved = resourceCalls;
+  resourceCalls.readText = [](const char*, std::string&) { return false; };
+  resourceCalls.affinityCount = [] { return 4; };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(::testing::Message() << "-j " << row.jobCount << ", " << row.files << " files");
+    RunOptions options;
+    options.jobCount = row.jobCount;
+    EXPECT_EQ(JobsToRun(options, row.files), row.jobs);
+  }
+  resourceCalls = saved;
 }
 
 TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
@@ -295,7 +492,8 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
        100,
        2000,
        0.25,
-       3},
+       3,
+       true},
       {FileStatus::kFailed,
        "b.nek",
        "Out of memory!",
@@ -345,10 +543,17 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
       "nets/deep/.nek2travix-0z0z0z",
       std::string("\0\xff 'T'/.nek2travix-\n", 20),
   };
-  // As a worker sends them: a file's temporary file, if any, then its
-  // outcome.
+  static const uint64_t kEstimates[] = {0, 20 << 20, UINT64_MAX};
+  // As a worker sends them: a file's estimate, its temporary file, if any,
+  // then its outcome.
   std::vector<std::pair<std::string, WorkerMessage>> sent;
   for (size_t i = 0; i < std::size(kOutcomes); ++i) {
+    if (i < std::size(kEstimates)) {
+      WorkerMessage message;
+      message.kind = WorkerMessage::Kind::kEstimate;
+      message.memoryEstimate = kEstimates[i];
+      sent.emplace_back(EstimateMessage(kEstimates[i]), message);
+    }
     if (i < std::size(kPaths)) {
       WorkerMessage message;
       message.kind = WorkerMessage::Kind::kTemporaryFile;
@@ -500,8 +705,9 @@ struct KilledWorker {
 };
 
 KilledWorker& Killed() {
-  static KilledWorker* const killed = static_cast<KilledWorker*>(mmap(
-      nullptr, sizeof(KilledWorker), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  static KilledWorker* const killed = static_cast<KilledWorker*>(
+      mmap(nullptr, sizeof(KilledWorker), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+           -1, 0));
   return *killed;
 }
 
@@ -547,6 +753,42 @@ TEST(ParallelJobs, NamedTemporaryFileOfAWorkerKilledWhileWritingIsRemoved) {
   for (int i = 0; i < kFiles; ++i)
     if (FileExists(work / (NumberedNetName(i, 1) + ".tvnek"))) ++written;
   EXPECT_EQ(written, kFiles - 1);
+}
+
+int RenameThenTerminate(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  const int renamed = renameat(fromDirectory, from, toDirectory, to);
+  raise(SIGTERM);
+  return renamed;
+}
+
+// When no worker can be started, the files are converted in this process;
+// a termination that comes as a document is renamed into place ends the
+// run once the document's line is printed, before the next file starts.
+TEST(ParallelJobs, RunWithoutWorkersPrintsTheDocumentPutInPlaceBeforeASignal) {
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  TemporaryDirectory work;
+  for (const char* name : {"a.nek", "b.nek"}) WriteFileBytes(work / name, kNetHeader);
+  const std::string console = work / "console";
+  fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int descriptor = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) != STDOUT_FILENO) _exit(2);
+    InstallSignalHandlers();
+    workerCalls.fork = [] { return Fail<pid_t>(); };
+    outputCalls.rename = RenameThenTerminate;
+    inputFiles.clear();
+    for (const char* name : {"a.nek", "b.nek"}) inputFiles.Add(NameFromBytes((work / name).c_str()));
+    ConvertInputFilesInJobs(RunOptions(), 2);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadFileBytes(console), "'a.nek' -> 'a.nek.tvnek'\n");
+  EXPECT_EQ(ListDirectory(work.path()),
+            (std::vector<std::string>{"a.nek", "a.nek.tvnek", "b.nek", "console"}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "driver/run_log.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,17 +126,28 @@ void SayLogFailure(int error) {
   logIntact = false;
 }
 
+void CloseLog() {
+  runLogCalls.close(logDescriptor);
+  logDescriptor = -1;
+}
+
 // Writes the line whole; on a failure, which is said, the log is closed.
+// A log that makes the process wait, a FIFO that is not read, is closed
+// without a word when an ending signal cuts the wait short: the process
+// is about to die of it.
 void WriteLogLine(const std::string& line) {
   const std::string bytes = line + "\n";
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t count =
         runLogCalls.write(logDescriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR && recordedSignal != 0) {
+      CloseLog();
+      return;
+    }
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       SayLogFailure(count < 0 ? errno : EIO);
-      runLogCalls.close(logDescriptor);
-      logDescriptor = -1;
+      CloseLog();
       return;
     }
     done += count;
@@ -156,7 +166,9 @@ void StartRunSummary() {
   runStart = Clock::now();
 }
 
-double SecondsOfRun() { return std::chrono::duration<double>(Clock::now() - runStart).count(); }
+double SecondsOfRun() {
+  return std::chrono::duration<double>(Clock::now() - runStart).count();
+}
 
 RunSummary SummaryOfRun() {
   RunSummary summary = runSummary;
@@ -189,18 +201,11 @@ void RemoveRunLog() {
   runLogCalls.unlink(logPath.c_str());
 }
 
-void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome) {
+void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
+                           const FileOutcome& outcome) {
   CountFile(runSummary, outcome.status);
-  if (logDescriptor < 0) {
-    PrintOutcome(outcome);
-    return;
-  }
-  const sigset_t endingSignals = EndingSignals();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &endingSignals, &previous);
-  PrintOutcome(outcome);
-  WriteLogLine(FileLogLine(name, outcome));
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  PrintOutcome(outcome, options.quietConsole);
+  if (logDescriptor >= 0) WriteLogLine(FileLogLine(options, name, outcome));
 }
 
 bool EndRunLog() {
@@ -212,7 +217,8 @@ bool EndRunLog() {
   return intact;
 }
 
-std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
+std::string FileLogLine(const RunOptions& options, const wxString& name,
+                        const FileOutcome& outcome) {
   Json line;
   line["type"] = "file";
   SetText(line, "input", NameBytes(name));
@@ -235,7 +241,8 @@ std::string FileLogLine(const wxString& name, const FileOutcome& outcome) {
     line[count.key] = outcome.counts.built ? Json(outcome.counts.*count.count) : Json(nullptr);
   line["input_bytes"] = outcome.message.empty() ? Json(nullptr) : Json(outcome.inputBytes);
   line["output_bytes"] = hasOutput ? Json(outcome.outputBytes) : Json(nullptr);
-  if (drawPictures) line["unplaced"] = outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr);
+  if (options.drawPictures)
+    line["unplaced"] = outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr);
   line["seconds"] = Rounded(outcome.seconds);
   return line.dump();
 }

@@ -16,6 +16,8 @@
 #include "driver/console.h"
 #include "report/run_summary.h"
 
+struct RunOptions;
+
 // The system calls through which the log is checked, opened, written and
 // closed; a test replaces one to make it fail.
 struct RunLogCalls {
@@ -53,11 +55,13 @@ void OpenRunLog(const std::string& path, bool& made);
 void RemoveRunLog();
 
 // Prints the outcome of the file named, counts it in the summary and, when
-// a log is open, writes its line there, with the ending signals blocked
-// from before the printing to the end of the line: a file whose lines were
-// printed is in the log whenever the run dies of a signal. A log that
-// cannot be written is said on standard error once and written no more.
-void PrintAndRecordOutcome(const wxString& name, const FileOutcome& outcome);
+// a log is open, writes its line there. An ending signal that cuts the
+// printing short leaves the log line to be written, so that a file whose
+// lines were begun is in the log when the run dies of the signal. A log
+// that cannot be written is said on standard error once and written no
+// more.
+void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
+                           const FileOutcome& outcome);
 
 // Writes the summary line into the log, if one is open, and closes it.
 // False when a log was asked for and could not be opened, written or
@@ -69,7 +73,8 @@ bool EndRunLog();
 std::string MessageOf(const FileOutcome& outcome);
 
 // The log's line for a file and for the whole run, without the line end.
-std::string FileLogLine(const wxString& name, const FileOutcome& outcome);
+std::string FileLogLine(const RunOptions& options, const wxString& name,
+                        const FileOutcome& outcome);
 std::string SummaryLogLine(const RunSummary& summary);
 
 #endif  // NEK2TRAVIX_DRIVER_RUN_LOG_H_

@@ -5,7 +5,9 @@
 // same; and a log that is a file of the batch or its document.
 #include "driver/run_log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +17,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "driver/command_line.h"
 #include "driver/file_names.h"
+#include "driver/signals.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -141,7 +145,8 @@ std::vector<LineCase> LineCases() {
 TEST(RunLog, FileLineHoldsEveryKeyOfTheOutcome) {
   for (const LineCase& row : LineCases()) {
     SCOPED_TRACE(row.what);
-    const std::string line = FileLogLine(NameFromBytes(row.name.c_str()), row.outcome);
+    const std::string line =
+        FileLogLine(RunOptions(), NameFromBytes(row.name.c_str()), row.outcome);
     EXPECT_EQ(line, row.expected);
     EXPECT_TRUE(nlohmann::json::accept(line));
   }
@@ -175,7 +180,7 @@ TEST(RunLog, NameBytesThatAreNoUtf8BecomeReplacementCharactersEach) {
     outcome.consoleName = row.name;
     outcome.message = "No V4.3 nek file!";
     const nlohmann::json line =
-        nlohmann::json::parse(FileLogLine(NameFromBytes(row.name.c_str()), outcome));
+        nlohmann::json::parse(FileLogLine(RunOptions(), NameFromBytes(row.name.c_str()), outcome));
     EXPECT_EQ(line.at("input"), row.text);
     EXPECT_EQ(line.at("message"), "No V4.3 nek file!");
     EXPECT_EQ(line.value("input_hex", ""), row.hex);
@@ -215,7 +220,7 @@ LoggedRun RunWithLog(const std::string& path) {
     FileOutcome outcome = WrittenOutcome();
     outcome.consoleName = name;
     outcome.message = std::string("-> '") + name + ".tvnek'";
-    PrintAndRecordOutcome(name, outcome);
+    PrintAndRecordOutcome(RunOptions(), name, outcome);
   }
   run.intact = EndRunLog();
   fflush(stdout);
@@ -348,6 +353,62 @@ TEST(RunLog, LogRemovedAgainIsGone) {
     OpenRunLog(work / "run.jsonl", made);
     EXPECT_FALSE(made) << "the log was there before";
     EXPECT_TRUE(EndRunLog());
+  }
+}
+
+int signalToRaise = SIGTERM;
+
+ssize_t RaiseThenWrite(int descriptor, const void* bytes, size_t size) {
+  raise(signalToRaise);
+  return write(descriptor, bytes, size);
+}
+
+// An ending signal that comes as a failed file's console line is printed,
+// or as its log line is written, ends the process once both are out: it is
+// neither lost nor the end of the line it came in.
+TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
+  static const struct {
+    const char* what;
+    bool inTheLog;
+  } kMoments[] = {{"in the console line", false}, {"in the log line", true}};
+  FileOutcome failed;
+  failed.consoleName = "a.nek";
+  failed.message = "error in line 3.";
+  failed.errorLines = {"nek2travix: a.nek:3: no place"};
+  failed.failureLine = 3;
+  failed.failureReason = "no place";
+  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
+    for (const auto& moment : kMoments) {
+      SCOPED_TRACE(std::string(moment.what) + ", " + strsignal(signalNumber));
+      TemporaryDirectory work;
+      const std::string console = work / "console";
+      signalToRaise = signalNumber;
+      fflush(stdout);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        const int descriptor = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) != STDOUT_FILENO ||
+            dup2(descriptor, STDERR_FILENO) != STDERR_FILENO)
+          _exit(2);
+        InstallSignalHandlers();
+        bool made = false;
+        OpenRunLog(work / "run.jsonl", made);
+        if (moment.inTheLog) {
+          runLogCalls.write = RaiseThenWrite;
+        } else {
+          consoleCalls.write = RaiseThenWrite;
+        }
+        PrintAndRecordOutcome(RunOptions(), "a.nek", failed);
+        ActOnEndingSignal();
+        _exit(3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+      EXPECT_EQ(ReadFileBytes(console), StandardErrorText(failed) + ConsoleLine(failed));
+      EXPECT_EQ(ReadFileBytes(work / "run.jsonl"), FileLogLine(RunOptions(), "a.nek", failed) + "\n");
+    }
   }
 }
 

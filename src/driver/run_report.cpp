@@ -63,12 +63,12 @@ std::string ReasonOf(const FileOutcome& outcome) {
   return MessageOf(outcome);
 }
 
-std::string PictureLink(const FileOutcome& outcome) {
-  const bool drawn =
-      outcome.status == FileStatus::kWritten || outcome.status == FileStatus::kUpToDate;
+std::string PictureLink(const RunOptions& options, const FileOutcome& outcome) {
+  const bool drawn = outcome.status == FileStatus::kWritten ||
+                     outcome.status == FileStatus::kUpToDate;
   std::string picture;
   std::string reason;
-  if (!drawPictures || !drawn || outcome.outputPath.empty() || pageDirectory.empty() ||
+  if (!options.drawPictures || !drawn || outcome.outputPath.empty() || pageDirectory.empty() ||
       !CleanAbsolutePath(PictureName(outcome.outputPath), picture, reason))
     return std::string();
   return RelativeLink(pageDirectory, picture);
@@ -101,7 +101,6 @@ bool WritePage(bool named, const RunSummary& summary, int& error, bool& needsNam
     return false;
   }
   if (CommitOutput(output)) return true;
-  ReleaseHeldSignals();
   needsNamed = output.needsNamedFile;
   error = output.error;
   return false;
@@ -122,7 +121,8 @@ void StartRunReport(const std::string& path) {
   if (!MayCreateOutputIn(place, error) || !MayReplaceOutput(place, error)) SayReportFailure(error);
 }
 
-ReportRow ReportRowOf(const wxString& name, const FileOutcome& outcome) {
+ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
+                      const FileOutcome& outcome) {
   ReportRow row;
   row.input = Utf16(NameLetters(name));
   row.document = LettersOf(outcome.outputPath);
@@ -132,19 +132,21 @@ ReportRow ReportRowOf(const wxString& name, const FileOutcome& outcome) {
   row.reason = LettersOf(ReasonOf(outcome));
   if (outcome.counts.built) {
     const DocumentCounts& counts = outcome.counts;
-    row.held =
-        HeldElements{counts.places, counts.transitions,
-                     counts.coarsePlaces + counts.coarseTransitions, counts.arcs, counts.comments};
+    row.held = HeldElements{counts.places, counts.transitions,
+                            counts.coarsePlaces + counts.coarseTransitions, counts.arcs,
+                            counts.comments};
   }
   if (!outcome.message.empty()) row.inputBytes = outcome.inputBytes;
   if (!outcome.outputPath.empty()) row.documentBytes = outcome.outputBytes;
   row.seconds = outcome.seconds;
-  row.pictureLink = PictureLink(outcome);
+  row.pictureLink = PictureLink(options, outcome);
   return row;
 }
 
-void RecordInReport(const wxString& name, const FileOutcome& outcome) {
-  if (reportStarted && reportPossible) reportRows.push_back(ReportRowOf(name, outcome));
+void RecordInReport(const RunOptions& options, const wxString& name,
+                    const FileOutcome& outcome) {
+  if (reportStarted && reportPossible)
+    reportRows.push_back(ReportRowOf(options, name, outcome));
 }
 
 bool EndRunReport(const RunSummary& run, int endingSignal) {
@@ -156,10 +158,8 @@ bool EndRunReport(const RunSummary& run, int endingSignal) {
   int error = 0;
   bool needsNamed = false;
   if (WritePage(false, summary, error, needsNamed) ||
-      (needsNamed && WritePage(true, summary, error, needsNamed))) {
-    ReleaseHeldSignals();
+      (needsNamed && WritePage(true, summary, error, needsNamed)))
     return true;
-  }
   SayReportFailure(error);
   return false;
 }

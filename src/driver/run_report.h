@@ -14,16 +14,20 @@
 #include "report/report_page.h"
 #include "report/run_summary.h"
 
+struct RunOptions;
+
 // Starts gathering the rows of the report at path, which is checked now:
 // when no page can be made or replaced there, which is said on standard
 // error, the run goes on without it, and EndRunReport fails.
 void StartRunReport(const std::string& path);
 
 // The row of the file named, the run's name for it, as the page shows it.
-ReportRow ReportRowOf(const wxString& name, const FileOutcome& outcome);
+ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
+                      const FileOutcome& outcome);
 
 // Adds the row of the file named, when a report was started.
-void RecordInReport(const wxString& name, const FileOutcome& outcome);
+void RecordInReport(const RunOptions& options, const wxString& name,
+                    const FileOutcome& outcome);
 
 // Writes the page of the run that summary counts when a report was
 // started; endingSignal is the signal that ended the run before all its

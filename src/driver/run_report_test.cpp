@@ -48,13 +48,11 @@ class RunReportTest : public ::testing::Test {
     saved_ = outputCalls;
     callsMade = 0;
   }
-  void TearDown() override {
-    outputCalls = saved_;
-    drawPictures = false;
-  }
+  void TearDown() override { outputCalls = saved_; }
 
   // A run of two files, whose documents are under sub/, with the report
-  // at page; what EndRunReport answered and what standard error said.
+  // at page and the options in options_; what EndRunReport answered and
+  // what standard error said.
   struct ReportedRun {
     bool ended = false;
     std::string standardError;
@@ -63,11 +61,11 @@ class RunReportTest : public ::testing::Test {
     ReportedRun run;
     ::testing::internal::CaptureStderr();
     StartRunReport(page);
-    RecordInReport("sub/a.nek", WrittenTo(work_ / "sub/a.nek.tvnek"));
+    RecordInReport(options_, "sub/a.nek", WrittenTo(work_ / "sub/a.nek.tvnek"));
     FileOutcome failed;
     failed.failureLine = 3;
     failed.failureReason = "place description line does not match";
-    RecordInReport("sub/b.nek", failed);
+    RecordInReport(options_, "sub/b.nek", failed);
     RunSummary summary;
     CountFile(summary, FileStatus::kWritten);
     CountFile(summary, FileStatus::kFailed);
@@ -79,10 +77,11 @@ class RunReportTest : public ::testing::Test {
 
   TemporaryDirectory work_;
   OutputCalls saved_;
+  RunOptions options_;
 };
 
 TEST_F(RunReportTest, PageLinksEachPictureRelativeToItself) {
-  drawPictures = true;
+  options_.drawPictures = true;
   mkdir((work_ / "pages").c_str(), 0755);
   const ReportedRun run = Run(work_ / "pages/../pages/run.html");
   EXPECT_TRUE(run.ended);
