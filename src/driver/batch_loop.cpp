@@ -29,13 +29,13 @@ namespace {
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
 bool StartEngineAndConvert(const RunOptions& options) {
-  StartRunTally();
+  StartRunSummary();
   if (!StartXmlEngine()) return false;
   StartBatchProgress(inputFiles.size(), options.quietConsole);
   const size_t jobs = JobsToRun(options, inputFiles.size());
   const bool written =
       jobs > 1 ? ConvertInputFilesInJobs(options, jobs) : ConvertInputFiles(options);
-  ShowBatchSummary(TallyText(runTally, SecondsOfRun()));
+  ShowBatchSummary(SummaryText(SummaryOfRun()));
   return written;
 }
 
@@ -91,8 +91,7 @@ int RunWithLibrary(int argc, char** argv) {
   if (request == Request::kFiles && !StartEngineAndConvert(options)) allConverted = false;
   ActOnEndingSignal();
   if (request == Request::kFiles && !EndRunLog()) allConverted = false;
-  if (request == Request::kFiles && !EndRunReport(runTally, SecondsOfRun(), 0))
-    allConverted = false;
+  if (request == Request::kFiles && !EndRunReport(SummaryOfRun(), 0)) allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
   ActOnEndingSignal();
   wxUninitialize();
@@ -105,7 +104,7 @@ int RunWithLibrary(int argc, char** argv) {
 void EndRunInOneProcessBySignal(int signalNumber) {
   RemovePendingTemporaryFile();
   ClearProgressLine();
-  EndRunReport(runTally, SecondsOfRun(), signalNumber);
+  EndRunReport(SummaryOfRun(), signalNumber);
 }
 
 // The libraries' state may be half made, and their destructors at exit
@@ -151,11 +150,12 @@ bool ConvertInputFiles(const RunOptions& options) {
             : std::string();
     SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(options, inputFiles[i], FoundByPattern(i));
-    if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
+    if (outcome.status != FileStatus::kUpToDate && !warning.empty())
+      outcome.errorLines.insert(outcome.errorLines.begin(), warning);
     PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
     RecordInReport(options, ShownInputName(options, inputFiles[i]), outcome);
     ActOnEndingSignal();
-    if (!outcome.written) allWritten = false;
+    if (!Written(outcome)) allWritten = false;
   }
   return allWritten;
 }

@@ -22,9 +22,8 @@ int (*openStandardDescriptor)(const char* path, int flags) = [](const char* path
 
 namespace {
 
-constexpr char kOutOfMemoryText[] = " Out of memory!\n";
-
-FileOutcome* gatheredOutcome = nullptr;
+// The outcome that the library's log goes into, while there is one.
+FileOutcome* logOutcome = nullptr;
 
 bool consoleCutShort = false;
 bool standardOutputFailed = false;
@@ -44,8 +43,28 @@ bool WaitForConsole(int descriptor) {
   return false;
 }
 
-// Characters beyond Latin-1 can only come from the library's own texts;
-// those go out as UTF-8.
+void WriteErrorBytes(const std::string& bytes) {
+  ClearProgressLine();
+  WriteConsoleBytes(STDERR_FILENO, bytes);
+}
+
+class StandardErrorLog : public wxLog {
+ protected:
+  void DoLogText(const wxString& message) override {
+    if (logOutcome != nullptr) {
+      logOutcome->errorLines.push_back(ConsoleBytes(message));
+      return;
+    }
+    WriteErrorBytes(ConsoleBytes(message) + "\n");
+  }
+};
+
+}  // namespace
+
+bool Written(const FileOutcome& outcome) {
+  return outcome.status != FileStatus::kFailed && !outcome.notDatedBack;
+}
+
 std::string ConsoleBytes(const wxString& text) {
   for (const wxUniChar c : text) {
     if (c.GetValue() > 0xFF) {
@@ -56,60 +75,13 @@ std::string ConsoleBytes(const wxString& text) {
   return NameBytes(text);
 }
 
-void WriteErrorBytes(const std::string& bytes) {
-  if (gatheredOutcome != nullptr) {
-    gatheredOutcome->standardError += bytes;
-    return;
-  }
-  ClearProgressLine();
-  WriteConsoleBytes(STDERR_FILENO, bytes);
+void SayOfFile(FileOutcome& outcome, const wxString& line) {
+  outcome.errorLines.push_back(ConsoleBytes(line));
 }
 
-class StandardErrorLog : public wxLog {
- protected:
-  void DoLogText(const wxString& message) override {
-    WriteErrorBytes(ConsoleBytes(message) + "\n");
-  }
-};
+LibraryLogIntoOutcome::LibraryLogIntoOutcome(FileOutcome& outcome) { logOutcome = &outcome; }
 
-}  // namespace
-
-const char* StatusText(FileStatus status) {
-  static const char* const kTexts[] = {"written", "failed", "up to date", "checked"};
-  return kTexts[static_cast<size_t>(status)];
-}
-
-void GatherOutcome(FileOutcome& outcome) { gatheredOutcome = &outcome; }
-
-void EndGatheringOutcome() { gatheredOutcome = nullptr; }
-
-void AddToConsoleLine(const wxString& text) {
-  if (gatheredOutcome != nullptr) gatheredOutcome->standardOutput += ConsoleBytes(text);
-}
-
-void EndConsoleLineOutOfMemory() {
-  if (gatheredOutcome != nullptr) gatheredOutcome->outOfMemory = true;
-}
-
-void RecordFailure(size_t line, const std::string& reason) {
-  if (gatheredOutcome == nullptr) return;
-  gatheredOutcome->failureLine = line;
-  gatheredOutcome->failureReason = reason;
-}
-
-void RecordDocument(const std::string& path, uint64_t bytes) {
-  if (gatheredOutcome == nullptr) return;
-  gatheredOutcome->outputPath = path;
-  gatheredOutcome->outputBytes = bytes;
-}
-
-void RecordDocumentCounts(const DocumentCounts& counts) {
-  if (gatheredOutcome != nullptr) gatheredOutcome->counts = counts;
-}
-
-void RecordUnplacedDrawings(uint64_t count) {
-  if (gatheredOutcome != nullptr) gatheredOutcome->unplaced = count;
-}
+LibraryLogIntoOutcome::~LibraryLogIntoOutcome() { logOutcome = nullptr; }
 
 bool WriteConsoleBytes(int descriptor, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
@@ -129,15 +101,21 @@ bool ConsoleWriteFailed() { return standardOutputFailed; }
 
 void PrintOutcome(const FileOutcome& outcome, bool quiet) {
   ClearProgressLine();
-  WriteConsoleBytes(STDERR_FILENO, outcome.standardError);
-  if (quiet && outcome.written) return;
+  WriteConsoleBytes(STDERR_FILENO, StandardErrorText(outcome));
+  if (quiet && Written(outcome)) return;
   WriteConsoleBytes(outcome.consoleOnStandardError ? STDERR_FILENO : STDOUT_FILENO,
                     ConsoleLine(outcome));
 }
 
 std::string ConsoleLine(const FileOutcome& outcome) {
-  return outcome.outOfMemory ? outcome.standardOutput + kOutOfMemoryText
-                             : outcome.standardOutput;
+  if (outcome.message.empty()) return std::string();
+  return "'" + outcome.consoleName + "' " + outcome.message + "\n";
+}
+
+std::string StandardErrorText(const FileOutcome& outcome) {
+  std::string text;
+  for (const std::string& line : outcome.errorLines) text += line + "\n";
+  return text;
 }
 
 void WriteStandardOutput(const wxString& text) {

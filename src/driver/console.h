@@ -1,7 +1,6 @@
-// The console: what each file of the batch prints, gathered into its
-// outcome while it is converted and printed whole when it has ended; the
-// library's log on standard error; names written as the bytes they were
-// given.
+// The console and a file's outcome: the facts of what became of each file
+// of the batch, printed whole when it has ended; the library's log on
+// standard error; names written as the bytes they were given.
 #ifndef NEK2TRAVIX_DRIVER_CONSOLE_H_
 #define NEK2TRAVIX_DRIVER_CONSOLE_H_
 
@@ -12,16 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
-// What became of a file: its document written, the file failed, or,
-// when the run asks for it, the file found up to date or only checked.
-enum class FileStatus { kWritten, kFailed, kUpToDate, kChecked };
-
-// "written", "failed", "up to date" or "checked".
-const char* StatusText(FileStatus status);
+#include "report/run_summary.h"
 
 // What a built document holds, for a log of the run.
 struct DocumentCounts {
@@ -35,66 +31,72 @@ struct DocumentCounts {
   uint64_t graphics = 0;
 };
 
-// What one file printed and whether its document was written. The console
-// line of a file that ran out of memory ends with a fixed text, so that
-// saying it takes no memory. A file whose content failed it has the line
-// of the failure (from 1; 0 when it is in no line) and its reason, as its
-// line on standard error gives them.
-// written counts for the exit status: a file up to date or checked counts
-// as written; one whose document was written but, its input having changed
-// meanwhile, could not be dated back does not. outputPath is the document's path as written, or as it would
-// be, empty for a file that got no document name (one not opened, or whose
-// content failed it); outputBytes the bytes passed to the document's file
-// (up to the failure, for a write that failed) or counted by --check, 0
-// for a file up to date; inputBytes the size of the input file as it was
+// What became of one file, as facts, from which its console line, its
+// lines on standard error, its line in the log, its row in the report and
+// the record a worker sends are each made.
+// The console line is consoleName quoted, then message ("-> 'net.nek.tvnek'",
+// "error in line 4.", "Out of memory!", which takes no memory to say); a
+// file without a message, one not opened, has no console line. A file
+// whose content failed it has the line of the failure (from 1; 0 when it
+// is in no line) and its reason; one whose document or picture could not
+// be written has that file's path in failedPath and the system's reason
+// in failureReason; a file whose worker ended without its outcome has
+// that in failureReason. errorLines is what standard error says of the
+// file, each line without its end, in order: the warnings, the library's
+// messages, and why the file failed.
+// outputPath is the document's path as written, or as it would be, empty
+// for a file that got no document name (one not opened, or whose content
+// failed it); outputBytes the bytes passed to the document's file (up to
+// the failure, for a write that failed) or counted by --check, 0 for a
+// file up to date; inputBytes the size of the input file as it was
 // opened, 0 for a pipe, which has none, and for a file not opened.
 // consoleOnStandardError is set for a file whose document went to standard
-// output, which then holds nothing else.
+// output, which then holds nothing else. unplaced is how many drawings its
+// picture shows as not placed, none for a file whose picture was not drawn
+// in this run. notDatedBack is set for a file whose document was written
+// but, its input having changed meanwhile, could not be dated back.
 struct FileOutcome {
-  std::string standardOutput;
-  std::string standardError;
-  bool written = false;
-  bool outOfMemory = false;
+  FileStatus status = FileStatus::kFailed;
+  std::string consoleName;
+  std::string message;
+  bool consoleOnStandardError = false;
   size_t failureLine = 0;
   std::string failureReason;
-  FileStatus status = FileStatus::kFailed;
+  std::string failedPath;
+  std::vector<std::string> errorLines;
   std::string outputPath;
   DocumentCounts counts;
   uint64_t inputBytes = 0;
   uint64_t outputBytes = 0;
   double seconds = 0;
-  bool consoleOnStandardError = false;
-  // The drawings that its picture shows as not placed.
-  uint64_t unplaced = 0;
+  std::optional<uint64_t> unplaced;
+  bool notDatedBack = false;
 };
 
-// From here on, what a file prints goes into outcome, until
-// EndGatheringOutcome.
-void GatherOutcome(FileOutcome& outcome);
-void EndGatheringOutcome();
+// Whether the file counts as written for the exit status: a file up to
+// date or checked does; one whose document could not be dated back does
+// not.
+bool Written(const FileOutcome& outcome);
 
-// Adds text to the console line of the file being converted, each
-// character as the byte of its code.
-void AddToConsoleLine(const wxString& text);
+// The text of a file name or message as the console prints it: each
+// character as the byte of its code, or, for a text with a character
+// beyond Latin-1, which only the library's own texts hold, as UTF-8.
+std::string ConsoleBytes(const wxString& text);
 
-// Ends the console line of the file being converted with " Out of memory!".
-void EndConsoleLineOutOfMemory();
+// Adds line, without its end, to what standard error says of the file of
+// outcome.
+void SayOfFile(FileOutcome& outcome, const wxString& line);
 
-// Records in the outcome of the file being converted where and why its
-// content failed it.
-void RecordFailure(size_t line, const std::string& reason);
-
-// Records in the outcome of the file being converted its document's path
-// and bytes.
-void RecordDocument(const std::string& path, uint64_t bytes);
-
-// Records in the outcome of the file being converted what its document
-// holds.
-void RecordDocumentCounts(const DocumentCounts& counts);
-
-// Records in the outcome of the file being converted how many drawings its
-// picture could not place.
-void RecordUnplacedDrawings(uint64_t count);
+// While one lives, the library's log goes into the errorLines of outcome
+// instead of to standard error: what the library says while a file is
+// opened and read belongs with that file's lines, in their order.
+class LibraryLogIntoOutcome {
+ public:
+  explicit LibraryLogIntoOutcome(FileOutcome& outcome);
+  ~LibraryLogIntoOutcome();
+  LibraryLogIntoOutcome(const LibraryLogIntoOutcome&) = delete;
+  LibraryLogIntoOutcome& operator=(const LibraryLogIntoOutcome&) = delete;
+};
 
 // The system calls through which the console is waited for and written;
 // a test replaces one to make it fail or to send a signal as it is made.
@@ -118,9 +120,9 @@ bool WriteConsoleBytes(int descriptor, const std::string& bytes);
 // True once a write onto standard output failed.
 bool ConsoleWriteFailed();
 
-// Prints an outcome: its standard error, then its console line unless
-// quiet (-q) is set and the file was written, on standard output or, for
-// consoleOnStandardError, on standard error; each through
+// Prints an outcome: its lines on standard error, then its console line
+// unless quiet (-q) is set and the file was written, on standard output
+// or, for consoleOnStandardError, on standard error; each through
 // WriteConsoleBytes.
 void PrintOutcome(const FileOutcome& outcome, bool quiet);
 
@@ -128,14 +130,17 @@ void PrintOutcome(const FileOutcome& outcome, bool quiet);
 // file that has none.
 std::string ConsoleLine(const FileOutcome& outcome);
 
+// What standard error says of an outcome, as it is printed.
+std::string StandardErrorText(const FileOutcome& outcome);
+
 // Writes text to standard output at once.
 void WriteStandardOutput(const wxString& text);
 
-// Writes text to standard error, or into the outcome being gathered.
+// Writes text to standard error at once.
 void WriteStandardError(const wxString& text);
 
-// Sends the library's log to standard error, or into the outcome being
-// gathered, without time stamps.
+// Sends the library's log to standard error, or into the outcome of a
+// LibraryLogIntoOutcome, without time stamps.
 void InstallConsoleLog();
 
 // The system call through which a closed standard descriptor is opened

@@ -179,35 +179,42 @@ wxString EarlierDocumentNote(const RunOptions& options, const wxString& inputNam
 
 // Standard error says where the file failed, with the line when the
 // failure is in one (line 0 for none), and which rule it broke.
-bool ReportFailure(const RunOptions& options, const wxString& inputName, size_t line,
-                   const std::string& reason) {
+bool ReportFailure(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
+                   size_t line, const std::string& reason) {
   const wxString where = line == 0 ? wxString() : wxString::Format("%zu:", line);
-  WriteStandardError("nek2travix: " + inputName + ":" + where + " " +
-                     NameFromBytes(reason.c_str()) + EarlierDocumentNote(options, inputName) +
-                     "\n");
-  RecordFailure(line, reason);
+  SayOfFile(outcome, "nek2travix: " + inputName + ":" + where + " " +
+                         NameFromBytes(reason.c_str()) + EarlierDocumentNote(options, inputName));
+  outcome.failureLine = line;
+  outcome.failureReason = reason;
   return false;
 }
 
 // The console line says that the file was not written, standard error why
 // and which of its files failed it, at failedPath: the document or its
 // picture.
-bool ReportUnwritten(const std::string& path, const std::string& reason,
+bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
                      const std::string& failedPath) {
-  const wxString outputName = NameFromBytes(path.c_str());
-  AddToConsoleLine(" Unable to write '" + BaseName(outputName) + "'!\n");
-  WriteStandardError("nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
-                     NameFromBytes(reason.c_str()) + "\n");
+  outcome.message =
+      ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
+  SayOfFile(outcome, "nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
+                         NameFromBytes(reason.c_str()));
+  outcome.failedPath = failedPath;
+  outcome.failureReason = reason;
   return false;
 }
 
-bool ReportUnwritten(const std::string& path, const std::string& reason) {
-  return ReportUnwritten(path, reason, path);
+bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason) {
+  return ReportUnwritten(outcome, path, reason, path);
 }
 
-bool ReportWritten(const std::string& path, const char* note) {
-  AddToConsoleLine(" -> '" + BaseName(NameFromBytes(path.c_str())) + "'" + note + "\n");
+bool ReportWritten(FileOutcome& outcome, const std::string& path, const char* note) {
+  outcome.message = ConsoleBytes("-> '" + BaseName(NameFromBytes(path.c_str())) + "'" + note);
   return true;
+}
+
+void RecordDocument(FileOutcome& outcome, const std::string& path, uint64_t bytes) {
+  outcome.outputPath = path;
+  outcome.outputBytes = bytes;
 }
 
 // Closes the document's directory however the writing ends, memory
@@ -225,18 +232,18 @@ class DocumentDirectory {
 
 // Records how many drawings the picture of inputName cannot place, and
 // says so on standard error when there are any.
-void ReportUnplacedDrawings(const wxString& inputName, uint64_t unplaced) {
-  RecordUnplacedDrawings(unplaced);
+void ReportUnplacedDrawings(FileOutcome& outcome, const wxString& inputName, uint64_t unplaced) {
+  outcome.unplaced = unplaced;
   if (unplaced > 0)
-    WriteStandardError(wxString::Format("nek2travix: %s: %llu drawing%s could not be placed\n",
+    SayOfFile(outcome, wxString::Format("nek2travix: %s: %llu drawing%s could not be placed",
                                         inputName, static_cast<unsigned long long>(unplaced),
                                         unplaced == 1 ? "" : "s"));
 }
 
 // The document at place, whose path is path, and its picture beside it in
 // the same directory.
-bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place,
-                             const std::string& path) {
+bool WriteDocumentAndPicture(FileOutcome& outcome, const wxString& inputName,
+                             const OutputPlace& place, const std::string& path) {
   const std::string picturePath = PictureName(path);
   uint64_t unplaced = 0;
   DrawingsReader drawings;
@@ -247,30 +254,32 @@ bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place
                         &drawings};
   std::string failure;
   if (IsInputFile(place.directory, picture.place.name))
-    return ReportUnwritten(path, kReplacesInput, picturePath);
-  if (!MayRenameOver(picture.place, failure)) return ReportUnwritten(path, failure, picturePath);
+    return ReportUnwritten(outcome, path, kReplacesInput, picturePath);
+  if (!MayRenameOver(picture.place, failure))
+    return ReportUnwritten(outcome, path, failure, picturePath);
   uint64_t bytes = 0;
   const bool written = WriteDocument(place, bytes, failure, &picture);
-  RecordDocument(path, bytes);
-  if (!written) return ReportUnwritten(path, failure, picture.failed ? picturePath : path);
-  ReportUnplacedDrawings(inputName, unplaced);
-  return ReportWritten(path, "");
+  RecordDocument(outcome, path, bytes);
+  if (!written) return ReportUnwritten(outcome, path, failure, picture.failed ? picturePath : path);
+  ReportUnplacedDrawings(outcome, inputName, unplaced);
+  return ReportWritten(outcome, path, "");
 }
 
-bool PutDocumentInPlace(const RunOptions& options, const wxString& inputName,
-                        const std::string& path) {
+bool PutDocumentInPlace(const RunOptions& options, FileOutcome& outcome,
+                        const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
   if (OpenDocumentDirectory(options, inputName, true, place, reason) != DirectoryState::kOpen)
-    return ReportUnwritten(path, reason);
-  if (IsInputFile(place.directory, place.name)) return ReportUnwritten(path, kReplacesInput);
-  if (!MayRenameOver(place, reason)) return ReportUnwritten(path, reason);
-  if (options.drawPictures) return WriteDocumentAndPicture(inputName, place, path);
+    return ReportUnwritten(outcome, path, reason);
+  if (IsInputFile(place.directory, place.name))
+    return ReportUnwritten(outcome, path, kReplacesInput);
+  if (!MayRenameOver(place, reason)) return ReportUnwritten(outcome, path, reason);
+  if (options.drawPictures) return WriteDocumentAndPicture(outcome, inputName, place, path);
   uint64_t bytes = 0;
   const bool written = WriteDocument(place, bytes, reason);
-  RecordDocument(path, bytes);
-  return written ? ReportWritten(path, "") : ReportUnwritten(path, reason);
+  RecordDocument(outcome, path, bytes);
+  return written ? ReportWritten(outcome, path, "") : ReportUnwritten(outcome, path, reason);
 }
 
 // Each failure that a real run would meet and that can be known without
@@ -278,70 +287,72 @@ bool PutDocumentInPlace(const RunOptions& options, const wxString& inputName,
 // With --svg the picture's place is checked as the document's is, and
 // its drawings are gathered as the real run gathers them, to say those
 // that cannot be placed; no picture is drawn.
-bool CheckDocumentPlace(const RunOptions& options, const wxString& inputName,
-                        const std::string& path) {
+bool CheckDocumentPlace(const RunOptions& options, FileOutcome& outcome,
+                        const wxString& inputName, const std::string& path) {
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
   const DirectoryState state = OpenDocumentDirectory(options, inputName, false, place, reason);
-  if (state == DirectoryState::kFailed) return ReportUnwritten(path, reason);
+  if (state == DirectoryState::kFailed) return ReportUnwritten(outcome, path, reason);
   const bool there = state == DirectoryState::kOpen;
   if (there && IsInputFile(place.directory, place.name))
-    return ReportUnwritten(path, kReplacesInput);
-  if (there && !MayRenameOver(place, reason)) return ReportUnwritten(path, reason);
+    return ReportUnwritten(outcome, path, kReplacesInput);
+  if (there && !MayRenameOver(place, reason)) return ReportUnwritten(outcome, path, reason);
   const OutputPlace picture{place.directory, PictureName(place.name), PictureName(place.path)};
   const std::string picturePath = PictureName(path);
   if (there && options.drawPictures && IsInputFile(picture.directory, picture.name))
-    return ReportUnwritten(path, kReplacesInput, picturePath);
+    return ReportUnwritten(outcome, path, kReplacesInput, picturePath);
   if (there && options.drawPictures && !MayRenameOver(picture, reason))
-    return ReportUnwritten(path, reason, picturePath);
+    return ReportUnwritten(outcome, path, reason, picturePath);
   int error = 0;
-  if (!MayCreateOutputIn(place, error)) return ReportUnwritten(path, std::strerror(error));
+  if (!MayCreateOutputIn(place, error)) return ReportUnwritten(outcome, path, std::strerror(error));
   uint64_t bytes = 0;
   DrawingsReader drawings;
   const bool counted =
       CountDocumentBytes(bytes, reason, options.drawPictures ? &drawings : nullptr);
-  RecordDocument(path, bytes);
-  if (!counted) return ReportUnwritten(path, reason);
+  RecordDocument(outcome, path, bytes);
+  if (!counted) return ReportUnwritten(outcome, path, reason);
   if (there && options.drawPictures && !MayReplaceOutput(picture, error))
-    return ReportUnwritten(path, std::strerror(error), picturePath);
-  if (there && !MayReplaceOutput(place, error)) return ReportUnwritten(path, std::strerror(error));
+    return ReportUnwritten(outcome, path, std::strerror(error), picturePath);
+  if (there && !MayReplaceOutput(place, error))
+    return ReportUnwritten(outcome, path, std::strerror(error));
   if (options.drawPictures)
-    ReportUnplacedDrawings(inputName, UnplacedDrawings(drawings.Drawings()));
-  return ReportWritten(path, " (checked)");
+    ReportUnplacedDrawings(outcome, inputName, UnplacedDrawings(drawings.Drawings()));
+  return ReportWritten(outcome, path, " (checked)");
 }
 
 const char kStandardOutputName[] = "stdout";
 
-bool WriteToStandardOutput(const RunOptions& options) {
-  RecordDocument(kStandardOutputName, 0);
+bool WriteToStandardOutput(const RunOptions& options, FileOutcome& outcome) {
+  RecordDocument(outcome, kStandardOutputName, 0);
   if (!standardOutputRefusal.empty())
-    return ReportUnwritten(kStandardOutputName, standardOutputRefusal);
+    return ReportUnwritten(outcome, kStandardOutputName, standardOutputRefusal);
   uint64_t bytes = 0;
   std::string reason;
   const bool written = options.checkOnly
                            ? CountDocumentBytes(bytes, reason)
                            : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
-  RecordDocument(kStandardOutputName, bytes);
-  if (!written) return ReportUnwritten(kStandardOutputName, reason);
-  return ReportWritten(kStandardOutputName, options.checkOnly ? " (checked)" : "");
+  RecordDocument(outcome, kStandardOutputName, bytes);
+  if (!written) return ReportUnwritten(outcome, kStandardOutputName, reason);
+  return ReportWritten(outcome, kStandardOutputName, options.checkOnly ? " (checked)" : "");
 }
 
-bool WriteNetDocument(const RunOptions& options, const wxString& inputName) {
+bool WriteNetDocument(const RunOptions& options, FileOutcome& outcome,
+                      const wxString& inputName) {
   if (!CreateWriter()) {
-    AddToConsoleLine(" Unable to create DOM writer!\n");
+    outcome.message = "Unable to create DOM writer!";
     errorFlag = true;
-    return ReportFailure(options, inputName, 0, "the XML engine has no serializer");
+    return ReportFailure(options, outcome, inputName, 0, "the XML engine has no serializer");
   }
-  if (documentOnStandardOutput) return WriteToStandardOutput(options);
+  if (documentOnStandardOutput) return WriteToStandardOutput(options, outcome);
   std::string path;
   std::string reason;
   const bool named = DocumentPath(options, inputName, path, reason);
-  RecordDocument(path, 0);
+  RecordDocument(outcome, path, 0);
   if (!named || !MayTakeDocumentPath(inputName, path, reason))
-    return ReportUnwritten(path, reason);
-  return options.checkOnly ? CheckDocumentPlace(options, inputName, path)
-                           : PutDocumentInPlace(options, inputName, path);
+    return ReportUnwritten(outcome, path, reason);
+  return options.checkOnly ? CheckDocumentPlace(options, outcome, inputName, path)
+                           : PutDocumentInPlace(options, outcome, inputName, path);
 }
 
 uint64_t BuiltCount(BuiltElement kind) {
@@ -361,59 +372,65 @@ DocumentCounts CountsOfDocument() {
   return counts;
 }
 
-bool BuildAndWriteDocument(const RunOptions& options, wxTextFile& inputText,
-                           const wxString& inputName) {
+bool FailOnLine(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
+                size_t line, const std::string& reason) {
+  outcome.message = "error in line " + std::to_string(line) + ".";
+  return ReportFailure(options, outcome, inputName, line, reason);
+}
+
+bool FailAsNoNekFile(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
+                     const std::string& reason) {
+  outcome.message = "No V4.3 nek file!";
+  return ReportFailure(options, outcome, inputName, 1, reason);
+}
+
+bool BuildAndWriteDocument(const RunOptions& options, FileOutcome& outcome,
+                           wxTextFile& inputText, const wxString& inputName) {
   StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
   if (WalkSections(inputText)) {
-    RecordDocumentCounts(CountsOfDocument());
-    return WriteNetDocument(options, inputName);
+    outcome.counts = CountsOfDocument();
+    return WriteNetDocument(options, outcome, inputName);
   }
-  const size_t line = inputText.GetCurrentLine();
-  AddToConsoleLine(wxString::Format(" error in line %zu.\n", line));
-  return ReportFailure(options, inputName, line, failureReason);
+  return FailOnLine(options, outcome, inputName, inputText.GetCurrentLine(), failureReason);
 }
 
 }  // namespace
 
-bool ConversionRun(const RunOptions& options, wxTextFile& inputText) {
+bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome& outcome) {
   const wxString inputName = inputText.GetName();
-  AddToConsoleLine("'" + BaseName(inputName) + "'");
+  outcome.consoleName = ConsoleBytes(BaseName(inputName));
   ClearReadFailure();
   const std::string marked = MarkedUnicodeText(inputText.GetLine(0));
-  if (!marked.empty()) {
-    AddToConsoleLine(" No V4.3 nek file!\n");
-    return ReportFailure(options, inputName, 1, marked + " text, not a NEK V4.3 file");
-  }
+  if (!marked.empty())
+    return FailAsNoNekFile(options, outcome, inputName, marked + " text, not a NEK V4.3 file");
   if (options.readAsUtf8 && FileLineCount(inputText) > 0 &&
       inputText.GetLine(0).StartsWith(L"\xEF\xBB\xBF"))
     inputText[0].erase(0, 3);
-  if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0)) {
-    AddToConsoleLine(" No V4.3 nek file!\n");
-    return ReportFailure(options, inputName, 1, "first line is not a NEK V4.3 header");
-  }
+  if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0))
+    return FailAsNoNekFile(options, outcome, inputName, "first line is not a NEK V4.3 header");
   size_t badLine = 0;
-  if (options.readAsUtf8 && !DecodeUtf8Lines(inputText, badLine)) {
-    AddToConsoleLine(wxString::Format(" error in line %zu.\n", badLine + 1));
-    return ReportFailure(options, inputName, badLine + 1, "invalid UTF-8 in line");
-  }
+  if (options.readAsUtf8 && !DecodeUtf8Lines(inputText, badLine))
+    return FailOnLine(options, outcome, inputName, badLine + 1, "invalid UTF-8 in line");
   if (!options.readAsUtf8 && HoldsUtf8Text(inputText))
-    WriteStandardError("nek2travix: " + inputName +
-                       ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)\n");
+    SayOfFile(outcome, "nek2travix: " + inputName +
+                           ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as "
+                           "UTF-8)");
   bool written = false;
   bool outOfMemory = false;
   // The document of a huge net can take more memory than there is; that
   // file fails alone and the batch goes on. Its reason is said once the
   // document has given its memory back.
   try {
-    written = BuildAndWriteDocument(options, inputText, inputName);
+    written = BuildAndWriteDocument(options, outcome, inputText, inputName);
   } catch (const xercesc::OutOfMemoryException&) {
     outOfMemory = true;
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
-  if (outOfMemory) EndConsoleLineOutOfMemory();
   EndNetDocument();
-  if (outOfMemory)
-    return ReportFailure(options, inputName, 0, "the conversion needs more memory than there is");
-  return written;
+  if (!outOfMemory) return written;
+  outcome.message = "Out of memory!";
+  outcome.failedPath.clear();
+  return ReportFailure(options, outcome, inputName, 0,
+                       "the conversion needs more memory than there is");
 }

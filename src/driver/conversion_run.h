@@ -8,6 +8,7 @@
 
 #include <wx/textfile.h>
 
+#include "driver/console.h"
 #include "readers/line_pattern.h"
 
 struct RunOptions;
@@ -29,8 +30,9 @@ extern std::string standardOutputRefusal;
 extern const char kReplacesInput[];
 
 // Converts inputText, whose lines end with the sentinel lines, as options
-// ask, adding the file's console line. True when the output file was
+// ask, into outcome: its console line, what standard error says of it, its
+// document's path, counts and bytes. True when the output file was
 // written.
-bool ConversionRun(const RunOptions& options, wxTextFile& inputText);
+bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome& outcome);
 
 #endif  // NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_

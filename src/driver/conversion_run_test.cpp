@@ -37,9 +37,7 @@ TEST(ConversionRun, MemoryRunningOutWhileWritingIsReportedAsSuch) {
   outputCalls.write = ThrowOutOfMemory;
 
   FileOutcome outcome;
-  GatherOutcome(outcome);
-  outcome.written = ConversionRun(RunOptions(), input);
-  EndGatheringOutcome();
+  const bool written = ConversionRun(RunOptions(), input, outcome);
   outputCalls = saved;
   ResetRegistry();
   ::testing::internal::CaptureStdout();
@@ -47,12 +45,12 @@ TEST(ConversionRun, MemoryRunningOutWhileWritingIsReportedAsSuch) {
   fflush(stdout);
   const std::string console = ::testing::internal::GetCapturedStdout();
 
-  EXPECT_FALSE(outcome.written);
+  EXPECT_FALSE(written);
   EXPECT_EQ(console, "'net.nek' Out of memory!\n");
   const std::string reason = "the conversion needs more memory than there is";
-  EXPECT_EQ(outcome.standardError,
-            "nek2travix: " + (work / "net.nek") + ": " + reason + "; the earlier " +
-                (work / "net.nek.tvnek") + " is kept and was not made from this input\n");
+  EXPECT_EQ(StandardErrorText(outcome), "nek2travix: " + (work / "net.nek") + ": " + reason +
+                                            "; the earlier " + (work / "net.nek.tvnek") +
+                                            " is kept and was not made from this input\n");
   EXPECT_EQ(outcome.failureLine, 0u);
   EXPECT_EQ(outcome.failureReason, reason);
   EXPECT_EQ(ListDirectory(work.path()), (std::vector<std::string>{"net.nek", "net.nek.tvnek"}));

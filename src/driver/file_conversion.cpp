@@ -208,7 +208,7 @@ bool SameTime(const timespec& one, const timespec& other) {
 // what it holds now; the document gets the time the input had, so that
 // the next -u run converts it again. False, said, when that time cannot
 // be given.
-bool DateBackIfChanged(const RunOptions& options, const wxString& name) {
+bool DateBackIfChanged(const RunOptions& options, const wxString& name, FileOutcome& outcome) {
   struct stat now;
   const bool lookedAt = inputCalls.stat(NameBytes(name).c_str(), &now) == 0;
   const int error = errno;
@@ -218,22 +218,23 @@ bool DateBackIfChanged(const RunOptions& options, const wxString& name) {
   const wxString lead = "nek2travix: " + name + ": ";
   std::string reason;
   if (!DateDocumentBack(options, name, inputAsOpened.st_mtim, reason)) {
-    WriteStandardError(lead + "changed while it was converted, and its document cannot be dated "
-                       "back: " + NameFromBytes(reason.c_str()) +
-                       "; a -u run takes it for up to date\n");
+    SayOfFile(outcome, lead + "changed while it was converted, and its document cannot be dated "
+                              "back: " + NameFromBytes(reason.c_str()) +
+                              "; a -u run takes it for up to date");
     return false;
   }
-  WriteStandardError(lead + (lookedAt ? wxString("changed while it was converted")
+  SayOfFile(outcome, lead + (lookedAt ? wxString("changed while it was converted")
                                       : "cannot be looked at after it was converted: " +
                                             NameFromBytes(std::strerror(error))) +
-                     "; the next -u run converts it again\n");
+                         "; the next -u run converts it again");
   return true;
 }
 
-// Converts the file; false when it was not written. onTime is false when
-// its document was written but may pass for up to date though it is not.
+// Converts the file into outcome; false when it was not written. Its
+// document written but possibly passing for up to date though it is not
+// is notDatedBack.
 bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPattern,
-                 uint64_t& bytesRead, bool& onTime) {
+                 FileOutcome& outcome) {
   inputAsOpened = {};
   const Opening opening = ReadInput(options, name, foundByPattern);
   if (opening == Opening::kOutOfMemory) return false;
@@ -241,15 +242,15 @@ bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPa
     wxLogMessage("%s not found", ShownInputName(options, name));
     return false;
   }
-  bytesRead = inputText.BytesRead();
+  outcome.inputBytes = inputText.BytesRead();
   if (inputReadHook != nullptr)
     inputReadHook(options, inputText, inputText.GetLineCount() - sentinelLineCount);
-  const bool written = ConversionRun(options, inputText);
+  const bool written = ConversionRun(options, inputText, outcome);
   inputText.Close();
   ResetRegistry();
   if (written && !options.checkOnly && !documentOnStandardOutput &&
       S_ISREG(inputAsOpened.st_mode))
-    onTime = DateBackIfChanged(options, name);
+    outcome.notDatedBack = !DateBackIfChanged(options, name, outcome);
   return written;
 }
 
@@ -257,20 +258,20 @@ bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPa
 // and counted as written.
 bool PassOverUpToDate(const RunOptions& options, const wxString& name, FileOutcome& outcome) {
   if (!options.updateOnly || !DocumentUpToDate(options, name, outcome.outputPath)) return false;
-  AddToConsoleLine("'" + BaseName(name) + "' -> '" +
-                   BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)\n");
-  outcome.written = true;
+  outcome.consoleName = ConsoleBytes(BaseName(name));
+  outcome.message =
+      ConsoleBytes("-> '" + BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)");
   outcome.status = FileStatus::kUpToDate;
   return true;
 }
 
 // A name of the list that holds a NUL byte names no file: it fails as one
 // that cannot be opened, said with its place in the list.
-bool RefuseNameHoldingNul(const wxString& name) {
+bool RefuseNameHoldingNul(const wxString& name, FileOutcome& outcome) {
   std::string place;
   if (!ListPlaceOfNameHoldingNul(NameBytes(name), place)) return false;
-  WriteStandardError("nek2travix: " + NameFromBytes(place) + ": name holds a NUL byte\n");
-  WriteStandardError(name + " not found\n");
+  SayOfFile(outcome, "nek2travix: " + NameFromBytes(place) + ": name holds a NUL byte");
+  SayOfFile(outcome, name + " not found");
   return true;
 }
 
@@ -280,20 +281,15 @@ FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
                              bool foundByPattern) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
-  GatherOutcome(outcome);
-  if (RefuseNameHoldingNul(name) || PassOverUpToDate(options, name, outcome)) {
-    EndGatheringOutcome();
+  const LibraryLogIntoOutcome log(outcome);
+  if (RefuseNameHoldingNul(name, outcome) || PassOverUpToDate(options, name, outcome))
     return outcome;
-  }
   StartFileProgress(name);
-  bool onTime = true;
-  const bool written = ConvertFile(options, name, foundByPattern, outcome.inputBytes, onTime);
+  const bool written = ConvertFile(options, name, foundByPattern, outcome);
   const FileStatus done = options.checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
   outcome.status = written ? done : FileStatus::kFailed;
-  outcome.written = written && onTime;
   outcome.consoleOnStandardError = documentOnStandardOutput;
   EndFileProgress();
-  EndGatheringOutcome();
   outcome.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;
@@ -311,5 +307,5 @@ std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t avai
   constexpr uint64_t kMebibyte = uint64_t{1} << 20;
   return "nek2travix: " + NameBytes(name) + ": may need " +
          std::to_string((estimate + kMebibyte - 1) / kMebibyte) + " MiB of memory, " +
-         std::to_string(available / kMebibyte) + " MiB are available\n";
+         std::to_string(available / kMebibyte) + " MiB are available";
 }

@@ -1,6 +1,5 @@
 // One file of the batch: opened once, a pipe or FIFO as well, read through
-// that one descriptor and converted, with what it prints gathered into its
-// outcome.
+// that one descriptor and converted into its outcome.
 #ifndef NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_
 #define NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_
 
@@ -56,9 +55,9 @@ FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
 // as empty.
 uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name);
 
-// The line on standard error for a file whose conversion may need more
-// memory than there is, which it is converted with all the same; empty
-// when estimate fits into available.
+// The line on standard error, without its end, for a file whose
+// conversion may need more memory than there is, which it is converted
+// with all the same; empty when estimate fits into available.
 std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available);
 
 #endif  // NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_

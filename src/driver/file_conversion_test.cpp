@@ -132,7 +132,7 @@ TEST_F(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
 
     const FileOutcome outcome = Convert(work_ / row.name, false);
 
-    EXPECT_EQ(outcome.written, row.written);
+    EXPECT_EQ(Written(outcome), row.written);
     EXPECT_EQ(outcome.failureLine, row.failureLine);
     EXPECT_EQ(outcome.failureReason, row.failureReason);
     if (!row.opened) {
@@ -184,7 +184,7 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
     const FileOutcome outcome =
         ConvertInputFile(options, NameFromBytes((work / "net.nek").c_str()), false);
     EXPECT_EQ(outcome.status, row.status);
-    EXPECT_EQ(outcome.written, row.status != FileStatus::kFailed);
+    EXPECT_EQ(Written(outcome), row.status != FileStatus::kFailed);
     EXPECT_EQ(outcome.outputPath, row.named ? work / "net.nek.tvnek" : "");
     EXPECT_EQ(outcome.inputBytes, row.update ? 0u : input.size());
     if (row.status == FileStatus::kWritten) {
@@ -242,12 +242,12 @@ TEST_F(FileConversion, FileIsOpenedOnceAndReadThroughThatDescriptor) {
     ASSERT_EQ(openings.size(), 1u);
     EXPECT_EQ(openings[0].flags, row.flags);
     EXPECT_EQ(openings[0].descriptor, expectedDescriptor);
-    EXPECT_EQ(outcome.standardOutput, "'in.nek' -> 'in.nek.tvnek'\n");
+    EXPECT_EQ(ConsoleLine(outcome), "'in.nek' -> 'in.nek.tvnek'\n");
     // The name finds another file now than the one read.
-    EXPECT_EQ(outcome.standardError, "nek2travix: " + work_ / "in.nek" +
-                                         ": changed while it was converted; the next -u run "
-                                         "converts it again\n");
-    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(StandardErrorText(outcome), "nek2travix: " + work_ / "in.nek" +
+                                              ": changed while it was converted; the next -u "
+                                              "run converts it again\n");
+    EXPECT_TRUE(Written(outcome));
     EXPECT_NE(ReadFileBytes(work_ / "in.nek.tvnek").find("<![CDATA[p]]>"), std::string::npos);
     EXPECT_EQ(LowestFreeDescriptor(), expectedDescriptor) << "the descriptor was left open";
   }
@@ -267,9 +267,9 @@ TEST_F(FileConversion, FileWhoseReadingFailsFailsAsOneThatCannotBeOpened) {
     const int lowestFree = LowestFreeDescriptor();
     const FileOutcome outcome = Convert(path, foundByPattern);
     EXPECT_EQ(openings.size(), 1u);
-    EXPECT_EQ(outcome.standardError, NotRead(path, "error 5: Input/output error"));
-    EXPECT_EQ(outcome.standardOutput, "");
-    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(StandardErrorText(outcome), NotRead(path, "error 5: Input/output error"));
+    EXPECT_EQ(ConsoleLine(outcome), "");
+    EXPECT_FALSE(Written(outcome));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
   }
 }
@@ -346,7 +346,7 @@ const struct ReadCase {
 TEST_F(FileConversion, FileIsReadToItsEndHoweverItsBytesCome) {
   const std::string net = ReadFileBytes(std::string(NEK2TRAVIX_CASES) + "/realistic_net.nek");
   WriteFileBytes(work_ / "net.nek", net);
-  ASSERT_TRUE(Convert(work_ / "net.nek", false).written);
+  ASSERT_TRUE(Written(Convert(work_ / "net.nek", false)));
   const std::string document = ReadFileBytes(work_ / "net.nek.tvnek");
   for (const ReadCase& row : kReadCases) {
     SCOPED_TRACE(row.what);
@@ -375,14 +375,14 @@ TEST_F(FileConversion, FileIsReadToItsEndHoweverItsBytesCome) {
     }
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
     if (!row.reason.empty()) {
-      EXPECT_FALSE(outcome.written);
-      EXPECT_EQ(outcome.standardOutput, "");
-      EXPECT_EQ(outcome.standardError, NotRead(work_ / "net.nek", row.reason));
+      EXPECT_FALSE(Written(outcome));
+      EXPECT_EQ(ConsoleLine(outcome), "");
+      EXPECT_EQ(StandardErrorText(outcome), NotRead(work_ / "net.nek", row.reason));
       EXPECT_FALSE(FileExists(work_ / "net.nek.tvnek"));
       continue;
     }
-    EXPECT_TRUE(outcome.written);
-    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_TRUE(Written(outcome));
+    EXPECT_EQ(StandardErrorText(outcome), "");
     EXPECT_EQ(outcome.inputBytes, net.size());
     EXPECT_EQ(ReadFileBytes(work_ / "net.nek.tvnek"), document);
   }
@@ -394,17 +394,17 @@ TEST_F(FileConversion, FifoFoundByAPatternFailsAtOnceAndOneNamedIsRead) {
   std::chrono::steady_clock::duration took{};
   const FileOutcome matched = ConvertFifo(fifo, true, took);
   EXPECT_LT(took, kWatchdogDelay);
-  EXPECT_FALSE(matched.written);
-  EXPECT_EQ(matched.standardOutput, "");
-  EXPECT_EQ(matched.standardError, NotOpened(fifo, "no longer a regular file"));
+  EXPECT_FALSE(Written(matched));
+  EXPECT_EQ(ConsoleLine(matched), "");
+  EXPECT_EQ(StandardErrorText(matched), NotOpened(fifo, "no longer a regular file"));
 
   std::thread writer(WriteIntoFifo, fifo, kPlaceNet);
   const FileOutcome named = ConvertFifo(fifo, false, took);
   writer.join();
   EXPECT_LT(took, kWatchdogDelay);
-  EXPECT_TRUE(named.written);
-  EXPECT_EQ(named.standardOutput, "'swapped.nek' -> 'swapped.nek.tvnek'\n");
-  EXPECT_EQ(named.standardError, "");
+  EXPECT_TRUE(Written(named));
+  EXPECT_EQ(ConsoleLine(named), "'swapped.nek' -> 'swapped.nek.tvnek'\n");
+  EXPECT_EQ(StandardErrorText(named), "");
 }
 
 int failingError = 0;
@@ -485,9 +485,9 @@ TEST_F(FileConversion, FileThatCannotBeOpenedOrLookedAtFailsWithTheReason) {
 
     const FileOutcome outcome = Convert(work_ / name, row.foundByPattern);
 
-    EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(outcome.standardOutput, "");
-    EXPECT_EQ(outcome.standardError, NotOpened(work_ / name, row.reason));
+    EXPECT_FALSE(Written(outcome));
+    EXPECT_EQ(ConsoleLine(outcome), "");
+    EXPECT_EQ(StandardErrorText(outcome), NotOpened(work_ / name, row.reason));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
     EXPECT_FALSE(FileExists(work_ / (name + ".tvnek")));
   }
@@ -561,11 +561,12 @@ TEST_F(FileConversion, InputChangedWhileConvertedHasItsDocumentDatedBack) {
     const FileOutcome outcome = Convert(input, false, options);
     placeCalls = savedPlaces;
 
-    EXPECT_EQ(outcome.standardError, row.said.empty() ? "" : "nek2travix: " + input + row.said);
-    EXPECT_EQ(outcome.standardOutput,
+    EXPECT_EQ(StandardErrorText(outcome),
+              row.said.empty() ? "" : "nek2travix: " + input + row.said);
+    EXPECT_EQ(ConsoleLine(outcome),
               "'in.nek' -> 'in.nek.tvnek'" + std::string(row.check ? " (checked)" : "") + "\n");
     EXPECT_EQ(outcome.status, row.check ? FileStatus::kChecked : FileStatus::kWritten);
-    EXPECT_EQ(outcome.written, row.written);
+    EXPECT_EQ(Written(outcome), row.written);
     struct stat document;
     if (!row.check) {
       ASSERT_EQ(stat((input + ".tvnek").c_str(), &document), 0);
@@ -609,9 +610,9 @@ TEST_F(FileConversion, StandardInputThatCannotBeTakenFailsUnderItsName) {
 
     const FileOutcome outcome = Convert("-", false, options);
 
-    EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(outcome.standardOutput, "");
-    EXPECT_EQ(outcome.standardError, NotOpened("stdin", row.reason));
+    EXPECT_FALSE(Written(outcome));
+    EXPECT_EQ(ConsoleLine(outcome), "");
+    EXPECT_EQ(StandardErrorText(outcome), NotOpened("stdin", row.reason));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
   }
 }
@@ -653,10 +654,11 @@ TEST_F(FileConversion, StandardOutputThatCannotTakeTheDocumentLeavesItUnwritten)
       options.checkOnly = check;
       EXPECT_EQ(lseek(STDIN_FILENO, 0, SEEK_SET), 0);
       const FileOutcome outcome = Convert("-", false, options);
-      EXPECT_FALSE(outcome.written);
-      EXPECT_EQ(outcome.standardOutput, "'stdin' Unable to write 'stdout'!\n");
+      EXPECT_FALSE(Written(outcome));
+      EXPECT_EQ(ConsoleLine(outcome), "'stdin' Unable to write 'stdout'!\n");
       EXPECT_TRUE(outcome.consoleOnStandardError);
-      EXPECT_EQ(outcome.standardError, "nek2travix: stdout: " + std::string(row.reason) + "\n");
+      EXPECT_EQ(StandardErrorText(outcome),
+                "nek2travix: stdout: " + std::string(row.reason) + "\n");
       EXPECT_EQ(outcome.outputPath, "stdout");
       EXPECT_EQ(outcome.outputBytes, 0u);
     }
@@ -714,9 +716,9 @@ TEST(FileConversionOutcome, CountsBytesAndTimeAreThoseOfTheFileAndItsDocument) {
     EXPECT_EQ(outcome.inputBytes, ReadFileBytes(work / name).size());
     EXPECT_GT(outcome.seconds, 0);
     EXPECT_LT(outcome.seconds, 10);
-    const bool readWhole = outcome.written || name == "unwritable.nek";
+    const bool readWhole = Written(outcome) || name == "unwritable.nek";
     EXPECT_EQ(outcome.counts.built, readWhole);
-    if (!outcome.written) continue;
+    if (!Written(outcome)) continue;
     const std::string document = ReadFileBytes(work / (name + ".tvnek"));
     for (const CountedElements& counted : kCountedElements) {
       EXPECT_EQ(static_cast<long>(outcome.counts.*counted.count),

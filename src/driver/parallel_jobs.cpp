@@ -12,8 +12,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "document/output_file.h"
 #include "driver/command_line.h"
@@ -74,20 +78,6 @@ struct BatchFile {
   // Earlier files that must have ended before this one starts.
   size_t follows[4] = {kNoFile, kNoFile, kNoFile, kNoFile};
 };
-
-// The first byte of each message a worker sends: its kind.
-constexpr char kTemporaryFileMessage = 'T';
-constexpr char kOutcomeMessage = 'O';
-constexpr char kEstimateMessage = 'E';
-
-// An outcome message holds, after its kind, the outcome's numbers and
-// then each of its texts, its size first.
-constexpr size_t kOutcomeNumbers = 16;
-constexpr size_t kOutcomeTexts = 4;
-constexpr uint64_t kWritten = 1;
-constexpr uint64_t kOutOfMemory = 2;
-constexpr uint64_t kCountsBuilt = 4;
-constexpr uint64_t kConsoleOnStandardError = 8;
 
 std::vector<Worker> workers;
 std::vector<BatchFile> batchFiles;
@@ -175,8 +165,9 @@ void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
   ++endedFiles;
-  if (file.outcome.status != FileStatus::kUpToDate)
-    file.outcome.standardError.insert(0, file.memoryWarning);
+  std::vector<std::string>& lines = file.outcome.errorLines;
+  if (file.outcome.status != FileStatus::kUpToDate && !file.memoryWarning.empty())
+    lines.insert(lines.begin(), file.memoryWarning);
 }
 
 // A file handed out again is no longer running.
@@ -311,26 +302,41 @@ void ForgetWorker(Worker& worker, bool reaped, int status) {
     file.outcome.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.handedOut)
             .count();
-    file.outcome.standardError +=
-        "nek2travix: the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
+    file.outcome.failureReason =
+        "the conversion of " + NameBytes(inputFiles[worker.fileIndex]) +
         (reaped && WIFSIGNALED(status)
              ? " ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                   strsignal(WTERMSIG(status)) + ")\n"
-             : " ended without a result\n");
+                   strsignal(WTERMSIG(status)) + ")"
+             : " ended without a result");
+    file.outcome.errorLines.push_back("nek2travix: " + file.outcome.failureReason);
   }
   worker = Worker();
 }
 
-// Waits for a worker that has ended or is ending; an ending signal that
-// cuts the wait short ends the run first.
-void ReapWorker(Worker& worker) {
-  int status = 0;
+// Waits for a worker that has ended or is ending, true when it could; an
+// ending signal that cuts the wait short ends the run first.
+bool WaitForEnd(const Worker& worker, int& status) {
   pid_t reaped = -1;
   do {
     reaped = workerCalls.waitpid(worker.pid, &status, 0);
     if (reaped < 0 && errno == EINTR) ActOnEndingSignal();
   } while (reaped < 0 && errno == EINTR);
-  ForgetWorker(worker, reaped > 0, status);
+  return reaped > 0;
+}
+
+void ReapWorker(Worker& worker) {
+  int status = 0;
+  const bool reaped = WaitForEnd(worker, status);
+  ForgetWorker(worker, reaped, status);
+}
+
+// A worker whose record does not parse cannot be used: it is killed, and
+// the file it converted has ended without a result.
+void DropBrokenWorker(Worker& worker) {
+  kill(worker.pid, SIGKILL);
+  int status = 0;
+  WaitForEnd(worker, status);
+  ForgetWorker(worker, false, status);
 }
 
 // Waits at most for grace for a worker told to end; true once it has.
@@ -414,7 +420,13 @@ size_t RunningFiles() {
 // converts.
 void TakeMessages(Worker& worker) {
   WorkerMessage message;
-  while (worker.fileIndex != kNoFile && TakeWorkerMessage(worker.received, message)) {
+  while (worker.fileIndex != kNoFile) {
+    const MessageTaking taking = TakeWorkerMessage(worker.received, message);
+    if (taking == MessageTaking::kNotWhole) return;
+    if (taking == MessageTaking::kBroken) {
+      DropBrokenWorker(worker);
+      return;
+    }
     if (message.kind == WorkerMessage::Kind::kTemporaryFile) {
       worker.temporaryFiles.push_back(message.temporaryFile);
       continue;
@@ -479,7 +491,7 @@ void PrintEndedFiles(const RunOptions& options, bool skipUnended) {
     }
     PrintAndRecordOutcome(options, inputFiles[nextToPrint], file.outcome);
     RecordInReport(options, inputFiles[nextToPrint], file.outcome);
-    if (!file.outcome.written) allWritten = false;
+    if (!Written(file.outcome)) allWritten = false;
     file.outcome = FileOutcome();
   }
 }
@@ -515,7 +527,7 @@ void EndRunBySignal(const RunOptions& options, int signalNumber) {
     ReapWorker(worker);
   }
   PrintEndedFiles(options, true);
-  EndRunReport(runTally, SecondsOfRun(), signalNumber);
+  EndRunReport(SummaryOfRun(), signalNumber);
   ClearProgressLine();
 }
 
@@ -554,104 +566,119 @@ void StartBatch(const RunOptions& options, size_t jobs) {
   endBySignal = [&options](int signalNumber) { EndRunBySignal(options, signalNumber); };
 }
 
-// The messages past their kind byte.
-bool TakeTemporaryFile(std::string& received, WorkerMessage& message) {
-  uint64_t size = 0;
-  if (received.size() < 1 + sizeof size) return false;
-  std::memcpy(&size, received.data() + 1, sizeof size);
-  const size_t start = 1 + sizeof size;
-  if (size > received.size() - start) return false;
-  message.kind = WorkerMessage::Kind::kTemporaryFile;
-  message.temporaryFile = received.substr(start, size);
-  received.erase(0, start + size);
+using Json = nlohmann::json;
+
+// Each message is its size, in the bytes of a uint64_t, then a CBOR map
+// with one key: the peak expected of the file a worker has read, the
+// named temporary file it is about to write, or the outcome of the file it
+// has converted. Texts and names are byte strings, since they need not be
+// UTF-8.
+const char kMemoryEstimateKey[] = "memory_estimate";
+const char kTemporaryFileKey[] = "temporary_file";
+const char kOutcomeKey[] = "outcome";
+
+uint64_t DocumentCounts::*const kCountFields[] = {
+    &DocumentCounts::places,       &DocumentCounts::transitions,
+    &DocumentCounts::coarsePlaces, &DocumentCounts::coarseTransitions,
+    &DocumentCounts::arcs,         &DocumentCounts::comments,
+    &DocumentCounts::graphics};
+
+Json Bytes(const std::string& text) {
+  return Json::binary(Json::binary_t::container_type(text.begin(), text.end()));
+}
+
+std::string Framed(const Json& record) {
+  const std::vector<uint8_t> bytes = Json::to_cbor(record);
+  const uint64_t size = bytes.size();
+  std::string message(reinterpret_cast<const char*>(&size), sizeof size);
+  message.append(bytes.begin(), bytes.end());
+  return message;
+}
+
+// Each Take reads the value of key in record into its last argument; false
+// when the record has no such value or one of another type.
+bool TakeBytes(const Json& record, const char* key, std::string& text) {
+  const auto found = record.find(key);
+  if (found == record.end() || !found->is_binary()) return false;
+  const Json::binary_t& bytes = found->get_binary();
+  text.assign(bytes.begin(), bytes.end());
   return true;
 }
 
-void AppendNumber(std::string& message, uint64_t number) {
-  message.append(reinterpret_cast<const char*>(&number), sizeof number);
-}
-
-uint64_t NumberAt(const std::string& received, size_t offset) {
-  uint64_t number = 0;
-  std::memcpy(&number, received.data() + offset, sizeof number);
-  return number;
-}
-
-bool TakeEstimate(std::string& received, WorkerMessage& message) {
-  if (received.size() < 1 + sizeof(uint64_t)) return false;
-  message.kind = WorkerMessage::Kind::kEstimate;
-  message.memoryEstimate = NumberAt(received, 1);
-  received.erase(0, 1 + sizeof(uint64_t));
+bool TakeNumber(const Json& record, const char* key, uint64_t& number) {
+  const auto found = record.find(key);
+  if (found == record.end() || !found->is_number_unsigned()) return false;
+  number = found->get<uint64_t>();
   return true;
 }
 
-// The numbers and the texts of an outcome, in the order they are sent.
-struct OutcomeFields {
-  uint64_t numbers[kOutcomeNumbers] = {};
-  std::string* texts[kOutcomeTexts] = {};
-};
-
-OutcomeFields FieldsOf(FileOutcome& outcome) {
-  const DocumentCounts& counts = outcome.counts;
-  const uint64_t flags = (outcome.written ? kWritten : uint64_t{0}) |
-                         (outcome.outOfMemory ? kOutOfMemory : uint64_t{0}) |
-                         (counts.built ? kCountsBuilt : uint64_t{0}) |
-                         (outcome.consoleOnStandardError ? kConsoleOnStandardError : uint64_t{0});
-  uint64_t seconds = 0;
-  std::memcpy(&seconds, &outcome.seconds, sizeof seconds);
-  return {{flags, outcome.failureLine, static_cast<uint64_t>(outcome.status), counts.places,
-           counts.transitions, counts.coarsePlaces, counts.coarseTransitions, counts.arcs,
-           counts.comments, counts.graphics, outcome.inputBytes, outcome.outputBytes, seconds,
-           outcome.unplaced},
-          {&outcome.standardOutput, &outcome.standardError, &outcome.failureReason,
-           &outcome.outputPath}};
+bool TakeFlag(const Json& record, const char* key, bool& flag) {
+  const auto found = record.find(key);
+  if (found == record.end() || !found->is_boolean()) return false;
+  flag = found->get<bool>();
+  return true;
 }
 
-void SetFields(FileOutcome& outcome, const uint64_t* numbers) {
-  outcome.written = (numbers[0] & kWritten) != 0;
-  outcome.outOfMemory = (numbers[0] & kOutOfMemory) != 0;
-  outcome.consoleOnStandardError = (numbers[0] & kConsoleOnStandardError) != 0;
-  outcome.failureLine = numbers[1];
-  outcome.status = static_cast<FileStatus>(numbers[2]);
-  DocumentCounts& counts = outcome.counts;
-  counts.built = (numbers[0] & kCountsBuilt) != 0;
-  counts.places = numbers[3];
-  counts.transitions = numbers[4];
-  counts.coarsePlaces = numbers[5];
-  counts.coarseTransitions = numbers[6];
-  counts.arcs = numbers[7];
-  counts.comments = numbers[8];
-  counts.graphics = numbers[9];
-  outcome.inputBytes = numbers[10];
-  outcome.outputBytes = numbers[11];
-  std::memcpy(&outcome.seconds, &numbers[12], sizeof outcome.seconds);
-  outcome.unplaced = numbers[13];
+bool TakeSeconds(const Json& record, const char* key, double& seconds) {
+  const auto found = record.find(key);
+  if (found == record.end() || !found->is_number_float()) return false;
+  seconds = found->get<double>();
+  return true;
 }
 
-bool TakeOutcome(std::string& received, WorkerMessage& message) {
-  size_t offset = 1 + kOutcomeNumbers * sizeof(uint64_t);
-  if (received.size() < offset) return false;
-  uint64_t numbers[kOutcomeNumbers];
-  for (size_t i = 0; i < kOutcomeNumbers; ++i)
-    numbers[i] = NumberAt(received, 1 + i * sizeof(uint64_t));
-  size_t starts[kOutcomeTexts];
-  size_t sizes[kOutcomeTexts];
-  for (size_t i = 0; i < kOutcomeTexts; ++i) {
-    if (received.size() - offset < sizeof(uint64_t)) return false;
-    sizes[i] = NumberAt(received, offset);
-    offset += sizeof(uint64_t);
-    if (received.size() - offset < sizes[i]) return false;
-    starts[i] = offset;
-    offset += sizes[i];
+bool TakeLines(const Json& record, const char* key, std::vector<std::string>& lines) {
+  const auto found = record.find(key);
+  if (found == record.end() || !found->is_array()) return false;
+  for (const Json& line : *found) {
+    if (!line.is_binary()) return false;
+    lines.emplace_back(line.get_binary().begin(), line.get_binary().end());
   }
-  message.kind = WorkerMessage::Kind::kOutcome;
-  FileOutcome& outcome = message.outcome;
-  SetFields(outcome, numbers);
-  const OutcomeFields fields = FieldsOf(outcome);
-  for (size_t i = 0; i < kOutcomeTexts; ++i)
-    fields.texts[i]->assign(received, starts[i], sizes[i]);
-  received.erase(0, offset);
   return true;
+}
+
+bool TakeCounts(const Json& record, const char* key, DocumentCounts& counts) {
+  const auto found = record.find(key);
+  if (found == record.end()) return false;
+  if (found->is_null()) return true;
+  if (!found->is_array() || found->size() != std::size(kCountFields)) return false;
+  for (size_t i = 0; i < std::size(kCountFields); ++i) {
+    if (!(*found)[i].is_number_unsigned()) return false;
+    counts.*kCountFields[i] = (*found)[i].get<uint64_t>();
+  }
+  counts.built = true;
+  return true;
+}
+
+bool TakeUnplaced(const Json& record, const char* key, std::optional<uint64_t>& unplaced) {
+  const auto found = record.find(key);
+  if (found == record.end()) return false;
+  if (found->is_null()) return true;
+  if (!found->is_number_unsigned()) return false;
+  unplaced = found->get<uint64_t>();
+  return true;
+}
+
+bool TakeOutcome(const Json& record, FileOutcome& outcome) {
+  uint64_t status = 0;
+  uint64_t line = 0;
+  if (!record.is_object() || !TakeNumber(record, "status", status) || status >= kFileStatuses ||
+      !TakeNumber(record, "failure_line", line))
+    return false;
+  outcome.status = static_cast<FileStatus>(status);
+  outcome.failureLine = line;
+  return TakeBytes(record, "console_name", outcome.consoleName) &&
+         TakeBytes(record, "message", outcome.message) &&
+         TakeFlag(record, "console_on_standard_error", outcome.consoleOnStandardError) &&
+         TakeBytes(record, "failure_reason", outcome.failureReason) &&
+         TakeBytes(record, "failed_path", outcome.failedPath) &&
+         TakeLines(record, "error_lines", outcome.errorLines) &&
+         TakeBytes(record, "output_path", outcome.outputPath) &&
+         TakeCounts(record, "counts", outcome.counts) &&
+         TakeNumber(record, "input_bytes", outcome.inputBytes) &&
+         TakeNumber(record, "output_bytes", outcome.outputBytes) &&
+         TakeSeconds(record, "seconds", outcome.seconds) &&
+         TakeUnplaced(record, "unplaced", outcome.unplaced) &&
+         TakeFlag(record, "not_dated_back", outcome.notDatedBack);
 }
 
 void EndBatch() {
@@ -664,34 +691,58 @@ void EndBatch() {
 }  // namespace
 
 std::string TemporaryFileMessage(const std::string& path) {
-  const uint64_t size = path.size();
-  return kTemporaryFileMessage + std::string(reinterpret_cast<const char*>(&size), sizeof size) +
-         path;
+  return Framed({{kTemporaryFileKey, Bytes(path)}});
 }
 
 std::string OutcomeMessage(const FileOutcome& outcome) {
-  FileOutcome copy = outcome;
-  const OutcomeFields fields = FieldsOf(copy);
-  std::string message(1, kOutcomeMessage);
-  for (const uint64_t number : fields.numbers) AppendNumber(message, number);
-  for (const std::string* text : fields.texts) {
-    AppendNumber(message, text->size());
-    message += *text;
+  Json lines = Json::array();
+  for (const std::string& line : outcome.errorLines) lines.push_back(Bytes(line));
+  Json counts = nullptr;
+  if (outcome.counts.built) {
+    counts = Json::array();
+    for (const auto count : kCountFields) counts.push_back(outcome.counts.*count);
   }
-  return message;
+  return Framed({{kOutcomeKey,
+                  {{"status", static_cast<uint64_t>(outcome.status)},
+                   {"console_name", Bytes(outcome.consoleName)},
+                   {"message", Bytes(outcome.message)},
+                   {"console_on_standard_error", outcome.consoleOnStandardError},
+                   {"failure_line", outcome.failureLine},
+                   {"failure_reason", Bytes(outcome.failureReason)},
+                   {"failed_path", Bytes(outcome.failedPath)},
+                   {"error_lines", lines},
+                   {"output_path", Bytes(outcome.outputPath)},
+                   {"counts", counts},
+                   {"input_bytes", outcome.inputBytes},
+                   {"output_bytes", outcome.outputBytes},
+                   {"seconds", outcome.seconds},
+                   {"unplaced", outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr)},
+                   {"not_dated_back", outcome.notDatedBack}}}});
 }
 
-std::string EstimateMessage(uint64_t bytes) {
-  std::string message(1, kEstimateMessage);
-  AppendNumber(message, bytes);
-  return message;
-}
+std::string EstimateMessage(uint64_t bytes) { return Framed({{kMemoryEstimateKey, bytes}}); }
 
-bool TakeWorkerMessage(std::string& received, WorkerMessage& message) {
-  if (received.empty()) return false;
-  if (received[0] == kTemporaryFileMessage) return TakeTemporaryFile(received, message);
-  if (received[0] == kEstimateMessage) return TakeEstimate(received, message);
-  return received[0] == kOutcomeMessage && TakeOutcome(received, message);
+MessageTaking TakeWorkerMessage(std::string& received, WorkerMessage& message) {
+  uint64_t size = 0;
+  if (received.size() < sizeof size) return MessageTaking::kNotWhole;
+  std::memcpy(&size, received.data(), sizeof size);
+  if (size > received.size() - sizeof size) return MessageTaking::kNotWhole;
+  const Json record = Json::from_cbor(received.begin() + sizeof size,
+                                      received.begin() + sizeof size + size, true, false);
+  received.erase(0, sizeof size + size);
+  message = WorkerMessage();
+  if (!record.is_object() || record.size() != 1) return MessageTaking::kBroken;
+  bool taken = false;
+  if (record.contains(kMemoryEstimateKey)) {
+    message.kind = WorkerMessage::Kind::kEstimate;
+    taken = TakeNumber(record, kMemoryEstimateKey, message.memoryEstimate);
+  } else if (record.contains(kTemporaryFileKey)) {
+    message.kind = WorkerMessage::Kind::kTemporaryFile;
+    taken = TakeBytes(record, kTemporaryFileKey, message.temporaryFile);
+  } else if (record.contains(kOutcomeKey)) {
+    taken = TakeOutcome(record[kOutcomeKey], message.outcome);
+  }
+  return taken ? MessageTaking::kWhole : MessageTaking::kBroken;
 }
 
 bool FitsBesideRunningFiles(uint64_t estimate, uint64_t available,

@@ -84,11 +84,14 @@ struct WorkerMessage {
   FileOutcome outcome;
 };
 
-// The bytes of each message, and their reading: false while received does
-// not yet begin with a whole message; a whole one is taken off its front.
+// The bytes of each message, and their reading: kNotWhole while received
+// does not yet begin with a whole message; a whole one is taken off its
+// front, kBroken when it is not a message a worker sends, which makes the
+// worker one that cannot be used.
+enum class MessageTaking { kWhole, kNotWhole, kBroken };
 std::string EstimateMessage(uint64_t bytes);
 std::string TemporaryFileMessage(const std::string& path);
 std::string OutcomeMessage(const FileOutcome& outcome);
-bool TakeWorkerMessage(std::string& received, WorkerMessage& message);
+MessageTaking TakeWorkerMessage(std::string& received, WorkerMessage& message);
 
 #endif  // NEK2TRAVIX_DRIVER_PARALLEL_JOBS_H_

@@ -12,15 +12,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "document/output_file.h"
 #include "document/xml_engine.h"
@@ -77,7 +78,8 @@ const FailingCall kFailingCalls[] = {
      [](WorkerCalls& c) {
        c.ppoll = [](pollfd*, nfds_t, const timespec*, const sigset_t*) { return Fail<int>(); };
      },
-     "nek2travix: the workers could not be waited for (Input/output error); the files left "
+     "nek2travix: the workers could not be waited for (Input/output error); "
+     "the files left "
      "are converted one after another\n"},
     {"waitpid", [](WorkerCalls& c) { c.waitpid = [](pid_t, int*, int) { return Fail<pid_t>(); }; },
      ""},
@@ -224,17 +226,21 @@ class MemoryPlanning : public ::testing::Test {
 
   static ssize_t CountingSend(int socket, const void* bytes, size_t size, int flags) {
     SendCounts& counts = Counts();
-    const char kind = size > 0 ? *static_cast<const char*>(bytes) : 0;
+    // What a worker sends is one whole message in each call.
+    std::string received(static_cast<const char*>(bytes), size);
+    WorkerMessage message;
+    const bool fromWorker = size != sizeof(uint64_t) &&
+                            TakeWorkerMessage(received, message) == MessageTaking::kWhole;
     if (size == sizeof(uint64_t)) {
       const int slot = counts.handedOut++;
       if (slot < 16) counts.order[slot] = *static_cast<const uint64_t*>(bytes);
       const int running = ++counts.running;
       if (running > counts.mostRunning) counts.mostRunning = running;
-    } else if (kind == 'O') {
+    } else if (fromWorker && message.kind == WorkerMessage::Kind::kOutcome) {
       --counts.running;
     }
     const ssize_t sent = send(socket, bytes, size, flags);
-    if (kind == 'E' && size == 1 + sizeof(uint64_t)) {
+    if (fromWorker && message.kind == WorkerMessage::Kind::kEstimate) {
       for (int i = 0; i < 500 && counts.handedOut < counts.waitAfterEstimateFor; ++i) {
         const timespec pause = {0, 10 * 1000 * 1000};
         nanosleep(&pause, nullptr);
@@ -425,13 +431,13 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
     EXPECT_EQ(taken.temporaryFile, sent.temporaryFile);
     return;
   }
-  EXPECT_EQ(taken.outcome.standardOutput, sent.outcome.standardOutput);
-  EXPECT_EQ(taken.outcome.standardError, sent.outcome.standardError);
-  EXPECT_EQ(taken.outcome.written, sent.outcome.written);
-  EXPECT_EQ(taken.outcome.outOfMemory, sent.outcome.outOfMemory);
+  EXPECT_EQ(taken.outcome.status, sent.outcome.status);
+  EXPECT_EQ(taken.outcome.consoleName, sent.outcome.consoleName);
+  EXPECT_EQ(taken.outcome.message, sent.outcome.message);
+  EXPECT_EQ(taken.outcome.errorLines, sent.outcome.errorLines);
   EXPECT_EQ(taken.outcome.failureLine, sent.outcome.failureLine);
   EXPECT_EQ(taken.outcome.failureReason, sent.outcome.failureReason);
-  EXPECT_EQ(taken.outcome.status, sent.outcome.status);
+  EXPECT_EQ(taken.outcome.failedPath, sent.outcome.failedPath);
   EXPECT_EQ(taken.outcome.outputPath, sent.outcome.outputPath);
   const DocumentCounts& got = taken.outcome.counts;
   const DocumentCounts& want = sent.outcome.counts;
@@ -445,6 +451,7 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
   EXPECT_EQ(taken.outcome.outputBytes, sent.outcome.outputBytes);
   EXPECT_EQ(taken.outcome.seconds, sent.outcome.seconds);
   EXPECT_EQ(taken.outcome.unplaced, sent.outcome.unplaced);
+  EXPECT_EQ(taken.outcome.notDatedBack, sent.outcome.notDatedBack);
   EXPECT_EQ(taken.outcome.consoleOnStandardError, sent.outcome.consoleOnStandardError);
 }
 
@@ -472,16 +479,64 @@ TEST(ParallelJobs, JobsToRunAreTheCountOrTheProcessorsAndNoMoreThanTheFiles) {
 
 TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   static const FileOutcome kOutcomes[] = {
-      {"'a.nek' -> 'a.nek.tvnek'\n", "", true, false, 0, "", FileStatus::kWritten,
-       "a.nek.tvnek", {true, 1, 2, 3, 4, 5, 6, 7}, 100, 2000, 0.25, false, 3},
-      {"'b.nek'", "nek2travix: b.nek: out\n", false, true, 0, "out", FileStatus::kFailed, "",
-       {}, 0, 0, 0},
-      {"", "", true, false, 0, "", FileStatus::kUpToDate, "x/y.tvnek", {}, 1, 1, 1e-9},
-      {std::string("'\0\xff.nek' No V4.3 nek file!\n", 28), "\n", false, false, 1,
-       "first line", FileStatus::kFailed, std::string("\0\xff.tvnek", 8), {}, 3, 0, 0},
-      {"'c.nek' error in line 4294967301.\n", "", false, false, 4294967301u,
-       "arc graphics line does not match", FileStatus::kChecked, "c.nek.tvnek",
-       {true, 0, 0, 0, 0, 0, 0, UINT64_MAX}, UINT64_MAX, 0, 1e300, true, UINT64_MAX - 1},
+      {FileStatus::kWritten,
+       "a.nek",
+       "-> 'a.nek.tvnek'",
+       false,
+       0,
+       "",
+       "",
+       {},
+       "a.nek.tvnek",
+       {true, 1, 2, 3, 4, 5, 6, 7},
+       100,
+       2000,
+       0.25,
+       3,
+       true},
+      {FileStatus::kFailed,
+       "b.nek",
+       "Out of memory!",
+       false,
+       0,
+       "out",
+       "",
+       {"nek2travix: b.nek: out"},
+       "",
+       {},
+       0,
+       0,
+       0,
+       std::nullopt},
+      {FileStatus::kUpToDate, "", "", false, 0, "", "", {}, "x/y.tvnek", {}, 1, 1, 1e-9, 0},
+      {FileStatus::kFailed,
+       std::string("\0\xff.nek", 6),
+       "No V4.3 nek file!",
+       false,
+       1,
+       "first line",
+       std::string("\0\xff.tvnek", 8),
+       {"", std::string("\xe9\0", 2)},
+       std::string("\0\xff.tvnek", 8),
+       {},
+       3,
+       0,
+       0,
+       std::nullopt},
+      {FileStatus::kChecked,
+       "c.nek",
+       "error in line 4294967301.",
+       true,
+       4294967301u,
+       "arc graphics line does not match",
+       "",
+       {},
+       "c.nek.tvnek",
+       {true, 0, 0, 0, 0, 0, 0, UINT64_MAX},
+       UINT64_MAX,
+       0,
+       1e300,
+       UINT64_MAX - 1},
   };
   static const std::string kPaths[] = {
       "./.nek2travix-Ab3dE9",
@@ -511,11 +566,11 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   }
   std::string all;
   for (const auto& [bytes, message] : sent) {
-    SCOPED_TRACE(message.temporaryFile + message.outcome.standardOutput);
+    SCOPED_TRACE(message.temporaryFile + message.outcome.message);
     std::string received;
     WorkerMessage taken;
     size_t whole = 0;
-    while (!TakeWorkerMessage(received, taken)) {
+    while (TakeWorkerMessage(received, taken) == MessageTaking::kNotWhole) {
       ASSERT_LT(whole, bytes.size());
       received += bytes[whole++];
     }
@@ -530,12 +585,116 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
   std::string received = all + start;
   for (const auto& [bytes, message] : sent) {
     WorkerMessage taken;
-    ASSERT_TRUE(TakeWorkerMessage(received, taken));
+    ASSERT_EQ(TakeWorkerMessage(received, taken), MessageTaking::kWhole);
     ExpectSameMessage(taken, message);
   }
   EXPECT_EQ(received, start);
   WorkerMessage none;
-  EXPECT_FALSE(TakeWorkerMessage(received, none));
+  EXPECT_EQ(TakeWorkerMessage(received, none), MessageTaking::kNotWhole);
+}
+
+// A frame holding bytes, as a worker frames its records.
+std::string Frame(const std::string& bytes) {
+  const uint64_t size = bytes.size();
+  return std::string(reinterpret_cast<const char*>(&size), sizeof size) + bytes;
+}
+
+// What a worker's record becomes when it is cut short or garbled.
+std::string Truncated(const std::string& frame) {
+  return Frame(frame.substr(sizeof(uint64_t), (frame.size() - sizeof(uint64_t)) / 2));
+}
+
+std::string Garbled(const std::string& frame) {
+  return Frame(std::string(frame.size() - sizeof(uint64_t), '\xff'));
+}
+
+TEST(ParallelJobs, RecordThatDoesNotParseIsBroken) {
+  FileOutcome outcome;
+  outcome.message = "-> 'a.nek.tvnek'";
+  const std::string whole = OutcomeMessage(outcome);
+  // The record with the value of key in its outcome changed.
+  auto changed = [&whole](const char* key, const nlohmann::json& value) {
+    nlohmann::json record = nlohmann::json::from_cbor(whole.substr(sizeof(uint64_t)));
+    record["outcome"][key] = value;
+    const std::vector<uint8_t> bytes = nlohmann::json::to_cbor(record);
+    return Frame(std::string(bytes.begin(), bytes.end()));
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kBroken[] = {
+      {"truncated", Truncated(whole)},
+      {"garbled", Garbled(whole)},
+      {"empty", Frame("")},
+      {"a temporary file cut short", Truncated(TemporaryFileMessage("./.nek2travix-Ab3dE9"))},
+      {"no such status", changed("status", kFileStatuses)},
+      {"a message of text", changed("message", "text, not bytes")},
+      {"lines of text", changed("error_lines", {"text, not bytes"})},
+      {"a record of neither kind", Frame(std::string("\xa0", 1))},
+  };
+  for (const auto& row : kBroken) {
+    SCOPED_TRACE(row.what);
+    std::string received = row.bytes + whole;
+    WorkerMessage message;
+    EXPECT_EQ(TakeWorkerMessage(received, message), MessageTaking::kBroken);
+    EXPECT_EQ(received, whole);
+  }
+  std::string received = changed("status", static_cast<uint64_t>(FileStatus::kChecked));
+  WorkerMessage message;
+  ASSERT_EQ(TakeWorkerMessage(received, message), MessageTaking::kWhole);
+  EXPECT_EQ(message.outcome.status, FileStatus::kChecked);
+}
+
+// Shared with the workers: whether one of them has sent its broken record.
+std::atomic<bool>& RecordBroken() {
+  static std::atomic<bool>* const broken = static_cast<std::atomic<bool>*>(
+      mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+           -1, 0));
+  return *broken;
+}
+
+std::string (*breakRecord)(const std::string& frame) = nullptr;
+
+// The first outcome a worker sends goes out broken, as if it had all.
+ssize_t SendFirstRecordBroken(int socket, const void* bytes, size_t size, int flags) {
+  const std::string frame(static_cast<const char*>(bytes), size);
+  if (size > sizeof(uint64_t) && frame.find("outcome") != std::string::npos &&
+      !RecordBroken().exchange(true)) {
+    const std::string broken = breakRecord(frame);
+    return send(socket, broken.data(), broken.size(), flags) < 0 ? -1 : size;
+  }
+  return send(socket, bytes, size, flags);
+}
+
+TEST(ParallelJobs, BrokenRecordFailsItsFileAndTheOthersAreConverted) {
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  for (const auto breaking : {Truncated, Garbled}) {
+    TemporaryDirectory work;
+    for (int i = 0; i < kFiles; ++i) WriteFileBytes(work / NumberedNetName(i, 1), kNetHeader);
+    RecordBroken() = false;
+    breakRecord = breaking;
+    const WorkerCalls saved = workerCalls;
+    workerCalls.send = SendFirstRecordBroken;
+    const JobsRun run = ConvertInJobs(work, 2);
+    workerCalls = saved;
+
+    ASSERT_TRUE(RecordBroken());
+    EXPECT_FALSE(run.allWritten);
+    const std::vector<std::string> errors = Lines(run.standardError);
+    ASSERT_EQ(errors.size(), 1u) << run.standardError;
+    const std::string lead = "nek2travix: the conversion of " + work.path() + "/";
+    ASSERT_EQ(errors[0].rfind(lead, 0), 0u) << errors[0];
+    const size_t nameEnd = errors[0].find(' ', lead.size());
+    const std::string name = errors[0].substr(lead.size(), nameEnd - lead.size());
+    EXPECT_EQ(errors[0], lead + name + " ended without a result");
+    std::string expectedOutput;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string other = NumberedNetName(i, 1);
+      if (other != name) expectedOutput += "'" + other + "' -> '" + other + ".tvnek'\n";
+    }
+    EXPECT_EQ(run.standardOutput, expectedOutput);
+    EXPECT_FALSE(HoldsTemporaryFile(work.path()));
+  }
 }
 
 // Shared with the workers: whether one of them was killed at its first

@@ -26,7 +26,7 @@ int DuplicateDescriptor(int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEX
 
 RunLogCalls runLogCalls = {OpenWithMode, DuplicateDescriptor, ::write, ::close};
 
-RunTally runTally;
+RunSummary runSummary;
 
 namespace {
 
@@ -121,11 +121,6 @@ void SetText(Json& object, const std::string& key, const std::string& bytes) {
   if (!wellFormed) object[key + "_hex"] = Hex(bytes);
 }
 
-std::string WithoutLineEnd(std::string text) {
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
 double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 void SayLogFailure(int error) {
@@ -162,27 +157,15 @@ void WriteLogLine(const std::string& line) {
   }
 }
 
-void CountInTally(FileStatus status) {
-  uint64_t* const byStatus[] = {&runTally.written, &runTally.failed, &runTally.upToDate,
-                                &runTally.checked};
-  ++runTally.files;
-  ++*byStatus[static_cast<size_t>(status)];
-}
-
 }  // namespace
 
-std::string OutcomeMessage(const wxString& name, const FileOutcome& outcome) {
-  const std::string line = WithoutLineEnd(ConsoleLine(outcome));
-  if (line.empty()) {
-    const std::string error = WithoutLineEnd(outcome.standardError);
-    return error.substr(error.find_last_of('\n') + 1);
-  }
-  const std::string lead = "'" + NameBytes(BaseName(name)) + "' ";
-  return line.compare(0, lead.size(), lead) == 0 ? line.substr(lead.size()) : line;
+std::string MessageOf(const FileOutcome& outcome) {
+  if (!outcome.message.empty() || outcome.errorLines.empty()) return outcome.message;
+  return outcome.errorLines.back();
 }
 
-void StartRunTally() {
-  runTally = RunTally();
+void StartRunSummary() {
+  runSummary = RunSummary();
   runStart = Clock::now();
 }
 
@@ -190,17 +173,19 @@ double SecondsOfRun() {
   return std::chrono::duration<double>(Clock::now() - runStart).count();
 }
 
-std::string TallyText(const RunTally& tally, double seconds) {
-  char text[160];
-  snprintf(text, sizeof text,
-           "nek2travix: %llu files, %llu written, %llu failed, %llu up to date, %llu checked, "
-           "%.1f s\n",
-           static_cast<unsigned long long>(tally.files),
-           static_cast<unsigned long long>(tally.written),
-           static_cast<unsigned long long>(tally.failed),
-           static_cast<unsigned long long>(tally.upToDate),
-           static_cast<unsigned long long>(tally.checked), seconds);
-  return text;
+RunSummary SummaryOfRun() {
+  RunSummary summary = runSummary;
+  summary.seconds = SecondsOfRun();
+  return summary;
+}
+
+std::string SummaryText(const RunSummary& summary) {
+  std::string text = "nek2travix: " + std::to_string(summary.files) + " files";
+  for (size_t i = 0; i < kFileStatuses; ++i)
+    text += ", " + std::to_string(summary.byStatus[i]) + " " + kStatusNames[i].words;
+  char seconds[32];
+  snprintf(seconds, sizeof seconds, ", %.1f s\n", summary.seconds);
+  return text + seconds;
 }
 
 void OpenRunLog(const std::string& path) {
@@ -215,13 +200,13 @@ void OpenRunLog(const std::string& path) {
 
 void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
                            const FileOutcome& outcome) {
-  CountInTally(outcome.status);
+  CountFile(runSummary, outcome.status);
   PrintOutcome(outcome, options.quietConsole);
   if (logDescriptor >= 0) WriteLogLine(FileLogLine(options, name, outcome));
 }
 
 bool EndRunLog() {
-  if (logDescriptor >= 0) WriteLogLine(SummaryLogLine(runTally, SecondsOfRun()));
+  if (logDescriptor >= 0) WriteLogLine(SummaryLogLine(SummaryOfRun()));
   if (logDescriptor >= 0 && runLogCalls.close(logDescriptor) != 0) SayLogFailure(errno);
   logDescriptor = -1;
   const bool intact = logIntact;
@@ -241,7 +226,7 @@ std::string FileLogLine(const RunOptions& options, const wxString& name,
     line["output"] = nullptr;
   }
   line["status"] = StatusText(outcome.status);
-  SetText(line, "message", OutcomeMessage(name, outcome));
+  SetText(line, "message", MessageOf(outcome));
   const bool onALine = outcome.failureLine != 0;
   line["line"] = onALine ? Json(outcome.failureLine) : Json(nullptr);
   if (onALine) {
@@ -251,24 +236,21 @@ std::string FileLogLine(const RunOptions& options, const wxString& name,
   }
   for (const CountKey& count : kCountKeys)
     line[count.key] = outcome.counts.built ? Json(outcome.counts.*count.count) : Json(nullptr);
-  line["input_bytes"] = ConsoleLine(outcome).empty() ? Json(nullptr) : Json(outcome.inputBytes);
+  line["input_bytes"] = outcome.message.empty() ? Json(nullptr) : Json(outcome.inputBytes);
   line["output_bytes"] = hasOutput ? Json(outcome.outputBytes) : Json(nullptr);
-  if (options.drawPictures)
-    line["unplaced"] = outcome.status == FileStatus::kWritten || outcome.status == FileStatus::kChecked
-                           ? Json(outcome.unplaced)
-                           : Json(nullptr);
+  // Only a file written or checked in this run has had its picture drawn.
+  const bool drawn = outcome.unplaced && (outcome.status == FileStatus::kWritten ||
+                                          outcome.status == FileStatus::kChecked);
+  if (options.drawPictures) line["unplaced"] = drawn ? Json(*outcome.unplaced) : Json(nullptr);
   line["seconds"] = Rounded(outcome.seconds);
   return line.dump();
 }
 
-std::string SummaryLogLine(const RunTally& tally, double seconds) {
+std::string SummaryLogLine(const RunSummary& summary) {
   Json line;
   line["type"] = "summary";
-  line["files"] = tally.files;
-  line["written"] = tally.written;
-  line["failed"] = tally.failed;
-  line["up_to_date"] = tally.upToDate;
-  line["checked"] = tally.checked;
-  line["seconds"] = Rounded(seconds);
+  line["files"] = summary.files;
+  for (size_t i = 0; i < kFileStatuses; ++i) line[kStatusNames[i].key] = summary.byStatus[i];
+  line["seconds"] = Rounded(summary.seconds);
   return line.dump();
 }

@@ -1,7 +1,7 @@
-// The record of a run: how many of its files ended in each status and how
-// long it has taken, and the log that --log asks for, a JSON object on a
-// line of its own for each file, in the order of the files, written as the
-// file's lines are printed, and one for the whole run at its end.
+// The record of a run: the summary of its files printed so far, and the log
+// that --log asks for, a JSON object on a line of its own for each file, in the
+// order of the files, written as the file's lines are printed, and one for the
+// whole run at its end.
 #ifndef NEK2TRAVIX_DRIVER_RUN_LOG_H_
 #define NEK2TRAVIX_DRIVER_RUN_LOG_H_
 
@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include "driver/console.h"
+#include "report/run_summary.h"
 
 struct RunOptions;
 
@@ -28,24 +29,19 @@ struct RunLogCalls {
 extern RunLogCalls runLogCalls;
 
 // How many files of the run have been printed, in all and by status.
-struct RunTally {
-  uint64_t files = 0;
-  uint64_t written = 0;
-  uint64_t failed = 0;
-  uint64_t upToDate = 0;
-  uint64_t checked = 0;
-};
+extern RunSummary runSummary;
 
-extern RunTally runTally;
+// Empties the summary and starts the clock of the run.
+void StartRunSummary();
 
-// Empties the tally and starts the clock of the run.
-void StartRunTally();
-
-// The seconds since StartRunTally.
+// The seconds since StartRunSummary.
 double SecondsOfRun();
 
-// The tally as one line for a person to read.
-std::string TallyText(const RunTally& tally, double seconds);
+// The summary with the seconds the run has taken so far.
+RunSummary SummaryOfRun();
+
+// The summary as one line for a person to read.
+std::string SummaryText(const RunSummary& summary);
 
 // Opens the log at path: a regular file emptied, made where there is
 // none; a device or FIFO as it is; a path that names a descriptor, such as
@@ -54,7 +50,7 @@ std::string TallyText(const RunTally& tally, double seconds);
 // error; the run goes on without it, and EndRunLog fails.
 void OpenRunLog(const std::string& path);
 
-// Prints the outcome of the file named, counts it in the tally and, when
+// Prints the outcome of the file named, counts it in the summary and, when
 // a log is open, writes its line there. An ending signal that cuts the
 // printing short leaves the log line to be written, so that a file whose
 // lines were begun is in the log when the run dies of the signal. A log
@@ -68,14 +64,13 @@ void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
 // closed.
 bool EndRunLog();
 
-// The console line of the file named after its quoted base name and its
-// blank; for a file that has no console line, the last line of its
-// standard error.
-std::string OutcomeMessage(const wxString& name, const FileOutcome& outcome);
+// What the console line of a file says after its name; for a file that
+// has no console line, the last line standard error says of it.
+std::string MessageOf(const FileOutcome& outcome);
 
 // The log's line for a file and for the whole run, without the line end.
 std::string FileLogLine(const RunOptions& options, const wxString& name,
                         const FileOutcome& outcome);
-std::string SummaryLogLine(const RunTally& tally, double seconds);
+std::string SummaryLogLine(const RunSummary& summary);
 
 #endif  // NEK2TRAVIX_DRIVER_RUN_LOG_H_

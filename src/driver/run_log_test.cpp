@@ -26,13 +26,14 @@
 namespace {
 
 const char kNoCounts[] =
-    "\"places\":null,\"transitions\":null,\"coarse_places\":null,\"coarse_transitions\":null,"
+    "\"places\":null,\"transitions\":null,\"coarse_"
+    "places\":null,\"coarse_transitions\":null,"
     "\"arcs\":null,\"comments\":null,\"graphics\":null";
 
-FileOutcome Written() {
+FileOutcome WrittenOutcome() {
   FileOutcome outcome;
-  outcome.standardOutput = "'a.nek' -> 'a.nek.tvnek'\n";
-  outcome.written = true;
+  outcome.consoleName = "a.nek";
+  outcome.message = "-> 'a.nek.tvnek'";
   outcome.status = FileStatus::kWritten;
   outcome.counts = {true, 1, 2, 3, 4, 5, 6, 7};
   outcome.inputBytes = 345;
@@ -52,18 +53,20 @@ struct LineCase {
 
 std::vector<LineCase> LineCases() {
   std::vector<LineCase> cases;
-  cases.push_back({"written", "nets/a.nek", Written(),
+  cases.push_back({"written", "nets/a.nek", WrittenOutcome(),
                    "{\"type\":\"file\",\"input\":\"nets/a.nek\",\"output\":null,\"status\":"
-                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"reason\":null,"
-                   "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_transitions\":4,"
+                   "\"written\",\"message\":\"-> "
+                   "'a.nek.tvnek'\",\"line\":null,\"reason\":null,"
+                   "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_"
+                   "transitions\":4,"
                    "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,"
                    "\"output_bytes\":null,\"seconds\":0.012346}"});
 
-  FileOutcome withOutput = Written();
+  FileOutcome withOutput = WrittenOutcome();
   withOutput.outputPath = "out/a.nek.tvnek";
   withOutput.outputBytes = 6789;
   withOutput.status = FileStatus::kUpToDate;
-  withOutput.standardOutput = "'a.nek' is up to date\n";
+  withOutput.message = "is up to date";
   cases.push_back({"up to date, with its output", "a.nek", withOutput,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
                    "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
@@ -74,68 +77,77 @@ std::vector<LineCase> LineCases() {
   FileOutcome checked = withOutput;
   checked.status = FileStatus::kChecked;
   checked.outputPath = "a\xff.tvnek";
-  checked.standardOutput = "'a.nek' checked\n";
+  checked.message = "checked";
   cases.push_back({"checked, output of no UTF-8", "a.nek", checked,
-                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd.tvnek\","
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd."
+                   "tvnek\","
                    "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
-                   "\"checked\",\"line\":null,\"reason\":null,\"places\":1,\"transitions\":2,"
+                   "\"checked\",\"line\":null,\"reason\":null,\"places\":1,\"transitions\":"
+                   "2,"
                    "\"coarse_places\":3,\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,"
                    "\"graphics\":7,\"input_bytes\":345,\"output_bytes\":6789,"
                    "\"seconds\":0.012346}"});
 
   FileOutcome onALine;
-  onALine.standardOutput = "'b\xe9.nek' error in line 3.\n";
-  onALine.standardError = "nek2travix: d/b\xe9.nek:3: place description line does not match\n";
+  onALine.consoleName = "b\xe9.nek";
+  onALine.message = "error in line 3.";
+  onALine.errorLines = {"nek2travix: d/b\xe9.nek:3: place description line does not match"};
   onALine.failureLine = 3;
   onALine.failureReason = "place description line does not match";
   onALine.inputBytes = 40;
   cases.push_back({"failed on a line, name of Latin-1", "d/b\xe9.nek", onALine,
                    "{\"type\":\"file\",\"input\":\"d/b\xef\xbf\xbd.nek\",\"input_hex\":"
                    "\"642f62e92e6e656b\",\"output\":null,\"status\":\"failed\",\"message\":"
-                   "\"error in line 3.\",\"line\":3,\"reason\":\"place description line does "
+                   "\"error in line 3.\",\"line\":3,\"reason\":\"place description line "
+                   "does "
                    "not match\"," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":40,\"output_bytes\":null,\"seconds\":0.0}"});
 
-  FileOutcome unwritten = Written();
-  unwritten.written = false;
+  FileOutcome unwritten = WrittenOutcome();
   unwritten.status = FileStatus::kFailed;
-  unwritten.standardOutput = "'a.nek' Unable to write 'a.nek.tvnek'!\n";
-  unwritten.standardError = "nek2travix: a.nek.tvnek: Permission denied\n";
+  unwritten.message = "Unable to write 'a.nek.tvnek'!";
+  unwritten.failedPath = "a.nek.tvnek";
+  unwritten.failureReason = "Permission denied";
+  unwritten.errorLines = {"nek2travix: a.nek.tvnek: Permission denied"};
   unwritten.seconds = 2;
   cases.push_back({"read whole, not written", "a.nek", unwritten,
-                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":\"failed\","
-                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"reason\":null,"
-                   "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_transitions\":4,"
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
+                   "\"failed\","
+                   "\"message\":\"Unable to write "
+                   "'a.nek.tvnek'!\",\"line\":null,\"reason\":null,"
+                   "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_"
+                   "transitions\":4,"
                    "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,"
                    "\"output_bytes\":null,\"seconds\":2.0}"});
 
   FileOutcome outOfMemory;
-  outOfMemory.standardOutput = "'big.nek'";
-  outOfMemory.outOfMemory = true;
+  outOfMemory.consoleName = "big.nek";
+  outOfMemory.message = "Out of memory!";
   outOfMemory.failureReason = "the conversion needs more memory than there is";
   outOfMemory.inputBytes = 9;
   cases.push_back({"out of memory", "big.nek", outOfMemory,
                    "{\"type\":\"file\",\"input\":\"big.nek\",\"output\":null,\"status\":"
-                   "\"failed\",\"message\":\"Out of memory!\",\"line\":null,\"reason\":null," +
+                   "\"failed\",\"message\":\"Out of "
+                   "memory!\",\"line\":null,\"reason\":null," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":9,\"output_bytes\":null,\"seconds\":0.0}"});
 
   FileOutcome notFound;
-  notFound.standardError =
-      "Error: can't open file 'gone.nek' (error 2: No such file or directory)\n"
-      "gone.nek not found\n";
+  notFound.errorLines = {"Error: can't open file 'gone.nek' (error 2: No such file or directory)",
+                         "gone.nek not found"};
   notFound.inputBytes = 0;
   cases.push_back({"not opened", "gone.nek", notFound,
                    "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
-                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"reason\":null," +
+                   "\"failed\",\"message\":\"gone.nek not "
+                   "found\",\"line\":null,\"reason\":null," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":null,\"output_bytes\":null,\"seconds\":0.0}"});
 
   const std::string counted =
       "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_transitions\":4,"
       "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,";
-  FileOutcome drawn = Written();
+  FileOutcome drawn = WrittenOutcome();
   drawn.unplaced = 2;
   cases.push_back({"written with its picture", "a.nek", drawn,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
@@ -212,7 +224,8 @@ TEST(RunLog, NameBytesThatAreNoUtf8BecomeReplacementCharactersEach) {
   for (const auto& row : kNames) {
     SCOPED_TRACE(row.hex);
     FileOutcome outcome;
-    outcome.standardOutput = "'" + row.name + "' No V4.3 nek file!\n";
+    outcome.consoleName = row.name;
+    outcome.message = "No V4.3 nek file!";
     const nlohmann::json line =
         nlohmann::json::parse(FileLogLine(RunOptions(), NameFromBytes(row.name.c_str()), outcome));
     EXPECT_EQ(line.at("input"), row.text);
@@ -221,15 +234,14 @@ TEST(RunLog, NameBytesThatAreNoUtf8BecomeReplacementCharactersEach) {
   }
 }
 
-TEST(RunLog, SummaryLineCountsTheFilesByStatus) {
-  RunTally tally;
-  tally.files = 10;
-  tally.written = 4;
-  tally.failed = 3;
-  tally.upToDate = 2;
-  tally.checked = 1;
-  EXPECT_EQ(SummaryLogLine(tally, 12.5),
-            "{\"type\":\"summary\",\"files\":10,\"written\":4,\"failed\":3,\"up_to_date\":2,"
+TEST(RunLog, SummaryLinesCountTheFilesByStatus) {
+  const RunSummary summary = {10, {4, 3, 2, 1}, 12.5, u""};
+  EXPECT_EQ(SummaryText(summary),
+            "nek2travix: 10 files, 4 written, 3 failed, "
+            "2 up to date, 1 checked, 12.5 s\n");
+  EXPECT_EQ(SummaryLogLine(summary),
+            "{\"type\":\"summary\",\"files\":10,\"written\":4,\"failed\":3,"
+            "\"up_to_date\":2,"
             "\"checked\":1,\"seconds\":12.5}");
 }
 
@@ -248,11 +260,12 @@ LoggedRun RunWithLog(const std::string& path) {
   LoggedRun run;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  StartRunTally();
+  StartRunSummary();
   OpenRunLog(path);
   for (const char* name : kRunFiles) {
-    FileOutcome outcome = Written();
-    outcome.standardOutput = std::string("'") + name + "' -> '" + name + ".tvnek'\n";
+    FileOutcome outcome = WrittenOutcome();
+    outcome.consoleName = name;
+    outcome.message = std::string("-> '") + name + ".tvnek'";
     PrintAndRecordOutcome(RunOptions(), name, outcome);
   }
   run.intact = EndRunLog();
@@ -413,8 +426,9 @@ TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
     bool inTheLog;
   } kMoments[] = {{"in the console line", false}, {"in the log line", true}};
   FileOutcome failed;
-  failed.standardOutput = "'a.nek' error in line 3.\n";
-  failed.standardError = "nek2travix: a.nek:3: no place\n";
+  failed.consoleName = "a.nek";
+  failed.message = "error in line 3.";
+  failed.errorLines = {"nek2travix: a.nek:3: no place"};
   failed.failureLine = 3;
   failed.failureReason = "no place";
   for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
@@ -445,7 +459,7 @@ TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-      EXPECT_EQ(ReadFileBytes(console), failed.standardError + failed.standardOutput);
+      EXPECT_EQ(ReadFileBytes(console), StandardErrorText(failed) + ConsoleLine(failed));
       EXPECT_EQ(ReadFileBytes(work / "run.jsonl"), FileLogLine(RunOptions(), "a.nek", failed) + "\n");
     }
   }

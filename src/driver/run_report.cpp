@@ -15,6 +15,7 @@
 #include "driver/document_places.h"
 #include "driver/file_names.h"
 #include "driver/output_clashes.h"
+#include "driver/run_log.h"
 #include "report/report_page.h"
 
 ReportCalls reportCalls = {
@@ -59,27 +60,20 @@ void SayReportFailure(int error) {
   reportPossible = false;
 }
 
-std::string LastLine(const std::string& text) {
-  const size_t end = text.find_last_not_of('\n');
-  if (end == std::string::npos) return std::string();
-  const size_t start = text.find_last_of('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
-}
-
-// Why a file failed: the reason of a content failure, else the last line
-// standard error said of it, else its console line; what else is to be
-// known of a file that did not fail.
-std::string ReasonOf(const wxString& name, const FileOutcome& outcome) {
-  if (!outcome.failureReason.empty()) return outcome.failureReason;
+// Why a file failed: the reason of a content failure, with the path of
+// the output that could not be written, else the last line standard error
+// said of it, else its console line; what else is to be known of a file
+// that did not fail.
+std::string ReasonOf(const FileOutcome& outcome) {
   if (outcome.status != FileStatus::kFailed) {
-    if (outcome.unplaced == 0) return std::string();
-    return std::to_string(outcome.unplaced) +
-           (outcome.unplaced == 1 ? " drawing" : " drawings") + " could not be placed";
+    const uint64_t unplaced = outcome.unplaced.value_or(0);
+    if (unplaced == 0) return std::string();
+    return std::to_string(unplaced) + (unplaced == 1 ? " drawing" : " drawings") +
+           " could not be placed";
   }
-  const std::string said = LastLine(outcome.standardError);
-  const std::string lead = "nek2travix: ";
-  if (said.compare(0, lead.size(), lead) == 0) return said.substr(lead.size());
-  return said.empty() ? OutcomeMessage(name, outcome) : said;
+  if (!outcome.failedPath.empty()) return outcome.failedPath + ": " + outcome.failureReason;
+  if (!outcome.failureReason.empty()) return outcome.failureReason;
+  return MessageOf(outcome);
 }
 
 std::string PictureLink(const RunOptions& options, const FileOutcome& outcome) {
@@ -93,19 +87,11 @@ std::string PictureLink(const RunOptions& options, const FileOutcome& outcome) {
   return RelativeLink(pageDirectory, picture);
 }
 
-RunSummary SummaryOf(const RunTally& tally, double seconds, int endingSignal) {
-  RunSummary summary;
-  summary.files = tally.files;
-  summary.written = tally.written;
-  summary.failed = tally.failed;
-  summary.upToDate = tally.upToDate;
-  summary.checked = tally.checked;
-  summary.seconds = seconds;
-  if (endingSignal != 0)
-    summary.endedBy = Utf16(wxString::Format(
-        "The run was ended by signal %d (%s): only the files that had ended are listed.",
-        endingSignal, strsignal(endingSignal)));
-  return summary;
+std::u16string EndedByText(int endingSignal) {
+  return Utf16(
+      wxString::Format("The run was ended by signal %d (%s): only the "
+                       "files that had ended are listed.",
+                       endingSignal, strsignal(endingSignal)));
 }
 
 // Writes the text of the page into output; false when memory ran out.
@@ -189,34 +175,40 @@ void StartRunReport(const std::string& path) {
   if (!MayCreateOutputIn(place, error) || !MayReplaceOutput(place, error)) SayReportFailure(error);
 }
 
-void RecordInReport(const RunOptions& options, const wxString& name,
-                    const FileOutcome& outcome) {
-  if (!reportStarted || !reportPossible) return;
+ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
+                      const FileOutcome& outcome) {
   ReportRow row;
   row.input = Utf16(NameLetters(name));
   row.document = LettersOf(outcome.outputPath);
   row.status = LettersOf(StatusText(outcome.status));
   row.failed = outcome.status == FileStatus::kFailed;
   row.line = outcome.failureLine;
-  row.reason = LettersOf(ReasonOf(name, outcome));
+  row.reason = LettersOf(ReasonOf(outcome));
   if (outcome.counts.built) {
     const DocumentCounts& counts = outcome.counts;
     row.held = HeldElements{counts.places, counts.transitions,
                             counts.coarsePlaces + counts.coarseTransitions, counts.arcs,
                             counts.comments};
   }
-  if (!ConsoleLine(outcome).empty()) row.inputBytes = outcome.inputBytes;
+  if (!outcome.message.empty()) row.inputBytes = outcome.inputBytes;
   if (!outcome.outputPath.empty()) row.documentBytes = outcome.outputBytes;
   row.seconds = outcome.seconds;
   row.pictureLink = PictureLink(options, outcome);
-  reportRows.push_back(std::move(row));
+  return row;
 }
 
-bool EndRunReport(const RunTally& tally, double seconds, int endingSignal) {
+void RecordInReport(const RunOptions& options, const wxString& name,
+                    const FileOutcome& outcome) {
+  if (reportStarted && reportPossible)
+    reportRows.push_back(ReportRowOf(options, name, outcome));
+}
+
+bool EndRunReport(const RunSummary& run, int endingSignal) {
   if (!reportStarted) return true;
   reportStarted = false;
   if (!reportPossible) return false;
-  const RunSummary summary = SummaryOf(tally, seconds, endingSignal);
+  RunSummary summary = run;
+  if (endingSignal != 0) summary.endedBy = EndedByText(endingSignal);
   int error = 0;
   if (pageWrittenInto) {
     if (WritePageInto(summary, error)) return true;

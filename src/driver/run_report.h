@@ -1,10 +1,9 @@
 // The report page that --report asks for: a row for every file of the run
 // as its outcome is printed, with a link to its picture relative to the
-// page, and the page written when the run ends, or by the parent of
-// workers when a signal ends the run, replacing an earlier page only once
+// page, and the page written when the run ends, or when a signal ends it
+// with the files that had ended, replacing an earlier page only once
 // complete; a page at a device or FIFO, or named by a descriptor such as
-// /dev/stdout, is written into it as it is. A run without workers that a
-// signal ends writes none.
+// /dev/stdout, is written into it as it is.
 #ifndef NEK2TRAVIX_DRIVER_RUN_REPORT_H_
 #define NEK2TRAVIX_DRIVER_RUN_REPORT_H_
 
@@ -15,7 +14,8 @@
 #include <wx/string.h>
 
 #include "driver/console.h"
-#include "driver/run_log.h"
+#include "report/report_page.h"
+#include "report/run_summary.h"
 
 struct RunOptions;
 
@@ -35,14 +35,18 @@ extern ReportCalls reportCalls;
 // error, the run goes on without it, and EndRunReport fails.
 void StartRunReport(const std::string& path);
 
+// The row of the file named, the run's name for it, as the page shows it.
+ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
+                      const FileOutcome& outcome);
+
 // Adds the row of the file named, when a report was started.
 void RecordInReport(const RunOptions& options, const wxString& name,
                     const FileOutcome& outcome);
 
-// Writes the page of the run that tally counts, which has taken seconds,
-// when a report was started; endingSignal is the signal that ended the
-// run before all its files had, 0 for none. False, said on standard
-// error, when the page was asked for and could not be written.
-bool EndRunReport(const RunTally& tally, double seconds, int endingSignal);
+// Writes the page of the run that summary counts when a report was
+// started; endingSignal is the signal that ended the run before all its
+// files had, 0 for none. False, said on standard error, when the page was
+// asked for and could not be written.
+bool EndRunReport(const RunSummary& summary, int endingSignal);
 
 #endif  // NEK2TRAVIX_DRIVER_RUN_REPORT_H_

@@ -23,10 +23,10 @@ const std::string kEarlierPage = "an earlier page\n";
 
 FileOutcome WrittenTo(const std::string& document) {
   FileOutcome outcome;
-  outcome.written = true;
   outcome.status = FileStatus::kWritten;
   outcome.outputPath = document;
-  outcome.standardOutput = "'a.nek' -> 'a.nek.tvnek'\n";
+  outcome.consoleName = "a.nek";
+  outcome.message = "-> 'a.nek.tvnek'";
   outcome.counts.built = true;
   outcome.counts.places = 2;
   return outcome;
@@ -66,11 +66,11 @@ class RunReportTest : public ::testing::Test {
     failed.failureLine = 3;
     failed.failureReason = "place description line does not match";
     RecordInReport(options_, "sub/b.nek", failed);
-    RunTally tally;
-    tally.files = 2;
-    tally.written = 1;
-    tally.failed = 1;
-    run.ended = EndRunReport(tally, 0.5, 0);
+    RunSummary summary;
+    CountFile(summary, FileStatus::kWritten);
+    CountFile(summary, FileStatus::kFailed);
+    summary.seconds = 0.5;
+    run.ended = EndRunReport(summary, 0);
     run.standardError = ::testing::internal::GetCapturedStderr();
     return run;
   }

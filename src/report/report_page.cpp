@@ -201,17 +201,20 @@ void Row(MarkupWriter& writer, const ReportRow& row) {
 }
 
 std::u16string CountsText(const RunSummary& summary) {
-  return Digits(summary.files) + u" files: " + Digits(summary.written) + u" written, " +
-         Digits(summary.failed) + u" failed, " + Digits(summary.upToDate) + u" up to date, " +
-         Digits(summary.checked) + u" checked, in " + Seconds(summary.seconds) + u" s.";
+  std::u16string text = Digits(summary.files) + u" files: ";
+  for (size_t i = 0; i < kFileStatuses; ++i) {
+    const std::string words = kStatusNames[i].words;
+    text += Digits(summary.byStatus[i]) + u" " + std::u16string(words.begin(), words.end()) + u", ";
+  }
+  return text + u"in " + Seconds(summary.seconds) + u" s.";
 }
 
 void Head(MarkupWriter& writer, const RunSummary& summary) {
   writer.Start(u"head").Open();
   writer.Start(u"meta").Attribute(u"charset", u"utf-8").End();
-  writer.Start(u"title").EndWithText(u"title", u"nek2travix report: " + Digits(summary.files) +
-                                                   u" files, " + Digits(summary.failed) +
-                                                   u" failed");
+  writer.Start(u"title").EndWithText(
+      u"title", u"nek2travix report: " + Digits(summary.files) + u" files, " +
+                    Digits(FilesIn(summary, FileStatus::kFailed)) + u" failed");
   writer.Start(u"style").Open();
   writer.Markup(kStyle);
   writer.Close(u"style");

@@ -17,6 +17,8 @@
 
 #include <xercesc/framework/XMLFormatter.hpp>
 
+#include "report/run_summary.h"
+
 // What a document holds.
 struct HeldElements {
   uint64_t places = 0;
@@ -42,18 +44,6 @@ struct ReportRow {
   std::optional<uint64_t> documentBytes;
   double seconds = 0;
   std::string pictureLink;
-};
-
-// The run as a whole. endedBy, when not empty, says what ended the run
-// before every file had.
-struct RunSummary {
-  uint64_t files = 0;
-  uint64_t written = 0;
-  uint64_t failed = 0;
-  uint64_t upToDate = 0;
-  uint64_t checked = 0;
-  double seconds = 0;
-  std::u16string endedBy;
 };
 
 // Writes the page into target, as UTF-8: the rows of failed files first,

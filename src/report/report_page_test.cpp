@@ -75,8 +75,8 @@ enum Cell { kFile, kStatus, kLine, kReason, kPlaces, kTransitions, kCoarse, kArc
 TEST_F(ReportPageTest, FailuresComeFirstAndEachRowSaysWhatBecameOfItsFile) {
   RunSummary summary;
   summary.files = 4;
-  summary.written = 2;
-  summary.failed = 2;
+  summary.byStatus[static_cast<size_t>(FileStatus::kWritten)] = 2;
+  summary.byStatus[static_cast<size_t>(FileStatus::kFailed)] = 2;
   summary.seconds = 1.25;
   std::vector<ReportRow> rows = {Row(u"a.nek", u"written", false),
                                  Row(u"b.nek", u"failed", true),
