@@ -11,7 +11,10 @@
 #      that ended after it started: documents written against console lines
 #      printed for written documents;
 #   e. a net and its own output named as inputs: -j 2 against a run without
-#      -j, from a directory without and with that output already in it.
+#      -j, from a directory without and with that output already in it;
+#   f. SIGINT to a run, without -j and with -j 4, whose console is a pipe
+#      that its reader does not read: the seconds until it has ended, and
+#      its status.
 #   bench/jobs_soundness.sh BINARY
 # The nets are written once below BENCH_BUILD_DIR (default build-bench).
 # Exits with 1 when a check fails. Every process started is stopped at the
@@ -40,6 +43,11 @@ if [ ! -f "$nets/complete" ]; then
   done
   python3 bench/generate_net.py --nodes 2000 "$nets/own.nek"
   touch "$nets/complete"
+fi
+if [ ! -f "$nets/many/complete" ]; then
+  rm -rf "$nets/many"
+  python3 bench/generate_net.py --nodes 10 --batch 3000 "$nets/many"
+  touch "$nets/many/complete"
 fi
 nets="$(realpath "$nets")"
 work="$(mktemp -d)"
@@ -232,6 +240,46 @@ for before in absent present; do
   if [ -z "$differ" ]; then measured="the same"; ok=yes; else measured="differ in:$differ"; ok=no; fi
   row "e. \`a.nek a.nek.tvnek\` of N = 2,000, -j 2 against without, output $before before" \
     "$measured" "the same console, standard error, status and files" $ok
+done
+
+# f. A console that is not read: a FIFO whose reader only holds it open.
+# SIGINT once the run has been held up for 2 s.
+for jobs in "" "-j 4"; do
+  rm -rf "$work/f" "$work/f.fifo"
+  cp -r "$nets/many" "$work/f"
+  rm "$work/f/complete"
+  mkfifo "$work/f.fifo"
+  sleep 60 <"$work/f.fifo" &
+  reader=$!
+  # A command started with & has SIGINT ignored, which the run would keep.
+  (cd "$work/f" && exec env --default-signal=INT "$binary" $jobs ./*.nek >"$work/f.fifo" \
+    2>"$work/f.err") &
+  pid=$!
+  started="$started $pid"
+  sleep 2
+  if running $pid; then
+    start="$(now)"
+    kill -INT $pid
+    if wait_ended $pid 10; then
+      took="$(seconds_since "$start")"
+      measured="ended $took s after SIGINT"
+    else
+      took=10
+      measured="still running 10 s after SIGINT"
+    fi
+  else
+    took=10
+    measured="ended before SIGINT"
+  fi
+  collect $pid 1
+  end_started
+  kill $reader 2>/dev/null || true
+  wait $reader 2>/dev/null || true
+  ok=no
+  awk -v took="$took" 'BEGIN { exit !(took < 1) }' && [ $status -eq 130 ] && ok=yes
+  row "f. SIGINT to \`${jobs:-without -j}\` on 3,000 nets of N = 10, its console a pipe not read" \
+    "$measured, status $status, $(count_temporary "$work/f") temporary files left" \
+    "ended within 1 s, status 130" $ok
 done
 
 echo "$binary, $(nproc) processors; $(uptime)"

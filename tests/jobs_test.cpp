@@ -445,6 +445,48 @@ TEST(Jobs, WorkerHeldByATracerDoesNotHoldUpTheEnd) {
   EXPECT_LT(took, std::chrono::seconds(2));
 }
 
+// The signals a process has blocked, as /proc shows them; false when it
+// shows none, the process being gone.
+bool BlockedSignals(pid_t pid, unsigned long long& mask) {
+  std::istringstream status(ReadFileBytes("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, 7, "SigBlk:") == 0) {
+      mask = std::stoull(line.substr(7), nullptr, 16);
+      return true;
+    }
+  return false;
+}
+
+// Looked at again and again while they convert and put documents in
+// place, no worker ever has an ending signal blocked.
+TEST(Jobs, NoWorkerHasAnEndingSignalBlocked) {
+  TemporaryDirectory work;
+  std::vector<std::string> arguments = {"-j", "4"};
+  for (int i = 0; i < 40; ++i) {
+    WriteFileBytes(work / NumberedNetName(i, 2), MediumNet());
+    arguments.push_back(NumberedNetName(i, 2));
+  }
+  const std::unique_ptr<ProgramProcess> run = StartConverter(work.path(), arguments);
+  int looks = 0;
+  while (run->Running()) {
+    for (const pid_t worker : ChildrenOf(run->pid())) {
+      unsigned long long mask = 0;
+      if (!BlockedSignals(worker, mask)) continue;
+#ifdef NEK2TRAVIX_SANITIZED
+      // The sanitizers' runtime blocks every signal but the faults while it
+      // stops the process for its own checks; the converter never does.
+      if ((mask & (1ULL << (SIGUSR1 - 1))) != 0) continue;
+#endif
+      ++looks;
+      for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM})
+        ASSERT_EQ(mask & (1ULL << (signalNumber - 1)), 0u)
+            << "worker " << worker << " has " << strsignal(signalNumber) << " blocked";
+    }
+  }
+  EXPECT_EQ(run->Finish().exitStatus, 0);
+  EXPECT_GT(looks, 0);
+}
+
 // Killed itself, the run takes its workers with it.
 TEST(Jobs, WorkersDieWithTheRun) {
   TemporaryDirectory work;

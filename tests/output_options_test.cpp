@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "support/program_runner.h"
 
@@ -148,6 +151,9 @@ TEST(OutputDirectory, EveryDocumentGoesUnderItAtItsInputsPath) {
        {"w/^/x.nek", "w/out/^/x.nek.tvnek", "w/out/a.nek.tvnek"}},
       {"one file named twice", "", {"-o", "out", "a.nek", "./a.nek"}, 0,
        Converted("a.nek") + Converted("a.nek"), {}, {"w/out/a.nek.tvnek"}},
+      {"one file named twice, with -u", "touch -d @1000 w/a.nek",
+       {"-u", "-o", "out", "a.nek", "./a.nek"}, 0,
+       Converted("a.nek") + Converted("a.nek", " (up to date)"), {}, {"w/out/a.nek.tvnek"}},
       {"a failed file makes no directory", "", {"-o", "out/deep", "bad.nek"}, 1,
        "'bad.nek' No V4.3 nek file!\n",
        {"nek2travix: bad.nek:1: first line is not a NEK V4.3 header"}, {}},
@@ -264,7 +270,8 @@ void SetModified(const std::string& path, time_t seconds) {
 
 // After a first run, each input is dated 1000 s and its document 2000 s;
 // then setup changes the tree, and the second run with -u converts only
-// what is not up to date.
+// what is not up to date, which its log and its page count; the log tells
+// unplaced drawings only of the pictures drawn in this run.
 TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
   static const struct {
     const char* what;
@@ -274,64 +281,72 @@ TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
     std::string standardOutput;
     // The inputs whose documents this run writes.
     std::vector<std::string> rewritten;
+    // How many files were written, failed, up to date and checked, as the
+    // log and the page count them.
+    std::array<int, 4> tally;
   } kCases[] = {
       {"all up to date", {}, "", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek", " (up to date)"),
-       {}},
+       {}, {0, 1, 2, 0}},
       {"one input touched", {}, "touch w/sub/b.nek", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek"),
-       {"sub/b.nek"}},
+       {"sub/b.nek"}, {1, 1, 1, 0}},
       {"an input as old as its document to the nanosecond", {},
        "touch -d @2000.000000001 w/sub/b.nek w/sub/b.nek.tvnek", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek"),
-       {"sub/b.nek"}},
+       {"sub/b.nek"}, {1, 1, 1, 0}},
       {"a document a nanosecond younger than its input", {},
        "touch -d @2000.000000001 w/sub/b.nek.tvnek && touch -d @2000 w/sub/b.nek", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek", " (up to date)"),
-       {}},
+       {}, {0, 1, 2, 0}},
       {"quiet", {"-q"}, "touch w/sub/b.nek", 1, "'bad.nek' No V4.3 nek file!\n",
-       {"sub/b.nek"}},
+       {"sub/b.nek"}, {1, 1, 1, 0}},
       {"a document removed", {}, "rm w/a.nek.tvnek", 1,
        Converted("a.nek") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek", " (up to date)"),
-       {"a.nek"}},
+       {"a.nek"}, {1, 1, 1, 0}},
       {"the failed file mended", {}, "cp w/a.nek w/bad.nek", 0,
        Converted("a.nek", " (up to date)") + Converted("bad.nek") +
            Converted("b.nek", " (up to date)"),
-       {}},
+       {}, {1, 0, 2, 0}},
       {"under the output directory, one touched", {"-o", "out"}, "touch w/sub/b.nek", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek"),
-       {"sub/b.nek"}},
+       {"sub/b.nek"}, {1, 1, 1, 0}},
       {"checked", {"--check"}, "touch w/sub/b.nek", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek", " (checked)"),
-       {}},
+       {}, {0, 1, 1, 1}},
+      {"checked, two up to date", {"--check"},
+       "cp -p w/a.nek w/bad.nek && cp -p w/a.nek.tvnek w/bad.nek.tvnek && touch w/sub/b.nek", 0,
+       Converted("a.nek", " (up to date)") + Converted("bad.nek", " (up to date)") +
+           Converted("b.nek", " (checked)"),
+       {}, {0, 0, 2, 1}},
       {"pictures up to date", {"--svg"}, "", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek", " (up to date)"),
-       {}},
+       {}, {0, 1, 2, 0}},
       {"a picture removed", {"--svg"}, "rm w/a.nek.svg", 1,
        Converted("a.nek") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek", " (up to date)"),
-       {"a.nek"}},
+       {"a.nek"}, {1, 1, 1, 0}},
       {"a picture older than its input", {"--svg"}, "touch -d @500 w/sub/b.nek.svg", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek"),
-       {"sub/b.nek"}},
+       {"sub/b.nek"}, {1, 1, 1, 0}},
       {"a picture as old as its input", {"--svg"}, "touch -d @1000 w/sub/b.nek.svg", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek"),
-       {"sub/b.nek"}},
+       {"sub/b.nek"}, {1, 1, 1, 0}},
       {"pictures under the output directory, one removed", {"--svg", "-o", "out"},
        "rm w/out/sub/b.nek.svg", 1,
        Converted("a.nek", " (up to date)") + "'bad.nek' No V4.3 nek file!\n" +
            Converted("b.nek"),
-       {"sub/b.nek"}},
+       {"sub/b.nek"}, {1, 1, 1, 0}},
   };
   for (const auto& row : kCases) {
     for (const std::vector<std::string>& options : WithAndWithoutJobs(row.options)) {
@@ -357,11 +372,34 @@ TEST(Update, OnlyFilesWhoseDocumentIsNotUpToDateAreConverted) {
       }
       const std::map<std::string, std::string> before = Snapshot(work.path());
       std::vector<std::string> arguments = options;
-      arguments.push_back("-u");
+      arguments.insert(arguments.end(), {"-u", "--log=../run.jsonl", "--report=../page.html"});
       arguments.insert(arguments.end(), inputs.begin(), inputs.end());
       const ProgramResult result = RunConverterProgram(work / "w", arguments);
       EXPECT_EQ(result.exitStatus, row.exitStatus);
       EXPECT_EQ(result.standardOutput, row.standardOutput);
+      const auto [written, failed, upToDate, checked] = row.tally;
+      const std::vector<std::string> log = Lines(ReadFileBytes(work / "run.jsonl"));
+      ASSERT_EQ(log.size(), inputs.size() + 1);
+      for (size_t i = 0; i < inputs.size(); ++i) {
+        const nlohmann::json line = nlohmann::json::parse(log[i]);
+        if (!drawn) {
+          EXPECT_FALSE(line.contains("unplaced")) << log[i];
+          continue;
+        }
+        const bool drawnNow = line.at("status") == "written" || line.at("status") == "checked";
+        EXPECT_EQ(line.at("unplaced").is_null(), !drawnNow) << log[i];
+      }
+      const nlohmann::json summary = nlohmann::json::parse(log.back());
+      EXPECT_EQ(summary.at("files"), inputs.size());
+      EXPECT_EQ(summary.at("written"), written);
+      EXPECT_EQ(summary.at("failed"), failed);
+      EXPECT_EQ(summary.at("up_to_date"), upToDate);
+      EXPECT_EQ(summary.at("checked"), checked);
+      const std::string counts = std::to_string(inputs.size()) + " files: " +
+                                 std::to_string(written) + " written, " + std::to_string(failed) +
+                                 " failed, " + std::to_string(upToDate) + " up to date, " +
+                                 std::to_string(checked) + " checked, in ";
+      EXPECT_NE(ReadFileBytes(work / "page.html").find(counts), std::string::npos) << counts;
       const std::map<std::string, std::string> after = Snapshot(work.path());
       for (const std::string input : {"a.nek", "sub/b.nek"}) {
         const std::string document = (under ? "w/out/" : "w/") + input + ".tvnek";
@@ -416,11 +454,11 @@ TEST(Update, InputChangedWhileConvertedIsConvertedByTheNextRun) {
 // A tree with every failure that --check can foresee, beside and under
 // the output directory, and files that are written; "^" stands for the
 // work directory's path without its leading "/". Converted by a plain
-// user, in w/.
-std::string FailureTreeSetup(const std::string& longName) {
+// user, in w/. The long names, separated by spaces, are given nets too.
+std::string FailureTreeSetup(const std::string& longNames) {
   return "mkdir -p w/sealed w/^ w/out/locked w/out/x.nek.tvnek w/x.nek.tvnek w/lnk w/file"
          " w/locked/deeper elsewhere"
-         " && for f in a x " + longName + " sealed/b lnk/y file/z locked/c locked/deeper/d ^/x;"
+         " && for f in a x " + longNames + " sealed/b lnk/y file/z locked/c locked/deeper/d ^/x;"
          " do echo '# NEK V4.3 petri net' >w/$f.nek; done"
          " && cp w/a.nek w/net && cp w/a.nek w/net.tvnek && cp w/a.nek x.nek"
          " && echo bad >w/bad.nek && touch w/out/file && ln -s ../../elsewhere w/out/lnk"
@@ -438,8 +476,14 @@ const std::string kNetWithLooseArc =
     "T {1\nx \"t1\" 0 0 [0] 0 0\nM 0 I 20 N 0 160 60 -5 24 0 0 0\n}\n"
     "A {\nx 1 0 [0] 0 0\n0\nM 0 I 30 N 0 P 1 I 10 N 0 T 1 I 21 N 0 0 -10 0 0 1 110 60\n}\n";
 
+// Over a tree of every failure that --check can foresee, among them names
+// of documents and of output directories of NAME_MAX bytes and of one
+// byte more, it says what the real run says.
 TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
   const std::string longName(250, 'n');
+  // Their documents' names have NAME_MAX bytes, and one more.
+  const std::string atNameMax(NAME_MAX - 10, 'm');
+  const std::string pastNameMax(NAME_MAX - 9, 'p');
   static const struct {
     std::vector<std::string> options;
     // Reasons the run must give, so that the comparison is not of nothing.
@@ -460,6 +504,9 @@ TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
       {{"-o", "fresh/deep"}, {"would replace the document of ../x.nek",
                               ".nek.tvnek: File name too long"}},
       {{"-o", "dangling"}, {"dangling/a.nek.tvnek: No such file or directory"}, false},
+      {{"-o", std::string(NAME_MAX, 'd')}, {"would replace the document of ../x.nek",
+                                           "p.nek.tvnek: File name too long"}},
+      {{"-o", std::string(NAME_MAX + 1, 'd')}, {"d/a.nek.tvnek: File name too long"}, false},
       {{"--svg"}, {"x.nek.tvnek: Is a directory", "sealed/b.nek.tvnek: Permission denied",
                    "net.tvnek: would replace an input file", "bad.nek:1: first line",
                    "sticky/s.nek.tvnek: Operation not permitted",
@@ -475,12 +522,14 @@ TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
       TemporaryDirectory work;
       SCOPED_TRACE(Trace(options));
       ASSERT_EQ(std::system(("cd '" + work.path() + "' && " +
-                             Filled(work, FailureTreeSetup(longName)))
+                             Filled(work, FailureTreeSetup(longName + " " + atNameMax + " " +
+                                                           pastNameMax)))
                                 .c_str()),
                 0);
       WriteFileBytes(work / "w/loose.nek", kNetWithLooseArc);
       std::vector<std::string> arguments = options;
-      for (const std::string& input : std::vector<std::string>{"a.nek", "x.nek", "sealed/b.nek", "net", "net.tvnek", longName + ".nek", "bad.nek",
+      for (const std::string& input : std::vector<std::string>{"a.nek", "x.nek", "sealed/b.nek", "net", "net.tvnek", longName + ".nek",
+            atNameMax + ".nek", pastNameMax + ".nek", "bad.nek",
             "missing.nek", "lnk/y.nek", "file/z.nek", "locked/c.nek", "locked/deeper/d.nek",
             "../x.nek", Filled(work, "^/x.nek"), "sticky/s.nek", "loose.nek"})
         arguments.push_back(input);
@@ -500,6 +549,9 @@ TEST(Check, WritesNothingAndSaysWhatARealRunSays) {
                 std::string::npos);
       for (const std::string& reason : row.reasons)
         EXPECT_NE(real.standardError.find(reason), std::string::npos) << reason;
+      EXPECT_EQ(real.standardOutput.find(Converted(atNameMax + ".nek")) != std::string::npos,
+                row.written);
+      EXPECT_NE(real.standardOutput.find(Unwritten(pastNameMax + ".nek")), std::string::npos);
       EXPECT_EQ(Snapshot(work.path()) != before, row.written);
     }
   }

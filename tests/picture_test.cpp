@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -154,8 +157,10 @@ TEST(Picture, NameIsTheSameTextInThePicture) {
 struct UnplacedCase {
   const char* what;
   std::string net;
-  int unplaced;
+  std::vector<std::string> captions;
 };
+
+const std::string kTo = " \xE2\x86\x92 ";
 
 // The red captions of a picture's drawings not placed.
 std::vector<std::string> UnplacedCaptions(const std::string& picture) {
@@ -168,18 +173,22 @@ std::vector<std::string> UnplacedCaptions(const std::string& picture) {
 TEST(Picture, DrawingsThatCannotBePlacedAreShownCountedAndSaid) {
   const std::string nodes = Place(1, "p", 10, 60, 60) + Transition(1, 20, 160, 60);
   static const UnplacedCase kCases[] = {
-      {"all placed", nodes + Arc(30, 10, 20, "1 110 60"), 0},
-      {"an arc's target graphic missing", nodes + Arc(30, 10, 21, "1 110 60"), 1},
+      {"all placed", nodes + Arc(30, 10, 20, "1 110 60"), {}},
+      {"an arc's target graphic missing", nodes + Arc(30, 10, 21, "1 110 60"),
+       {"p" + kTo + "graphic 21"}},
       {"an arc's source graphic on another net", Place(1, "p", 10, 60, 60, 1) +
-           Transition(1, 20, 160, 60) + Arc(30, 10, 20, "1 110 60"), 1},
+           Transition(1, 20, 160, 60) + Arc(30, 10, 20, "1 110 60"), {"p" + kTo + "t1"}},
       {"an arc's target id held by two graphics", nodes + Place(2, "q", 20, 60, 160) +
-           Arc(30, 10, 20, "1 110 60"), 1},
-      {"a point without its y", nodes + Arc(30, 10, 20, "2 110 60 120"), 1},
+           Arc(30, 10, 20, "1 110 60"), {"p" + kTo + "graphic 20"}},
+      {"a point without its y", nodes + Arc(30, 10, 20, "2 110 60 120"), {"p" + kTo + "t1"}},
       {"a node without a position, and the arc to it",
        nodes + "P {2\nx \"q\" 0 1 0 [0] 0\nM 0 I 11 N 0 1-2 60 -5 24 0 0\n}\n" +
-           Arc(30, 11, 20, "1 110 60"), 2},
+           Arc(30, 11, 20, "1 110 60"), {"q", "q" + kTo + "t1"}},
+      {"two places of one name", nodes + Place(2, "p", 11, 60, 160) +
+           Arc(30, 11, 20, "1 1-1 60"), {"p (ID 2)" + kTo + "t1"}},
       {"three at once", nodes + Arc(30, 10, 21, "1 110 60") + Arc(31, 12, 20, "1 110 60") +
-           Arc(32, 10, 20, "1 1-1 60"), 3},
+           Arc(32, 10, 20, "1 1-1 60"),
+       {"p" + kTo + "graphic 21", "graphic 12" + kTo + "t1", "p" + kTo + "t1"}},
   };
   for (const UnplacedCase& row : kCases) {
     SCOPED_TRACE(row.what);
@@ -188,14 +197,15 @@ TEST(Picture, DrawingsThatCannotBePlacedAreShownCountedAndSaid) {
     const ProgramResult result = RunConverterProgram(work.path(), {"--svg", "net.nek"});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardOutput, "'net.nek' -> 'net.nek.tvnek'\n");
+    const size_t unplaced = row.captions.size();
     const std::string said =
-        row.unplaced == 0 ? ""
-        : "nek2travix: net.nek: " + std::to_string(row.unplaced) +
-              (row.unplaced == 1 ? " drawing" : " drawings") + " could not be placed\n";
+        unplaced == 0 ? ""
+        : "nek2travix: net.nek: " + std::to_string(unplaced) +
+              (unplaced == 1 ? " drawing" : " drawings") + " could not be placed\n";
     EXPECT_EQ(result.standardError, said);
     const std::string picture = ReadFileBytes(work / "net.nek.svg");
     EXPECT_EQ(XmlWellFormednessError(picture), "");
-    EXPECT_EQ(UnplacedCaptions(picture).size(), static_cast<size_t>(row.unplaced)) << picture;
+    EXPECT_EQ(UnplacedCaptions(picture), row.captions) << picture;
   }
 }
 
@@ -282,6 +292,49 @@ TEST(Picture, PictureNeverReplacesAnInputFile) {
             0u);
   EXPECT_EQ(ReadFileBytes(work / "net.nek.svg"), "not a net\n");
   EXPECT_FALSE(FileExists(work / "net.nek.tvnek"));
+}
+
+// The width and height of a PNG file, from its header; 0 for bytes that
+// are no PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+      png.compare(12, 4, "IHDR") != 0)
+    return {0, 0};
+  auto word = [&png](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(png[i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+// The picture of a seeded net of 2,000 places, whose drawing is more than
+// 130,000 units tall, renders whole at its natural size, which is no more
+// than 4,096 pixels on either side and keeps the drawing's aspect.
+TEST(Picture, PictureOfALargeNetRendersAtItsNaturalSize) {
+  TemporaryDirectory work;
+  const std::string generate = "python3 '" + std::string(NEK2TRAVIX_BENCH) +
+                               "/generate_net.py' --nodes 2000 '" + (work / "net.nek") + "'";
+  ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+  ASSERT_EQ(RunConverterProgram(work.path(), {"--svg", "net.nek"}).exitStatus, 0);
+  const std::vector<SvgElement> elements = SvgElements(ReadFileBytes(work / "net.nek.svg"));
+  ASSERT_FALSE(elements.empty());
+  double viewWidth = 0;
+  double viewHeight = 0;
+  ASSERT_EQ(std::sscanf(elements[0].attributes.at("viewBox").c_str(), "0 0 %lf %lf", &viewWidth,
+                        &viewHeight),
+            2);
+  EXPECT_GT(viewHeight, 32767) << "the renderer's limit, which the net should pass";
+  const std::string render = "cd '" + work.path() +
+                             "' && rsvg-convert net.nek.svg -o net.png >report 2>&1";
+  ASSERT_EQ(std::system(render.c_str()), 0) << ReadFileBytes(work / "report");
+  const auto [width, height] = PngSize(ReadFileBytes(work / "net.png"));
+  EXPECT_EQ(width, elements[0].Number("width"));
+  EXPECT_EQ(height, elements[0].Number("height"));
+  EXPECT_EQ(std::max(width, height), 4096u);
+  const double scale = 4096 / std::max(viewWidth, viewHeight);
+  EXPECT_NEAR(width, viewWidth * scale, 0.5);
+  EXPECT_NEAR(height, viewHeight * scale, 0.5);
 }
 
 // The README shows docs/workshop.nek.svg, which must be what the program

@@ -197,9 +197,9 @@ TEST(ReportPage, PageThatCannotBeWrittenFailsTheRunAfterEveryFile) {
 }
 
 // Killed by SIGTERM while a large net is being written, once its small
-// nets are done: with workers the page lists every file whose line was
-// printed and says what ended the run; without, there is no page.
-TEST(ReportPage, RunEndedByASignalHasAPageOnlyWithWorkers) {
+// nets are done: in one process as with workers, the page lists every
+// file whose line was printed and says what ended the run.
+TEST(ReportPage, RunEndedByASignalHasAPageOfTheFilesThatHadEnded) {
   for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "4"}}) {
     SCOPED_TRACE(options.empty() ? "in one process" : "with -j 4");
     TemporaryDirectory work;
@@ -211,10 +211,6 @@ TEST(ReportPage, RunEndedByASignalHasAPageOnlyWithWorkers) {
 
     EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
     EXPECT_FALSE(HoldsTemporaryFile(work.path()));
-    if (options.empty()) {
-      EXPECT_FALSE(FileExists(work / "run.html"));
-      continue;
-    }
     const std::string page = ReadFileBytes(work / "run.html");
     ASSERT_EQ(XmlWellFormednessError(page), "");
     const std::vector<SvgElement> elements = SvgElements(page);

@@ -5,9 +5,14 @@
 // it printed. A log that is a file of the batch is a wrong command line,
 // and one that cannot be opened or written fails the run without stopping
 // it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <map>
 #include <string>
@@ -234,6 +239,63 @@ TEST(LoggedRun, RunKilledByASignalHasLoggedEveryFileItPrinted) {
     EXPECT_GE(log.size(), 6u);
     EXPECT_EQ(ConsoleLinesOf(log, false), result.standardOutput);
     for (const Json& line : log) EXPECT_EQ(line.at("type"), "file");
+  }
+}
+
+// The bytes waiting in a pipe, from its reading end.
+int BytesInPipe(int reader) {
+  int bytes = 0;
+  return ioctl(reader, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+bool Sleeping(pid_t pid) {
+  const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  return end != std::string::npos && stat.compare(end + 2, 1, "S") == 0;
+}
+
+// A console pipe that its reader has stopped reading holds the run, which
+// prints into it, up: an interrupt then ends the run by itself, its
+// workers too, at once. The log has the line of the file whose console
+// line was cut short; the pipe holds what it had taken of the lines.
+TEST(LoggedRun, InterruptWhileTheConsoleWaitsForItsReaderEndsTheRun) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "3"}}) {
+    SCOPED_TRACE(options.empty() ? "in one process" : "with -j 3");
+    TemporaryDirectory work;
+    // Long names, so that the lines fill the pipe after a few hundred files.
+    for (int i = 0; i < 600; ++i)
+      WriteFileBytes(work / (std::string(200, 'n') + NumberedNetName(i, 3)), kNetHeader);
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--log=run.jsonl", "n*.nek"});
+    const std::unique_ptr<ProgramProcess> run =
+        StartConverter(work.path(), arguments, Console::kUnreadPipe);
+    const int reader = run->consoleReader();
+    int before = -1;
+    const bool heldUp = WaitWhileRunning(*run, [&] {
+      const int now = BytesInPipe(reader);
+      if (now < 32 * 1024 || now != before || !Sleeping(run->pid())) {
+        before = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return false;
+      }
+      return true;
+    });
+    ASSERT_TRUE(heldUp) << "the run never waited for its console";
+    ASSERT_EQ(kill(run->pid(), SIGINT), 0);
+    const ProgramResult result = run->Finish(20);
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 128 + SIGINT);
+    std::string taken(BytesInPipe(reader), '\0');
+    ASSERT_EQ(read(reader, &taken[0], taken.size()), static_cast<ssize_t>(taken.size()));
+    const std::vector<Json> log = ReadLog(work / "run.jsonl");
+    for (const Json& line : log) EXPECT_EQ(line.at("type"), "file");
+    const std::string logged = ConsoleLinesOf(log, false);
+    EXPECT_LT(taken.size(), logged.size()) << "no line was cut short";
+    EXPECT_EQ(logged.compare(0, taken.size(), taken), 0) << taken;
+    EXPECT_LT(log.size(), 600u);
+    EXPECT_FALSE(HoldsTemporaryFile(work.path()));
+    EXPECT_TRUE(ChildrenOf(run->pid()).empty());
   }
 }
 

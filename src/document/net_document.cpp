@@ -180,19 +180,16 @@ bool WriteFiles(bool named, const OutputPlace& place, CompanionFile* companion,
   }
   if (!FinishOutput(document)) {
     AbandonOutput(side);
-    ReleaseHeldSignals();
     return OutputFailed(document, failure, needsNamed);
   }
   if (companion != nullptr && !(FinishOutput(side) && PutOutputInPlace(side))) {
     AbandonOutput(document);
-    ReleaseHeldSignals();
     companion->failed = !side.needsNamedFile;
     return OutputFailed(side, failure, needsNamed);
   }
   if (PutOutputInPlace(document)) return true;
   if (companion != nullptr)
     unlinkat(companion->place.directory, companion->place.name.c_str(), 0);
-  ReleaseHeldSignals();
   return OutputFailed(document, failure, needsNamed);
 }
 
@@ -240,7 +237,10 @@ bool WriteDocumentToDescriptor(int descriptor, uint64_t& bytes, std::string& fai
   while (bytes < text.size()) {
     const ssize_t count =
         outputCalls.writeDescriptor(descriptor, text.data() + bytes, text.size() - bytes);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR) {
+      if (outputBlockHook != nullptr) outputBlockHook();
+      continue;
+    }
     if (count <= 0) {
       failure = strerror(count < 0 ? errno : EIO);
       return false;

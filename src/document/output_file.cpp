@@ -56,19 +56,6 @@ char temporaryNames[kTemporarySlots][PATH_MAX];
 volatile sig_atomic_t temporaryDirectories[kTemporarySlots] = {AT_FDCWD, AT_FDCWD};
 volatile sig_atomic_t temporaryNameSet[kTemporarySlots] = {};
 
-// The signal mask from before an output was named or renamed into place,
-// while the signals are held.
-sigset_t maskBeforeHold;
-bool signalsHeld = false;
-
-void HoldSignals() {
-  if (signalsHeld) return;
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &maskBeforeHold);
-  signalsHeld = true;
-}
-
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -114,10 +101,10 @@ std::string RandomLetters() {
 const char kTemporaryPrefix[] = "/.nek2travix-";
 
 // Gives the complete file without a name a temporary name beside the
-// output, another while the one drawn is taken. Signals are held from here
-// on. False when no name could be given.
+// output, another while the one drawn is taken. False when no name could
+// be given. The name is known to no slot: nothing between here and the
+// rename acts on a signal.
 bool LinkUnnamedFile(PendingOutput& output) {
-  HoldSignals();
   const std::string descriptor = "/proc/self/fd/" + std::to_string(fileno(output.stream));
   const std::string prefix = DirectoryOf(output.place.name) + kTemporaryPrefix;
   for (int tried = 0; tried < kNameTries; ++tried) {
@@ -139,8 +126,7 @@ int FreeTemporarySlot() {
 }
 
 // Creates a file of a temporary name not taken yet beside the output,
-// named in name. No signal is taken between its creation and the moment
-// its name is known to the handler.
+// named in name, and keeps the name in a slot.
 int MakeTemporaryFile(PendingOutput& output, std::string& name) {
   const int slot = FreeTemporarySlot();
   if (slot < 0) {
@@ -152,10 +138,6 @@ int MakeTemporaryFile(PendingOutput& output, std::string& name) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &previous);
   int descriptor = -1;
   for (int tried = 0; tried < kNameTries && descriptor < 0; ++tried) {
     name = prefix + RandomLetters();
@@ -170,7 +152,6 @@ int MakeTemporaryFile(PendingOutput& output, std::string& name) {
     temporaryNameSet[slot] = 1;
     output.slot = slot;
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return descriptor;
 }
@@ -211,9 +192,16 @@ void TakeOverOwnerAndMode(PendingOutput& output) {
   if (outputCalls.setMode(descriptor, existing.st_mode & 07777) != 0) RecordFailure(output, errno);
 }
 
-// Renames the closed file over the output, with signals held from here on.
+// Renames the closed file over the output, unless what stands there now is
+// a file that no output replaces.
 void PutInPlace(PendingOutput& output) {
-  HoldSignals();
+  struct stat existing;
+  if (outputCalls.status(output.place.directory, output.place.name.c_str(), &existing,
+                         AT_SYMLINK_NOFOLLOW) == 0 &&
+      UnreplaceableKind(existing.st_mode) != nullptr) {
+    RecordFailure(output, EEXIST);
+    return;
+  }
   if (outputCalls.rename(output.place.directory, output.tempName.c_str(), output.place.directory,
                          output.place.name.c_str()) != 0)
     RecordFailure(output, errno);
@@ -290,21 +278,13 @@ bool PutOutputInPlace(PendingOutput& output) {
 }
 
 bool CommitOutput(PendingOutput& output) {
-  if (FinishOutput(output) && PutOutputInPlace(output)) return true;
-  ReleaseHeldSignals();
-  return false;
+  return FinishOutput(output) && PutOutputInPlace(output);
 }
 
 void AbandonOutput(PendingOutput& output) {
   if (output.stream != nullptr) outputCalls.close(output.stream);
   output.stream = nullptr;
   if (!output.tempName.empty()) RemoveTemporaryFile(output);
-}
-
-void ReleaseHeldSignals() {
-  if (!signalsHeld) return;
-  signalsHeld = false;
-  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
 void RemovePendingTemporaryFile() {
@@ -383,6 +363,38 @@ bool MayReplaceOutput(const OutputPlace& place, int& error) {
   }
   error = RenameRefusal(place, existing, directory);
   return error == 0;
+}
+
+const char* UnreplaceableKind(mode_t mode) {
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return nullptr;
+}
+
+bool MayRenameOver(const OutputPlace& place, std::string& reason) {
+  struct stat existing;
+  if (outputCalls.status(place.directory, place.name.c_str(), &existing,
+                         AT_SYMLINK_NOFOLLOW) != 0)
+    return true;
+  const char* const kind = UnreplaceableKind(existing.st_mode);
+  if (kind == nullptr) return true;
+  reason = std::string("is ") + kind + ", which no output replaces";
+  return false;
+}
+
+bool BeginOutputInto(int descriptor, const std::string& path, PendingOutput& output) {
+  output = PendingOutput();
+  output.place = PlaceOfPath(path);
+  return OpenStream(output, descriptor);
+}
+
+bool EndOutputInto(PendingOutput& output) {
+  if (!output.failed && outputCalls.flush(output.stream) != 0) RecordFailure(output, errno);
+  if (outputCalls.close(output.stream) != 0) RecordFailure(output, errno);
+  output.stream = nullptr;
+  return !output.failed;
 }
 
 void OutputFormatTarget::writeChars(const XMLByte* const toWrite,

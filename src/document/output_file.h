@@ -2,8 +2,10 @@
 // goes to a file without a name in the output's directory, which is given
 // a temporary name once complete and renamed over the output at once.
 // Where the system or the file system makes no such file, the text goes to
-// a named temporary file beside the output instead, which a signal handler
-// knows and removes before the process dies.
+// a named temporary file beside the output instead, which the process
+// knows and removes should it die of an ending signal. A device node, FIFO
+// or socket is never renamed over; an output into one, or into a
+// descriptor, is written into it as it is.
 #ifndef NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 #define NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 
@@ -71,12 +73,14 @@ struct PendingOutput {
   // Set when the complete file without a name could not be given one: its
   // text is to be written again into a named file.
   bool needsNamedFile = false;
-  // Where the signal handler knows the named temporary file; -1 for none.
+  // Where RemovePendingTemporaryFile knows the named temporary file; -1
+  // for none.
   int slot = -1;
 };
 
-// Called, when set, before each block of output is passed to the file, so
-// that the driver can show how a long write goes.
+// Called, when set, before each block of output is passed to the file and
+// before an interrupted write is tried again, so that the driver can show
+// how a long write goes and act on a signal that ends the process.
 extern void (*outputBlockHook)();
 
 // Called, when set, with the path of each named temporary file once it is
@@ -102,29 +106,23 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
 // file without a name, closes it and renames it over the output name. On
 // any failure the temporary file is removed and false is returned, with
 // the reason in output.error, or, when only the name could not be given,
-// with output.needsNamedFile set. From the naming or the rename on, signals
-// are held until ReleaseHeldSignals, so that a named file is put in place
-// or removed before a signal is taken, and a process told to end still
-// reports the output it has put in place.
+// with output.needsNamedFile set. Nothing from the naming to the rename
+// calls outputBlockHook.
 bool CommitOutput(PendingOutput& output);
 
 // The two halves of CommitOutput, for an output that waits for another to
 // be put in place first: FinishOutput does all but the rename, leaving a
 // closed temporary file with a name, and PutOutputInPlace renames it.
-// Each fails as CommitOutput does but leaves the signals held, so that the
-// caller can remove the other output's file first; after a finished
-// output, AbandonOutput removes its temporary file.
+// Each fails as CommitOutput does; after a finished output, AbandonOutput
+// removes its temporary file.
 bool FinishOutput(PendingOutput& output);
 bool PutOutputInPlace(PendingOutput& output);
-
-// Lets through the signals held since an output was put in place.
-void ReleaseHeldSignals();
 
 // Closes and removes the file being written without touching the output.
 void AbandonOutput(PendingOutput& output);
 
-// Removes the named temporary files being written, if there are any. Safe
-// to call from a signal handler.
+// Removes the named temporary files being written, if there are any, with
+// async-signal-safe calls only.
 void RemovePendingTemporaryFile();
 
 // What can be known of an output before it is written, each false with
@@ -138,6 +136,26 @@ void RemovePendingTemporaryFile();
 // cannot be read, for a file the process may not open, count as none.
 bool MayCreateOutputIn(const OutputPlace& place, int& error);
 bool MayReplaceOutput(const OutputPlace& place, int& error);
+
+// False, with the reason, when what stands at place itself, not followed
+// if it is a symbolic link, is a device node, a FIFO or a socket, which no
+// output replaces. CommitOutput checks this again just before its rename
+// and fails with EEXIST should one have come there since.
+bool MayRenameOver(const OutputPlace& place, std::string& reason);
+
+// The same for a file of that mode: its kind, such as "a FIFO", when it is
+// one that no output replaces; nullptr when it may be replaced.
+const char* UnreplaceableKind(mode_t mode);
+
+// An output written straight into descriptor, a device, a FIFO or a file
+// shared with others, from where its offset stands, which takes the
+// descriptor and closes it; path is what others are told. False when it
+// cannot be, with the reason in output.error. The text goes in through
+// WriteOutput; EndOutputInto passes on the rest and closes the
+// descriptor, false with the reason in output.error when a write, the
+// flush or the close failed.
+bool BeginOutputInto(int descriptor, const std::string& path, PendingOutput& output);
+bool EndOutputInto(PendingOutput& output);
 
 // The engine's byte sink, streaming serialised text into a PendingOutput.
 // The engine hands over a few bytes at a time; they are gathered here and

@@ -8,7 +8,10 @@
 // open; what can be known of the place before writing is known as the
 // write would find it; a document's bytes are counted as they are written.
 // A companion file is put in place just before the document, and whichever
-// of the two cannot be written, neither replaces its earlier file.
+// of the two cannot be written, neither replaces its earlier file. A device
+// node, FIFO or socket is never renamed over, even one that comes while
+// the output is written; an output into a descriptor goes on from its
+// offset.
 #include "document/output_file.h"
 
 #include <fcntl.h>
@@ -782,6 +785,124 @@ TEST_F(OutputFileTest, PendingTemporaryFileIsRemovedOnRequestOnlyWhileWritten) {
   RemovePendingTemporaryFile();
   EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
   EXPECT_EQ(ReadFileBytes(Output()), "new\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A device node, FIFO or socket at an output's own path is never renamed
+// over; a link is, whatever it leads to. A place that cannot be looked at
+// is left to the rename.
+TEST_F(OutputFileTest, OnlyAFileThatMayBeReplacedIsRenamedOver) {
+  static const struct {
+    const char* what;
+    const char* setup;
+    void (*install)();
+    const char* reason;
+  } kCases[] = {
+      {"a regular file", "", [] {}, ""},
+      {"nothing", "rm net.tvnek", [] {}, ""},
+      {"a link to a FIFO", "rm net.tvnek && mkfifo f && ln -s f net.tvnek", [] {}, ""},
+      {"a FIFO", "rm net.tvnek && mkfifo net.tvnek", [] {}, "is a FIFO, which no output replaces"},
+      {"a socket", "rm net.tvnek && python3 -c \"import socket; socket.socket(socket.AF_UNIX)"
+                   ".bind('net.tvnek')\"",
+       [] {}, "is a socket, which no output replaces"},
+      {"a character device", "rm net.tvnek && mknod net.tvnek c 1 3", [] {},
+       "is a character device, which no output replaces"},
+      {"a block device", "rm net.tvnek && mknod net.tvnek b 7 0", [] {},
+       "is a block device, which no output replaces"},
+      {"a FIFO that cannot be looked at", "rm net.tvnek && mkfifo net.tvnek",
+       [] { outputCalls.status = Status; }, ""},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "net.tvnek", kEarlier);
+    if (std::system(("cd '" + work.path() + "' && " + (*row.setup ? row.setup : "true")).c_str()) !=
+        0) {
+      EXPECT_NE(geteuid(), 0u) << "only a device node may need rights to be made";
+      continue;
+    }
+    outputCalls = saved_;
+    row.install();
+    calls = 0;
+    failingCall = 1;
+    failingError = EACCES;
+    std::string reason;
+    EXPECT_EQ(MayRenameOver(PlaceOfPath(work / "net.tvnek"), reason), row.reason[0] == 0);
+    EXPECT_EQ(reason, row.reason);
+  }
+}
+
+// One that comes into the output's place while the output is written
+// fails the output at its rename, and stays as it is.
+TEST_F(OutputFileTest, FifoThatComesWhileTheOutputIsWrittenIsNotRenamedOver) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named file" : "file without a name");
+    outputCalls = saved_;
+    if (named) ForceNamedFile(EOPNOTSUPP);
+    directoryWritten = Output();
+    outputBlockHook = [] {
+      if (unlink(directoryWritten.c_str()) == 0) mkfifo(directoryWritten.c_str(), 0644);
+    };
+    uint64_t bytes = 0;
+    std::string failure;
+    EXPECT_FALSE(WriteDocument(PlaceOfPath(Output()), bytes, failure));
+    outputBlockHook = nullptr;
+    EXPECT_EQ(failure, std::strerror(EEXIST));
+    struct stat status;
+    ASSERT_EQ(lstat(Output().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(ListDirectory(directory_.path()), std::vector<std::string>{"net.tvnek"});
+    unlink(Output().c_str());
+    WriteFileBytes(Output(), kEarlier);
+  }
+}
+
+// An output into a descriptor goes on from its offset and closes it; each
+// failing call gives its reason.
+TEST_F(OutputFileTest, OutputIntoADescriptorGoesOnFromItsOffset) {
+  static const struct {
+    const char* what;
+    void (*install)();
+    int call;
+    int error;
+  } kCases[] = {
+      {"no call fails", [] {}, 0, 0},
+      {"stream", [] { outputCalls.openStream = OpenStream; }, 1, EMFILE},
+      {"write", [] { outputCalls.write = Write; }, 2, ENOSPC},
+      {"flush", [] { outputCalls.flush = Flush; }, 1, ENOSPC},
+      {"close", [] { outputCalls.close = Close; }, 1, EIO},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    outputCalls = saved_;
+    row.install();
+    calls = 0;
+    failingCall = row.call;
+    failingError = row.error;
+    const std::string path = directory_ / "shared";
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(write(descriptor, "before ", 7), 7);
+    PendingOutput output;
+    bool ended = BeginOutputInto(descriptor, path, output);
+    if (ended) {
+      WriteOutput(output, "one ", 4);
+      WriteOutput(output, "two", 3);
+      ended = EndOutputInto(output);
+    }
+    EXPECT_EQ(ended, row.error == 0);
+    EXPECT_EQ(output.error, row.error);
+    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "the descriptor is closed";
+    if (row.error == 0) {
+      EXPECT_EQ(ReadFileBytes(path), "before one two");
+    }
+    if (row.call != 0) {
+      EXPECT_GE(calls, row.call) << "the failing call was not reached";
+    }
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool StartEngineAndConvert(const RunOptions& options) {
 // False, said on standard error, when the console lines could not all be
 // written.
 bool FlushConsoleLines() {
-  if (fflush(stdout) == 0 && !ferror(stdout)) return true;
+  if (fflush(stdout) == 0 && !ferror(stdout) && !ConsoleWriteFailed()) return true;
   WriteStandardError("nek2travix: the console lines could not be written\n");
   return false;
 }
@@ -56,10 +56,9 @@ std::string DocumentOf(const RunOptions& options, const wxString& file) {
 }
 
 // The log and the report, each checked to stand apart from the files of
-// the batch, from the list of --files-from and from the other; one that
-// does not makes the command line wrong, which is said. The log is opened,
-// and a log made now is checked again, since what its path names may have
-// been a link to the place of another file.
+// the batch, from the list of --files-from, from the other and, with '-',
+// from standard output, before either is made; one that does not makes the
+// command line wrong, which is said. Then the log is opened.
 bool StartRunFiles(const RunOptions& options) {
   std::vector<RunFile> runFiles;
   if (options.listGiven && options.listPath != "-")
@@ -72,22 +71,13 @@ bool StartRunFiles(const RunOptions& options) {
   for (size_t i = firstOutput; i < runFiles.size(); ++i) {
     const std::vector<RunFile> earlier(runFiles.begin(), runFiles.begin() + i);
     if (!StandsApart(runFiles[i], inputFiles, documentOf, options.drawPictures, earlier,
-                     complaint)) {
+                     complaint) ||
+        (options.standardInputGiven && !StandsApartFromStandardOutput(runFiles[i], complaint))) {
       WriteStandardError(WrongCommandLineText(complaint));
       return false;
     }
   }
-  if (options.logGiven) {
-    bool made = false;
-    OpenRunLog(options.logPath, made);
-    const std::vector<RunFile> list(runFiles.begin(), runFiles.begin() + firstOutput);
-    if (made && !StandsApart(runFiles[firstOutput], inputFiles, documentOf,
-                             options.drawPictures, list, complaint)) {
-      RemoveRunLog();
-      WriteStandardError(WrongCommandLineText(complaint));
-      return false;
-    }
-  }
+  if (options.logGiven) OpenRunLog(options.logPath);
   if (options.reportGiven) StartRunReport(options.reportPath);
   return true;
 }
@@ -106,12 +96,23 @@ int RunWithLibrary(int argc, char** argv) {
   if (request == Request::kFiles && !StartRunFiles(options)) request = Request::kWrong;
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert(options)) allConverted = false;
+  ActOnEndingSignal();
   if (request == Request::kFiles && !EndRunLog()) allConverted = false;
   if (request == Request::kFiles && !EndRunReport(runTally, SecondsOfRun(), 0))
     allConverted = false;
   const bool consoleWritten = FlushConsoleLines();
+  ActOnEndingSignal();
   wxUninitialize();
   return ExitStatusOfRun(request, allConverted, consoleWritten);
+}
+
+// A run in one process ended by a signal drops the output being written
+// and writes the page of the files that had ended; each of them has been
+// printed and logged as it ended.
+void EndRunInOneProcessBySignal(int signalNumber) {
+  RemovePendingTemporaryFile();
+  ClearProgressLine();
+  EndRunReport(runTally, SecondsOfRun(), signalNumber);
 }
 
 // The libraries' state may be half made, and their destructors at exit
@@ -143,7 +144,7 @@ bool StartXmlEngine() {
 }
 
 bool ConvertInputFiles(const RunOptions& options) {
-  RecordInputIdentities();
+  RecordInputIdentities(options);
   RecordDocumentOwners(options);
   EnableProgressOnTerminal(!options.quietConsole);
   bool allWritten = true;
@@ -160,7 +161,7 @@ bool ConvertInputFiles(const RunOptions& options) {
     if (outcome.status != FileStatus::kUpToDate) outcome.standardError.insert(0, warning);
     PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
     RecordInReport(options, ShownInputName(options, inputFiles[i]), outcome);
-    ReleaseHeldSignals();
+    ActOnEndingSignal();
     if (!outcome.written) allWritten = false;
   }
   return allWritten;
@@ -173,6 +174,7 @@ int RunConverter(int argc, char** argv) {
     return kExitFileFailed;
   }
   InstallSignalHandlers();
+  endBySignal = EndRunInOneProcessBySignal;
   // Each console line leaves in one write, so that the lines of runs that
   // share one log, as xargs -P starts them, never mix.
   setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

@@ -208,6 +208,8 @@ std::set<size_t> matchedFileIndices;
 const char standardInputName[] = "stdin";
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
+int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
+                           int flags) = fstatat;
 
 namespace {
 
@@ -516,17 +518,20 @@ int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten) {
   return allConverted && consoleWritten ? kExitConverted : kExitFileFailed;
 }
 
-void RecordInputIdentities() {
+void RecordInputIdentities(const RunOptions& options) {
   inputIdentities.clear();
-  for (const wxString& name : inputFiles) {
+  std::vector<std::string> paths;
+  for (const wxString& name : inputFiles) paths.push_back(NameBytes(name));
+  if (options.listGiven && options.listPath != "-") paths.push_back(options.listPath);
+  for (const std::string& path : paths) {
     struct stat file;
-    if (stat(NameBytes(name).c_str(), &file) == 0)
+    if (inputIdentityStatus(AT_FDCWD, path.c_str(), &file, 0) == 0)
       inputIdentities.insert({file.st_dev, file.st_ino});
   }
 }
 
 bool IsInputFile(int directory, const std::string& name) {
   struct stat file;
-  return fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return inputIdentityStatus(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
          inputIdentities.count({file.st_dev, file.st_ino}) != 0;
 }

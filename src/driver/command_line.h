@@ -6,6 +6,7 @@
 #ifndef NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 #define NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -116,8 +117,14 @@ wxString ShownInputName(const RunOptions& options, const wxString& name);
 bool ReadStandardInputOption(const wxCmdLineParser& parser, RunOptions& options,
                              wxString& complaint);
 
-// The device and inode of every file of inputFiles that exists.
+// The device and inode of every file of inputFiles that exists, and of the
+// list of --files-from, which counts as an input.
 extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
+
+// The system call through which the identities of inputs, and of files
+// that may be inputs, are looked up; a test replaces it.
+extern int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
+                                  int flags);
 
 // Sets quietConsole, readAsUtf8, drawPictures and jobCount of options,
 // which -q, --encoding, --svg and -j stand for, from the parsed command
@@ -173,11 +180,11 @@ Request ReadCommandLine(int argc, char** argv, RunOptions& options, bool& allRea
 // kExitConverted otherwise.
 int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
 
-// Fills inputIdentities from inputFiles.
-void RecordInputIdentities();
+// Fills inputIdentities from inputFiles and the list.
+void RecordInputIdentities(const RunOptions& options);
 
 // True when the file that name names in directory (AT_FDCWD: the working
-// directory), not following a final link, is one of inputFiles.
+// directory), not following a final link, is one of inputFiles or the list.
 bool IsInputFile(int directory, const std::string& name);
 
 #endif  // NEK2TRAVIX_DRIVER_COMMAND_LINE_H_

@@ -1,11 +1,14 @@
 // How a parameter becomes entries of inputFiles: as it is, or the files
 // its '*' pattern matches, in the working directory or the one it names;
 // what a whole command line asks for, and what it sets and prints; and the
-// exit status that the outcomes of a run give.
+// exit status that the outcomes of a run give; which files are inputs.
 #include "driver/command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -17,6 +20,7 @@
 #include "driver/file_names.h"
 #include "driver/file_patterns.h"
 #include "support/pattern_tree.h"
+#include "support/twin_files.h"
 
 namespace {
 
@@ -281,6 +285,56 @@ TEST(ExitStatus, UsageWinsThenAnyFailureThenConverted) {
   EXPECT_EQ(kExitConverted, 0);
   EXPECT_EQ(kExitFileFailed, 1);
   EXPECT_EQ(kExitUsage, 2);
+}
+
+int UnknownStatus(int, const char*, struct stat*, int) {
+  errno = EIO;
+  return -1;
+}
+
+// A file is an input when its device and inode are an input's: under
+// another name, but neither with an input's inode on another device nor
+// when it cannot be looked up.
+TEST(InputIdentities, FileIsAnInputByItsDeviceAndInode) {
+  static const struct {
+    const char* what;
+    const char* input;
+    const char* asked;
+    // How b.nek is looked up: with a.nek's inode on its device or on
+    // another one, or as it is.
+    TwinDevice twin;
+    bool lookedUp;
+    bool isInput;
+  } kCases[] = {
+      {"the input", "a.nek", "a.nek", TwinDevice::kNone, true, true},
+      {"a link to the input", "a.nek", "link", TwinDevice::kNone, true, false},
+      {"the input by a link", "link", "a.nek", TwinDevice::kNone, true, true},
+      {"another file", "a.nek", "b.nek", TwinDevice::kNone, true, false},
+      {"another file with the input's inode on its device", "a.nek", "b.nek",
+       TwinDevice::kModels, true, true},
+      {"another file with the input's inode on another device", "a.nek", "b.nek",
+       TwinDevice::kAnother, true, false},
+      {"an input with another file's inode on another device", "b.nek", "a.nek",
+       TwinDevice::kAnother, true, false},
+      {"the input, not looked up", "a.nek", "a.nek", TwinDevice::kNone, false, false},
+  };
+  TemporaryDirectory work;
+  WriteFileBytes(work / "a.nek", kNetHeader);
+  WriteFileBytes(work / "b.nek", kNetHeader);
+  ASSERT_EQ(symlink("a.nek", (work / "link").c_str()), 0);
+  const auto saved = inputIdentityStatus;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    twinFiles = {work / "b.nek", work / "a.nek", row.twin};
+    inputIdentityStatus = row.lookedUp ? TwinStatusAt : UnknownStatus;
+    inputFiles.Clear();
+    inputFiles.Add(NameFromBytes((work / row.input).c_str()));
+    RecordInputIdentities(RunOptions());
+    EXPECT_EQ(IsInputFile(AT_FDCWD, work / row.asked), row.isInput);
+    inputIdentityStatus = saved;
+  }
+  inputFiles.Clear();
+  RecordInputIdentities(RunOptions());
 }
 
 }  // namespace

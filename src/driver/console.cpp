@@ -10,6 +10,10 @@
 
 #include "driver/file_names.h"
 #include "driver/progress.h"
+#include "driver/signals.h"
+
+
+ConsoleCalls consoleCalls = {ppoll, write};
 
 int (*openStandardDescriptor)(const char* path, int flags) = [](const char* path,
                                                                 int flags) {
@@ -21,6 +25,24 @@ namespace {
 constexpr char kOutOfMemoryText[] = " Out of memory!\n";
 
 FileOutcome* gatheredOutcome = nullptr;
+
+bool consoleCutShort = false;
+bool standardOutputFailed = false;
+
+// Waits until the console takes bytes, without waiting once an ending
+// signal is recorded; false, with the console cut short, when it does not.
+bool WaitForConsole(int descriptor) {
+  static const timespec kNoWait = {0, 0};
+  pollfd console = {descriptor, POLLOUT, 0};
+  const int signals = recordedSignalCount;
+  const int ready = PollUnlessSignalled(consoleCalls.ppoll, &console, 1,
+                                        signals > 0 ? &kNoWait : nullptr, signals);
+  // A console that cannot be waited for is written all the same, and
+  // tells its own failure.
+  if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;
+  consoleCutShort = true;
+  return false;
+}
 
 // Characters beyond Latin-1 can only come from the library's own texts;
 // those go out as UTF-8.
@@ -40,7 +62,7 @@ void WriteErrorBytes(const std::string& bytes) {
     return;
   }
   ClearProgressLine();
-  fwrite(bytes.data(), 1, bytes.size(), stderr);
+  WriteConsoleBytes(STDERR_FILENO, bytes);
 }
 
 class StandardErrorLog : public wxLog {
@@ -89,13 +111,28 @@ void RecordUnplacedDrawings(uint64_t count) {
   if (gatheredOutcome != nullptr) gatheredOutcome->unplaced = count;
 }
 
+bool WriteConsoleBytes(int descriptor, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    if (consoleCutShort || !WaitForConsole(descriptor)) return true;
+    const ssize_t count = consoleCalls.write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      if (descriptor == STDOUT_FILENO) standardOutputFailed = true;
+      return false;
+    }
+    done += count;
+  }
+  return true;
+}
+
+bool ConsoleWriteFailed() { return standardOutputFailed; }
+
 void PrintOutcome(const FileOutcome& outcome, bool quiet) {
   ClearProgressLine();
-  fwrite(outcome.standardError.data(), 1, outcome.standardError.size(), stderr);
+  WriteConsoleBytes(STDERR_FILENO, outcome.standardError);
   if (quiet && outcome.written) return;
-  FILE* const console = outcome.consoleOnStandardError ? stderr : stdout;
-  fwrite(outcome.standardOutput.data(), 1, outcome.standardOutput.size(), console);
-  if (outcome.outOfMemory) fputs(kOutOfMemoryText, console);
+  WriteConsoleBytes(outcome.consoleOnStandardError ? STDERR_FILENO : STDOUT_FILENO,
+                    ConsoleLine(outcome));
 }
 
 std::string ConsoleLine(const FileOutcome& outcome) {

@@ -5,6 +5,11 @@
 #ifndef NEK2TRAVIX_DRIVER_CONSOLE_H_
 #define NEK2TRAVIX_DRIVER_CONSOLE_H_
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -91,9 +96,32 @@ void RecordDocumentCounts(const DocumentCounts& counts);
 // picture could not place.
 void RecordUnplacedDrawings(uint64_t count);
 
+// The system calls through which the console is waited for and written;
+// a test replaces one to make it fail or to send a signal as it is made.
+struct ConsoleCalls {
+  int (*ppoll)(pollfd* descriptors, nfds_t count, const timespec* timeout,
+               const sigset_t* mask);
+  ssize_t (*write)(int descriptor, const void* bytes, size_t count);
+};
+
+extern ConsoleCalls consoleCalls;
+
+// Writes bytes onto descriptor, standard output or standard error, in one
+// write where the console takes them so. The console is waited for until
+// it takes bytes; an ending signal cuts the wait or the write short, and
+// once one is recorded the console is not waited for at all. From the
+// first write so cut short on, the console is given nothing more: its
+// reader does not read. False when a write failed, which is remembered
+// for standard output.
+bool WriteConsoleBytes(int descriptor, const std::string& bytes);
+
+// True once a write onto standard output failed.
+bool ConsoleWriteFailed();
+
 // Prints an outcome: its standard error, then its console line unless
 // quiet (-q) is set and the file was written, on standard output or, for
-// consoleOnStandardError, on standard error.
+// consoleOnStandardError, on standard error; each through
+// WriteConsoleBytes.
 void PrintOutcome(const FileOutcome& outcome, bool quiet);
 
 // The console line of an outcome, as it is printed when it is; empty for a

@@ -245,10 +245,11 @@ bool WriteDocumentAndPicture(const wxString& inputName, const OutputPlace& place
                           WriteNetPicture(drawings.Drawings(), output, unplaced);
                         },
                         &drawings};
+  std::string failure;
   if (IsInputFile(place.directory, picture.place.name))
     return ReportUnwritten(path, kReplacesInput, picturePath);
+  if (!MayRenameOver(picture.place, failure)) return ReportUnwritten(path, failure, picturePath);
   uint64_t bytes = 0;
-  std::string failure;
   const bool written = WriteDocument(place, bytes, failure, &picture);
   RecordDocument(path, bytes);
   if (!written) return ReportUnwritten(path, failure, picture.failed ? picturePath : path);
@@ -264,6 +265,7 @@ bool PutDocumentInPlace(const RunOptions& options, const wxString& inputName,
   if (OpenDocumentDirectory(options, inputName, true, place, reason) != DirectoryState::kOpen)
     return ReportUnwritten(path, reason);
   if (IsInputFile(place.directory, place.name)) return ReportUnwritten(path, kReplacesInput);
+  if (!MayRenameOver(place, reason)) return ReportUnwritten(path, reason);
   if (options.drawPictures) return WriteDocumentAndPicture(inputName, place, path);
   uint64_t bytes = 0;
   const bool written = WriteDocument(place, bytes, reason);
@@ -286,10 +288,13 @@ bool CheckDocumentPlace(const RunOptions& options, const wxString& inputName,
   const bool there = state == DirectoryState::kOpen;
   if (there && IsInputFile(place.directory, place.name))
     return ReportUnwritten(path, kReplacesInput);
+  if (there && !MayRenameOver(place, reason)) return ReportUnwritten(path, reason);
   const OutputPlace picture{place.directory, PictureName(place.name), PictureName(place.path)};
   const std::string picturePath = PictureName(path);
   if (there && options.drawPictures && IsInputFile(picture.directory, picture.name))
     return ReportUnwritten(path, kReplacesInput, picturePath);
+  if (there && options.drawPictures && !MayRenameOver(picture, reason))
+    return ReportUnwritten(path, reason, picturePath);
   int error = 0;
   if (!MayCreateOutputIn(place, error)) return ReportUnwritten(path, std::strerror(error));
   uint64_t bytes = 0;

@@ -20,6 +20,7 @@
 #include "driver/command_line.h"
 #include "driver/file_names.h"
 #include "support/program_runner.h"
+#include "support/twin_files.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class DocumentPlaces : public ::testing::Test {
     placeCalls = saved_;
     inputFiles.Clear();
     RecordDocumentOwners(RunOptions());
-    RecordInputIdentities();
+    RecordInputIdentities(RunOptions());
     ASSERT_EQ(chdir(previous_.c_str()), 0);
   }
 
@@ -268,7 +269,8 @@ TEST_F(DocumentPlaces, DirectoriesAreOpenedMadeOrFoundMissing) {
 }
 
 // The same file under two names is one input; a name outside the working
-// directory and one below it whose path repeats the first's are two.
+// directory and one below it whose path repeats the first's are two, as
+// are two files of one inode number on two devices.
 TEST_F(DocumentPlaces, SecondInputOfOneDocumentPathMayNotTakeIt) {
   // Below the tree's w/ lies a copy of the tree's path, holding y/a.nek as
   // the tree does; w/l is a link to w/deep/er.
@@ -282,17 +284,25 @@ TEST_F(DocumentPlaces, SecondInputOfOneDocumentPathMayNotTakeIt) {
   static const struct {
     std::vector<std::string> inputs;
     bool mayTake;
+    // How w/y/a.nek is looked up: with y/a.nek's inode on its device or
+    // on another one, or as it is.
+    TwinDevice twin = TwinDevice::kNone;
   } kCases[] = {
       {{"../y/a.nek", "../y/a.nek"}, true},
       {{"../y/a.nek", "./../y/a.nek"}, true},
       {{"../y/a.nek", "l/../../y/a.nek"}, false},
+      {{"../y/a.nek", "l/../../y/a.nek"}, true, TwinDevice::kModels},
+      {{"../y/a.nek", "l/../../y/a.nek"}, false, TwinDevice::kAnother},
       {{"gone/../../y/a.nek", "../y/a.nek"}, true},
       {{"../y/a.nek", "@/y/a.nek"}, false},
       {{"@/y/a.nek", "../y/a.nek"}, false},
   };
   options_.outputDirectory = "out";
   for (const auto& row : kCases) {
-    SCOPED_TRACE(row.inputs[0] + " " + row.inputs[1]);
+    SCOPED_TRACE(row.inputs[0] + " " + row.inputs[1] + " " +
+                 std::to_string(static_cast<int>(row.twin)));
+    twinFiles = {At("w/y/a.nek"), At("y/a.nek"), row.twin};
+    placeCalls.status = TwinStatusAt;
     inputFiles.Clear();
     for (std::string input : row.inputs) {
       if (input[0] == '@') input = root_.substr(1) + input.substr(1);
@@ -434,11 +444,11 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   WriteFileBytes("a.nek.tvnek", kNetHeader);
   SetModified("a.nek", 1000, 0);
   inputFiles.Add("a.nek");
-  RecordInputIdentities();
+  RecordInputIdentities(RunOptions());
   std::string path;
   EXPECT_TRUE(DocumentUpToDate(options_, "a.nek", path));
   inputFiles.Add("a.nek.tvnek");
-  RecordInputIdentities();
+  RecordInputIdentities(RunOptions());
   EXPECT_FALSE(DocumentUpToDate(options_, "a.nek", path));
 
   ASSERT_EQ(mkdir("w", 0755), 0);
@@ -451,7 +461,7 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   inputFiles.Clear();
   for (const std::string& input : {root_ + "/a.nek", root_.substr(1) + "/a.nek"})
     inputFiles.Add(NameFromBytes(input.c_str()));
-  RecordInputIdentities();
+  RecordInputIdentities(RunOptions());
   RecordDocumentOwners(options_);
   EXPECT_TRUE(DocumentUpToDate(options_, inputFiles[0], path));
   EXPECT_FALSE(DocumentUpToDate(options_, inputFiles[1], path));

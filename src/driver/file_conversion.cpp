@@ -22,6 +22,7 @@
 #include "driver/file_names.h"
 #include "driver/peak_estimate.h"
 #include "driver/progress.h"
+#include "driver/signals.h"
 #include "driver/whole_reading.h"
 #include "readers/sentinel_lines.h"
 
@@ -142,6 +143,8 @@ int OpenInput(const RunOptions& options, const wxString& name, bool foundByPatte
                              : inputCalls.open(path.c_str(), flags);
   if (descriptor < 0) {
     const int error = errno;
+    // A FIFO whose wait for a writer an ending signal cut short.
+    ActOnEndingSignal();
     const bool directory = !NamesStandardInput(options, name) && IsDirectory(path);
     ReportUnopened(ShownInputName(options, name), directory ? EISDIR : error);
     return -1;

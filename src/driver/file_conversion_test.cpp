@@ -70,14 +70,10 @@ class FileConversion : public ::testing::Test {
   }
   void TearDown() override { inputCalls = saved_; }
 
-  // Converts the file as options ask and lets through the signals held
-  // since its output was put in place, as the batch loop does.
+  // Converts the file as options ask.
   static FileOutcome Convert(const std::string& path, bool foundByPattern,
                              const RunOptions& options = RunOptions()) {
-    const FileOutcome outcome =
-        ConvertInputFile(options, NameFromBytes(path.c_str()), foundByPattern);
-    ReleaseHeldSignals();
-    return outcome;
+    return ConvertInputFile(options, NameFromBytes(path.c_str()), foundByPattern);
   }
 
   // The same for a FIFO. Should the conversion wait for a writer that
@@ -580,7 +576,6 @@ TEST_F(FileConversion, InputChangedWhileConvertedHasItsDocumentDatedBack) {
       inputCalls = saved_;
       EXPECT_EQ(ConvertInputFile(update, NameFromBytes(input.c_str()), false).status,
                 row.datedBack ? FileStatus::kWritten : FileStatus::kUpToDate);
-      ReleaseHeldSignals();
     }
     unlink((input + ".tvnek").c_str());
   }

@@ -1,12 +1,16 @@
 #include "driver/output_clashes.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <map>
 #include <utility>
 
 #include "driver/document_places.h"
 #include "driver/file_names.h"
 
-int (*clashStatus)(const char* path, struct stat* status) = ::stat;
+ClashCalls clashCalls = {::stat, ::lstat, ::readlink, ::fstat};
 
 namespace {
 
@@ -23,14 +27,36 @@ struct Place {
 // The directories looked at so far, by their paths.
 using Directories = std::map<std::string, std::pair<bool, Identity>>;
 
+// As many links as the system follows on one path.
+constexpr int kMostLinks = 40;
+
 bool LookAt(const std::string& path, Identity& identity) {
   struct stat status;
-  if (clashStatus(path.c_str(), &status) != 0) return false;
+  if (clashCalls.status(path.c_str(), &status) != 0) return false;
   identity = {status.st_dev, status.st_ino};
   return true;
 }
 
-Place PlaceOf(const std::string& path, Directories& directories) {
+// path, or, while it is a dangling symbolic link, the path it leads to,
+// which a file opened through the link would be made at.
+std::string FollowDanglingLinks(std::string path) {
+  struct stat status;
+  char target[PATH_MAX];
+  for (int followed = 0; followed < kMostLinks; ++followed) {
+    if (clashCalls.status(path.c_str(), &status) == 0 || errno != ENOENT ||
+        clashCalls.linkStatus(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+      return path;
+    const ssize_t length = clashCalls.readLink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return path;
+    const std::string to(target, length);
+    const size_t slash = path.find_last_of('/');
+    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+  }
+  return path;
+}
+
+Place PlaceOf(const std::string& linked, Directories& directories) {
+  const std::string path = FollowDanglingLinks(linked);
   Place place;
   place.standing = LookAt(path, place.file);
   const size_t slash = path.find_last_of('/');
@@ -62,7 +88,36 @@ bool Complain(const RunFile& runFile, const char* what, const std::string& path,
   return false;
 }
 
+// The digits of text as a number; -1 when text is empty, holds anything
+// else or names a number no descriptor has.
+int DescriptorNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  return std::stoi(text);
+}
+
 }  // namespace
+
+int DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  const std::string prefix = "/dev/fd/";
+  if (path.compare(0, prefix.size(), prefix) != 0) return -1;
+  return DescriptorNumber(path.substr(prefix.size()));
+}
+
+bool StandsApartFromStandardOutput(const RunFile& runFile, wxString& complaint) {
+  Directories directories;
+  struct stat output;
+  const Place place = PlaceOf(runFile.path, directories);
+  if (DescriptorNamed(runFile.path) != STDOUT_FILENO &&
+      !(place.standing && clashCalls.descriptorStatus(STDOUT_FILENO, &output) == 0 &&
+        place.file == Identity(output.st_dev, output.st_ino)))
+    return true;
+  complaint = wxString("The ") + runFile.what + " " + Quoted(runFile.path) +
+              " is standard output, which takes the document of '-'.\n";
+  return false;
+}
 
 bool StandsApart(const RunFile& runFile, const wxArrayString& files,
                  const std::function<std::string(const wxString& file)>& documentOf,

@@ -99,13 +99,9 @@ bool allWritten = true;
 // Cleared once a worker could not be started, handed a file or waited
 // for: the files left are then converted in this process.
 bool workersUsable = true;
-// Set while the run ends by a signal: a worker that dies then is no
-// failure of its file, which gets no line, as in a run without workers.
-bool endingBySignal = false;
-// The signal mask the run started with, and the same with the ending
-// signals let through: the mask in which this process waits.
-sigset_t startMask;
-sigset_t waitMask;
+// What a run in this process does on an ending signal, put back once the
+// batch has ended.
+std::function<void(int signalNumber)> endRunInOneProcess;
 // The highest descriptor of a channel this process has opened.
 int highestChannel = -1;
 // The memory there was at the start, against which every file's warning
@@ -204,11 +200,12 @@ size_t NextFileToStart() {
   return kNoFile;
 }
 
+// Each false once an ending signal cut the wait short.
 bool ReceiveWhole(int channel, void* data, size_t size) {
   char* bytes = static_cast<char*>(data);
   while (size > 0) {
     const ssize_t count = workerCalls.receive(channel, bytes, size, 0);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR && recordedSignal == 0) continue;
     if (count <= 0) return false;
     bytes += count;
     size -= count;
@@ -220,7 +217,7 @@ bool SendWhole(int channel, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t count =
         workerCalls.send(channel, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR && recordedSignal == 0) continue;
     if (count <= 0) return false;
     done += count;
   }
@@ -254,13 +251,18 @@ void TellEstimate(const RunOptions& options, const wxTextFile& text, size_t file
                                                                 options.drawPictures)));
 }
 
+// A worker ended by a signal leaves the printing to its parent.
+void EndWorkerBySignal(int) { RemovePendingTemporaryFile(); }
+
 // In the new process: it dies with this process's parent, converts each
 // file it is handed and sends back the outcome, until its channel closes.
+// An ending signal ends it at the next point that acts on it, once the
+// outcome of a document put in place has been sent.
 [[noreturn]] void RunWorker(const RunOptions& options, int channel, pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(1);
   InstallSignalHandlers();
-  sigprocmask(SIG_SETMASK, &startMask, nullptr);
+  endBySignal = EndWorkerBySignal;
   KeepOnlyChannel(channel);
   workerChannel = channel;
   namedTemporaryFileHook = TellTemporaryFile;
@@ -269,9 +271,11 @@ void TellEstimate(const RunOptions& options, const wxTextFile& text, size_t file
   while (ReceiveWhole(channel, &file, sizeof file)) {
     if (file >= inputFiles.size()) _exit(1);
     const FileOutcome outcome = ConvertInputFile(options, inputFiles[file], FoundByPattern(file));
-    if (!SendWhole(channel, OutcomeMessage(outcome))) _exit(1);
-    ReleaseHeldSignals();
+    const bool sent = SendWhole(channel, OutcomeMessage(outcome));
+    ActOnEndingSignal();
+    if (!sent) _exit(1);
   }
+  ActOnEndingSignal();
   _exit(0);
 }
 
@@ -301,7 +305,7 @@ bool StartWorker(const RunOptions& options, Worker& worker) {
 void ForgetWorker(Worker& worker, bool reaped, int status) {
   close(worker.channel);
   for (const std::string& path : worker.temporaryFiles) unlink(path.c_str());
-  if (worker.fileIndex != kNoFile && !endingBySignal) {
+  if (worker.fileIndex != kNoFile && !EndingBySignal()) {
     BatchFile& file = batchFiles[worker.fileIndex];
     MarkEnded(worker.fileIndex);
     file.outcome.seconds =
@@ -317,12 +321,14 @@ void ForgetWorker(Worker& worker, bool reaped, int status) {
   worker = Worker();
 }
 
-// Waits for a worker that has ended or is ending.
+// Waits for a worker that has ended or is ending; an ending signal that
+// cuts the wait short ends the run first.
 void ReapWorker(Worker& worker) {
   int status = 0;
   pid_t reaped = -1;
   do {
     reaped = workerCalls.waitpid(worker.pid, &status, 0);
+    if (reaped < 0 && errno == EINTR) ActOnEndingSignal();
   } while (reaped < 0 && errno == EINTR);
   ForgetWorker(worker, reaped > 0, status);
 }
@@ -442,9 +448,9 @@ void ReadFromWorker(Worker& worker) {
   TakeMessages(worker);
 }
 
-// Waits, with the ending signals let through, until a worker has sent
-// something or ended, or timeout has passed, and takes in what came. False
-// when the waiting itself failed.
+// Waits until a worker has sent something or ended, or timeout has passed,
+// or an ending signal comes (another one, once the run ends by one), and
+// takes in what came. False when the waiting itself failed.
 bool WaitForWorkers(const timespec* timeout) {
   std::vector<pollfd> descriptors;
   std::vector<Worker*> owners;
@@ -454,7 +460,8 @@ bool WaitForWorkers(const timespec* timeout) {
     owners.push_back(&worker);
   }
   if (descriptors.empty()) return true;
-  if (workerCalls.ppoll(descriptors.data(), descriptors.size(), timeout, &waitMask) < 0)
+  if (PollUnlessSignalled(workerCalls.ppoll, descriptors.data(), descriptors.size(), timeout,
+                          EndingBySignal() ? 1 : 0) < 0)
     return errno == EINTR;
   for (size_t i = 0; i < descriptors.size(); ++i)
     if (descriptors[i].revents != 0) ReadFromWorker(*owners[i]);
@@ -492,10 +499,10 @@ void GiveWorkersTimeToEnd() {
 }
 
 // Each worker removes its own temporary file as it dies of the signal; one
-// that does not end in time, stopped in a debugger say, is killed.
-[[noreturn]] void EndRunBySignal(const RunOptions& options) {
-  const int signalNumber = recordedSignal;
-  endingBySignal = true;
+// that does not end in time, stopped in a debugger say, is killed. A file
+// converted in this process leaves its own.
+void EndRunBySignal(const RunOptions& options, int signalNumber) {
+  RemovePendingTemporaryFile();
   for (const Worker& worker : workers) {
     if (worker.pid == 0) continue;
     kill(worker.pid, signalNumber);
@@ -509,23 +516,15 @@ void GiveWorkersTimeToEnd() {
   }
   PrintEndedFiles(options, true);
   EndRunReport(runTally, SecondsOfRun(), signalNumber);
-  fflush(stdout);
   ClearProgressLine();
-  DieBySignal(signalNumber);
 }
 
-// When no worker can take it, a file is converted here, with the handlers
-// of a run without workers.
+// When no worker can take it, a file is converted here; an ending signal
+// that comes before its document is in place ends the run without it.
 void ConvertInThisProcess(const RunOptions& options, size_t file) {
-  InstallSignalHandlers();
-  sigprocmask(SIG_SETMASK, &startMask, nullptr);
   MarkStarted(file);
   batchFiles[file].outcome = ConvertInputFile(options, inputFiles[file], FoundByPattern(file));
   MarkEnded(file);
-  const sigset_t endingSignals = EndingSignals();
-  sigprocmask(SIG_BLOCK, &endingSignals, nullptr);
-  ReleaseHeldSignals();
-  RecordEndingSignals();
 }
 
 void StopWorkers() {
@@ -544,19 +543,15 @@ void StartBatch(const RunOptions& options, size_t jobs) {
   endedFiles = 0;
   allWritten = true;
   workersUsable = true;
-  endingBySignal = false;
   FindFollowedFiles(options);
   for (size_t i = 0; i < batchFiles.size(); ++i) {
     batchFiles[i].estimateFromSize = EstimatedMemoryOfInput(options, inputFiles[i]);
     batchFiles[i].memoryEstimate = batchFiles[i].estimateFromSize;
   }
   memoryKnownAtStart = AvailableMemory(memoryAtStart);
-  const sigset_t endingSignals = EndingSignals();
-  sigprocmask(SIG_BLOCK, &endingSignals, &startMask);
-  waitMask = startMask;
-  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-    if (sigismember(&endingSignals, signalNumber) == 1) sigdelset(&waitMask, signalNumber);
-  RecordEndingSignals();
+  EnableProgressOnTerminal(false);
+  endRunInOneProcess = endBySignal;
+  endBySignal = [&options](int signalNumber) { EndRunBySignal(options, signalNumber); };
 }
 
 // The messages past their kind byte.
@@ -661,8 +656,7 @@ bool TakeOutcome(std::string& received, WorkerMessage& message) {
 
 void EndBatch() {
   StopWorkers();
-  InstallSignalHandlers();
-  sigprocmask(SIG_SETMASK, &startMask, nullptr);
+  endBySignal = endRunInOneProcess;
   workers.clear();
   batchFiles.clear();
 }
@@ -718,11 +712,11 @@ size_t JobsToRun(const RunOptions& options, size_t fileCount) {
 }
 
 bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs) {
-  RecordInputIdentities();
+  RecordInputIdentities(options);
   RecordDocumentOwners(options);
   StartBatch(options, jobs);
   while (nextToPrint < batchFiles.size()) {
-    if (recordedSignal != 0) EndRunBySignal(options);
+    ActOnEndingSignal();
     HandOutFiles(options);
     if (RunningFiles() == 0) {
       const size_t file = NextFileToStart();

@@ -5,6 +5,7 @@
 // and the named temporary file of a worker killed, which the run removes.
 #include "driver/parallel_jobs.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include "driver/command_line.h"
 #include "driver/file_names.h"
 #include "driver/machine_resources.h"
+#include "driver/signals.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -592,6 +594,42 @@ TEST(ParallelJobs, NamedTemporaryFileOfAWorkerKilledWhileWritingIsRemoved) {
   for (int i = 0; i < kFiles; ++i)
     if (FileExists(work / (NumberedNetName(i, 1) + ".tvnek"))) ++written;
   EXPECT_EQ(written, kFiles - 1);
+}
+
+int RenameThenTerminate(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  const int renamed = renameat(fromDirectory, from, toDirectory, to);
+  raise(SIGTERM);
+  return renamed;
+}
+
+// When no worker can be started, the files are converted in this process;
+// a termination that comes as a document is renamed into place ends the
+// run once the document's line is printed, before the next file starts.
+TEST(ParallelJobs, RunWithoutWorkersPrintsTheDocumentPutInPlaceBeforeASignal) {
+  ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
+  TemporaryDirectory work;
+  for (const char* name : {"a.nek", "b.nek"}) WriteFileBytes(work / name, kNetHeader);
+  const std::string console = work / "console";
+  fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int descriptor = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) != STDOUT_FILENO) _exit(2);
+    InstallSignalHandlers();
+    workerCalls.fork = [] { return Fail<pid_t>(); };
+    outputCalls.rename = RenameThenTerminate;
+    inputFiles.clear();
+    for (const char* name : {"a.nek", "b.nek"}) inputFiles.Add(NameFromBytes((work / name).c_str()));
+    ConvertInputFilesInJobs(RunOptions(), 2);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadFileBytes(console), "'a.nek' -> 'a.nek.tvnek'\n");
+  EXPECT_EQ(ListDirectory(work.path()),
+            (std::vector<std::string>{"a.nek", "a.nek.tvnek", "b.nek", "console"}));
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "document/output_file.h"
 #include "driver/file_names.h"
+#include "driver/signals.h"
 
 unsigned progressSteps = 0;
 
@@ -33,7 +33,6 @@ std::string filePlace;
 std::string fileLabel;
 // The text on the terminal now; empty when no line is shown.
 std::string shownText;
-volatile sig_atomic_t lineShown = 0;
 
 constexpr char kClearLine[] = "\r\033[K";
 
@@ -73,14 +72,13 @@ void ShowText(const std::string& text) {
   const std::string line = "\r" + FittedToTerminal(text) + "\033[K";
   fwrite(line.data(), 1, line.size(), stderr);
   shownText = text;
-  lineShown = 1;
 }
 
 }  // namespace
 
 void EnableProgressOnTerminal(bool wanted) {
   progressOnTerminal = wanted && isatty(STDERR_FILENO) == 1;
-  outputBlockHook = progressOnTerminal ? ShowWriting : nullptr;
+  outputBlockHook = ShowWriting;
 }
 
 std::string ClockText(double seconds) {
@@ -138,11 +136,13 @@ void EndFileProgress() {
 }
 
 void ShowLinesRead(size_t lineNumber, size_t lineCount) {
+  ActOnEndingSignal();
   if (!ConvertingForLongerThanTheDelay() || lineCount == 0) return;
   ShowText(fileLabel + "reading " + std::to_string(lineNumber * 100 / lineCount) + "%");
 }
 
 void ShowWriting() {
+  ActOnEndingSignal();
   if (!ConvertingForLongerThanTheDelay()) return;
   ShowText(fileLabel + "writing");
 }
@@ -151,10 +151,4 @@ void ClearProgressLine() {
   if (shownText.empty()) return;
   fputs(kClearLine, stderr);
   shownText.clear();
-  lineShown = 0;
-}
-
-void ClearProgressLineInHandler() {
-  if (lineShown == 0) return;
-  if (write(STDERR_FILENO, kClearLine, sizeof kClearLine - 1) > 0) lineShown = 0;
 }

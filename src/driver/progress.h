@@ -26,7 +26,8 @@ extern std::chrono::steady_clock::time_point (*progressClock)();
 extern std::chrono::steady_clock::duration progressDelay;
 
 // Lets the progress line appear when wanted and standard error is a
-// terminal.
+// terminal; either way, each block of output written acts on an ending
+// signal first, as ShowWriting does.
 void EnableProgressOnTerminal(bool wanted);
 
 // Lets the lines of a batch of files appear when standard error is a
@@ -56,19 +57,17 @@ void ShowBatchSummary(const std::string& summary);
 void StartFileProgress(const wxString& name);
 void EndFileProgress();
 
-// Reads the clock and shows lineNumber of lineCount when the file has been
-// converting for longer than the delay.
+// Acts on an ending signal, if one was recorded; then reads the clock and
+// shows lineNumber of lineCount when the file has been converting for
+// longer than the delay.
 void ShowLinesRead(size_t lineNumber, size_t lineCount);
 
-// The same for the writing of the document.
+// The same for the writing of the document, before each block of it.
 void ShowWriting();
 
 // Clears the line, if one is shown, so that other text on standard error
 // starts at the left; the next showing writes it again.
 void ClearProgressLine();
-
-// The same from a signal handler, with async-signal-safe calls only.
-void ClearProgressLineInHandler();
 
 // A step of the walk over the lines: the clock is read only every so many.
 inline void CountWalkStep(size_t lineNumber, size_t lineCount) {

@@ -179,8 +179,7 @@ TEST_F(ProgressOnTerminal, OtherTextClearsTheLineAndTheNextShowingWritesItAgain)
   ClearProgressLine();
   ClearProgressLine();
   ShowWriting();
-  ClearProgressLineInHandler();
-  ClearProgressLineInHandler();
+  ClearProgressLine();
   EXPECT_EQ(Written(), Shown("'net.nek' writing") + kClear + Shown("'net.nek' writing") + kClear);
 }
 
@@ -252,7 +251,6 @@ TEST(ProgressOnOtherOutput, NothingIsWrittenWhereStandardErrorIsNoTerminal) {
   ShowLinesRead(1, 2);
   ShowWriting();
   EndFileProgress();
-  ClearProgressLineInHandler();
   const std::string written = ReadUpToMarker(ends[0]);
   dup2(savedError, STDERR_FILENO);
   close(savedError);

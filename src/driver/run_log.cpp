@@ -1,7 +1,6 @@
 #include "driver/run_log.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,15 +13,18 @@
 
 #include "driver/command_line.h"
 #include "driver/file_names.h"
+#include "driver/output_clashes.h"
 #include "driver/signals.h"
 
 namespace {
 
 int OpenWithMode(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
 
+int DuplicateDescriptor(int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }
+
 }  // namespace
 
-RunLogCalls runLogCalls = {::stat, OpenWithMode, ::write, ::close, ::unlink};
+RunLogCalls runLogCalls = {OpenWithMode, DuplicateDescriptor, ::write, ::close};
 
 RunTally runTally;
 
@@ -132,17 +134,28 @@ void SayLogFailure(int error) {
   logIntact = false;
 }
 
+void CloseLog() {
+  runLogCalls.close(logDescriptor);
+  logDescriptor = -1;
+}
+
 // Writes the line whole; on a failure, which is said, the log is closed.
+// A log that makes the process wait, a FIFO that is not read, is closed
+// without a word when an ending signal cuts the wait short: the process
+// is about to die of it.
 void WriteLogLine(const std::string& line) {
   const std::string bytes = line + "\n";
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t count =
         runLogCalls.write(logDescriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR && recordedSignal != 0) {
+      CloseLog();
+      return;
+    }
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       SayLogFailure(count < 0 ? errno : EIO);
-      runLogCalls.close(logDescriptor);
-      logDescriptor = -1;
+      CloseLog();
       return;
     }
     done += count;
@@ -190,35 +203,21 @@ std::string TallyText(const RunTally& tally, double seconds) {
   return text;
 }
 
-void OpenRunLog(const std::string& path, bool& made) {
+void OpenRunLog(const std::string& path) {
   logPath = path;
-  struct stat status;
-  made = runLogCalls.stat(path.c_str(), &status) != 0;
-  logDescriptor =
-      runLogCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  const int named = DescriptorNamed(path);
+  logDescriptor = named >= 0 ? runLogCalls.duplicate(named)
+                             : runLogCalls.open(path.c_str(),
+                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                                                0666);
   if (logDescriptor < 0) SayLogFailure(errno);
-}
-
-void RemoveRunLog() {
-  if (logDescriptor < 0) return;
-  runLogCalls.close(logDescriptor);
-  logDescriptor = -1;
-  runLogCalls.unlink(logPath.c_str());
 }
 
 void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
                            const FileOutcome& outcome) {
   CountInTally(outcome.status);
-  if (logDescriptor < 0) {
-    PrintOutcome(outcome, options.quietConsole);
-    return;
-  }
-  const sigset_t endingSignals = EndingSignals();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &endingSignals, &previous);
   PrintOutcome(outcome, options.quietConsole);
-  WriteLogLine(FileLogLine(options, name, outcome));
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (logDescriptor >= 0) WriteLogLine(FileLogLine(options, name, outcome));
 }
 
 bool EndRunLog() {

@@ -5,7 +5,6 @@
 #ifndef NEK2TRAVIX_DRIVER_RUN_LOG_H_
 #define NEK2TRAVIX_DRIVER_RUN_LOG_H_
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -17,14 +16,13 @@
 
 struct RunOptions;
 
-// The system calls through which the log is checked, opened, written and
-// closed; a test replaces one to make it fail.
+// The system calls through which the log is opened, or its descriptor
+// duplicated, written and closed; a test replaces one to make it fail.
 struct RunLogCalls {
-  int (*stat)(const char* path, struct stat* status);
   int (*open)(const char* path, int flags, mode_t mode);
+  int (*duplicate)(int descriptor);
   ssize_t (*write)(int descriptor, const void* bytes, size_t size);
   int (*close)(int descriptor);
-  int (*unlink)(const char* path);
 };
 
 extern RunLogCalls runLogCalls;
@@ -49,20 +47,19 @@ double SecondsOfRun();
 // The tally as one line for a person to read.
 std::string TallyText(const RunTally& tally, double seconds);
 
-// Opens the log at path, emptied; made tells whether there was no file at
-// path before. A log that cannot be opened is said on standard error; the
-// run goes on without it, and EndRunLog fails.
-void OpenRunLog(const std::string& path, bool& made);
-
-// Closes the log that OpenRunLog made and removes it again: it stands
-// where another file of the run does.
-void RemoveRunLog();
+// Opens the log at path: a regular file emptied, made where there is
+// none; a device or FIFO as it is; a path that names a descriptor, such as
+// /dev/stdout or /dev/fd/3, as a duplicate of that descriptor, which
+// shares its offset. A log that cannot be opened is said on standard
+// error; the run goes on without it, and EndRunLog fails.
+void OpenRunLog(const std::string& path);
 
 // Prints the outcome of the file named, counts it in the tally and, when
-// a log is open, writes its line there, with the ending signals blocked
-// from before the printing to the end of the line: a file whose lines were
-// printed is in the log whenever the run dies of a signal. A log that
-// cannot be written is said on standard error once and written no more.
+// a log is open, writes its line there. An ending signal that cuts the
+// printing short leaves the log line to be written, so that a file whose
+// lines were begun is in the log when the run dies of the signal. A log
+// that cannot be written is said on standard error once and written no
+// more.
 void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
                            const FileOutcome& outcome);
 

@@ -2,10 +2,13 @@
 // names of any bytes as UTF-8 with their bytes in hex where they are none,
 // and the summary; the log's system calls, each made to fail in turn, which
 // the run says on standard error once while it prints every file all the
-// same; and a log that is a file of the batch or its document.
+// same; and a log named by a descriptor, written from where its offset
+// stands.
 #include "driver/run_log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +20,7 @@
 
 #include "driver/command_line.h"
 #include "driver/file_names.h"
+#include "driver/signals.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -41,6 +45,9 @@ struct LineCase {
   std::string name;
   FileOutcome outcome;
   std::string expected;
+  // With --svg: the line then tells the drawings the picture drawn in
+  // this run could not place.
+  bool pictures = false;
 };
 
 std::vector<LineCase> LineCases() {
@@ -124,14 +131,57 @@ std::vector<LineCase> LineCases() {
                    "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"reason\":null," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":null,\"output_bytes\":null,\"seconds\":0.0}"});
+
+  const std::string counted =
+      "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_transitions\":4,"
+      "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,";
+  FileOutcome drawn = Written();
+  drawn.unplaced = 2;
+  cases.push_back({"written with its picture", "a.nek", drawn,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
+                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"reason\":null," +
+                       counted + "\"output_bytes\":null,\"unplaced\":2,\"seconds\":0.012346}",
+                   true});
+  FileOutcome drawnChecked = checked;
+  drawnChecked.unplaced = 0;
+  cases.push_back({"checked with its picture", "a.nek", drawnChecked,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd.tvnek\","
+                   "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
+                   "\"checked\",\"line\":null,\"reason\":null," +
+                       counted + "\"output_bytes\":6789,\"unplaced\":0,\"seconds\":0.012346}",
+                   true});
+  FileOutcome notDrawn = withOutput;
+  notDrawn.unplaced = 2;
+  cases.push_back({"up to date, no picture drawn", "a.nek", notDrawn,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"reason\":null," +
+                       counted + "\"output_bytes\":6789,\"unplaced\":null,\"seconds\":0.012346}",
+                   true});
+  FileOutcome unwrittenDrawn = unwritten;
+  unwrittenDrawn.unplaced = 2;
+  cases.push_back({"failed, no picture drawn", "a.nek", unwrittenDrawn,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":\"failed\","
+                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"reason\":null," +
+                       counted + "\"output_bytes\":null,\"unplaced\":null,\"seconds\":2.0}",
+                   true});
+  FileOutcome unopenedDrawn = notFound;
+  cases.push_back({"not opened, no picture drawn", "gone.nek", unopenedDrawn,
+                   "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
+                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"reason\":null," +
+                       std::string(kNoCounts) +
+                       ",\"input_bytes\":null,\"output_bytes\":null,\"unplaced\":null,"
+                       "\"seconds\":0.0}",
+                   true});
   return cases;
 }
 
 TEST(RunLog, FileLineHoldsEveryKeyOfTheOutcome) {
   for (const LineCase& row : LineCases()) {
     SCOPED_TRACE(row.what);
-    const std::string line =
-        FileLogLine(RunOptions(), NameFromBytes(row.name.c_str()), row.outcome);
+    RunOptions options;
+    options.drawPictures = row.pictures;
+    const std::string line = FileLogLine(options, NameFromBytes(row.name.c_str()), row.outcome);
     EXPECT_EQ(line, row.expected);
     EXPECT_TRUE(nlohmann::json::accept(line));
   }
@@ -188,7 +238,6 @@ TEST(RunLog, SummaryLineCountsTheFilesByStatus) {
 struct LoggedRun {
   std::string standardOutput;
   std::string standardError;
-  bool made = false;
   bool intact = false;
   std::vector<std::string> lines;
 };
@@ -200,7 +249,7 @@ LoggedRun RunWithLog(const std::string& path) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   StartRunTally();
-  OpenRunLog(path, run.made);
+  OpenRunLog(path);
   for (const char* name : kRunFiles) {
     FileOutcome outcome = Written();
     outcome.standardOutput = std::string("'") + name + "' -> '" + name + ".tvnek'\n";
@@ -228,15 +277,6 @@ struct FailingLogCall {
 };
 
 const FailingLogCall kFailingLogCalls[] = {
-    {"stat",
-     [](RunLogCalls& c) {
-       c.stat = [](const char*, struct stat*) {
-         ++callsMade;
-         errno = EIO;
-         return -1;
-       };
-     },
-     4, true, ""},
     {"open",
      [](RunLogCalls& c) {
        c.open = [](const char*, int, mode_t) {
@@ -297,7 +337,6 @@ TEST(RunLog, EveryFailingCallIsSaidOnceAndEveryFileStillPrinted) {
     runLogCalls = saved;
 
     EXPECT_GT(callsMade, 0) << "the call was never made";
-    EXPECT_TRUE(run.made);
     EXPECT_EQ(run.intact, row.intact);
     EXPECT_EQ(run.standardOutput, printed);
     EXPECT_EQ(run.standardError,
@@ -308,35 +347,107 @@ TEST(RunLog, EveryFailingCallIsSaidOnceAndEveryFileStillPrinted) {
   }
 }
 
-// A log that turns out to stand where another file of the run does is
-// closed and removed again; a removal that fails leaves it. Either way the
-// log counts as kept: the run is refused, not failed.
-TEST(RunLog, LogRemovedAgainIsGone) {
-  for (const bool unlinkFails : {false, true}) {
-    SCOPED_TRACE(unlinkFails ? "unlink fails" : "unlink works");
-    TemporaryDirectory work;
-    const RunLogCalls saved = runLogCalls;
-    callsMade = 0;
-    if (unlinkFails) {
-      runLogCalls.unlink = [](const char*) {
-        ++callsMade;
-        errno = EIO;
-        return -1;
-      };
-    }
-    bool made = false;
-    OpenRunLog(work / "run.jsonl", made);
-    EXPECT_TRUE(made);
-    RemoveRunLog();
-    runLogCalls = saved;
+// A log named by a descriptor is written through a duplicate of it, from
+// where its offset stands: nothing written there before is lost, and the
+// descriptor stays open after the log is closed. One that cannot be
+// duplicated is said.
+TEST(RunLog, LogNamedByADescriptorGoesOnFromItsOffset) {
+  TemporaryDirectory work;
+  const int descriptor = open((work / "console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(write(descriptor, "before\n", 7), 7);
+  const std::string named = "/dev/fd/" + std::to_string(descriptor);
+  const LoggedRun run = RunWithLog(named);
+  EXPECT_TRUE(run.intact);
+  EXPECT_EQ(run.standardError, "");
+  ASSERT_EQ(write(descriptor, "after\n", 6), 6) << "the descriptor is still open";
+  close(descriptor);
+  const std::vector<std::string> lines = Lines(ReadFileBytes(work / "console"));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines.front(), "before");
+  EXPECT_EQ(lines.back(), "after");
+  for (size_t i = 1; i + 1 < lines.size(); ++i)
+    EXPECT_TRUE(nlohmann::json::accept(lines[i])) << lines[i];
 
-    EXPECT_EQ(FileExists(work / "run.jsonl"), unlinkFails);
-    EXPECT_EQ(callsMade, unlinkFails ? 1 : 0);
-    EXPECT_TRUE(EndRunLog());
-    if (!unlinkFails) continue;
-    OpenRunLog(work / "run.jsonl", made);
-    EXPECT_FALSE(made) << "the log was there before";
-    EXPECT_TRUE(EndRunLog());
+  const RunLogCalls saved = runLogCalls;
+  callsMade = 0;
+  runLogCalls.duplicate = [](int) {
+    ++callsMade;
+    errno = EMFILE;
+    return -1;
+  };
+  const LoggedRun failed = RunWithLog(work / "none");
+  runLogCalls = saved;
+  EXPECT_EQ(callsMade, 0) << "a path that names no descriptor is opened";
+  EXPECT_TRUE(failed.intact);
+  const int again = open((work / "console").c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(again, 0);
+  runLogCalls.duplicate = [](int) {
+    ++callsMade;
+    errno = EMFILE;
+    return -1;
+  };
+  const LoggedRun refused = RunWithLog("/dev/fd/" + std::to_string(again));
+  runLogCalls = saved;
+  close(again);
+  EXPECT_EQ(callsMade, 1);
+  EXPECT_FALSE(refused.intact);
+  EXPECT_EQ(refused.standardError,
+            "nek2travix: /dev/fd/" + std::to_string(again) + ": Too many open files\n");
+  EXPECT_EQ(ReadFileBytes(work / "console"), "");
+}
+
+int signalToRaise = SIGTERM;
+
+ssize_t RaiseThenWrite(int descriptor, const void* bytes, size_t size) {
+  raise(signalToRaise);
+  return write(descriptor, bytes, size);
+}
+
+// An ending signal that comes as a failed file's console line is printed,
+// or as its log line is written, ends the process once both are out: it is
+// neither lost nor the end of the line it came in.
+TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
+  static const struct {
+    const char* what;
+    bool inTheLog;
+  } kMoments[] = {{"in the console line", false}, {"in the log line", true}};
+  FileOutcome failed;
+  failed.standardOutput = "'a.nek' error in line 3.\n";
+  failed.standardError = "nek2travix: a.nek:3: no place\n";
+  failed.failureLine = 3;
+  failed.failureReason = "no place";
+  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
+    for (const auto& moment : kMoments) {
+      SCOPED_TRACE(std::string(moment.what) + ", " + strsignal(signalNumber));
+      TemporaryDirectory work;
+      const std::string console = work / "console";
+      signalToRaise = signalNumber;
+      fflush(stdout);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        const int descriptor = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) != STDOUT_FILENO ||
+            dup2(descriptor, STDERR_FILENO) != STDERR_FILENO)
+          _exit(2);
+        InstallSignalHandlers();
+        OpenRunLog(work / "run.jsonl");
+        if (moment.inTheLog) {
+          runLogCalls.write = RaiseThenWrite;
+        } else {
+          consoleCalls.write = RaiseThenWrite;
+        }
+        PrintAndRecordOutcome(RunOptions(), "a.nek", failed);
+        ActOnEndingSignal();
+        _exit(3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+      EXPECT_EQ(ReadFileBytes(console), failed.standardError + failed.standardOutput);
+      EXPECT_EQ(ReadFileBytes(work / "run.jsonl"), FileLogLine(RunOptions(), "a.nek", failed) + "\n");
+    }
   }
 }
 

@@ -1,5 +1,10 @@
 #include "driver/run_report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,11 +14,19 @@
 #include "driver/command_line.h"
 #include "driver/document_places.h"
 #include "driver/file_names.h"
+#include "driver/output_clashes.h"
 #include "report/report_page.h"
+
+ReportCalls reportCalls = {
+    ::stat, [](const char* path, int flags) { return open(path, flags); },
+    [](int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }};
 
 namespace {
 
 bool reportStarted = false;
+// Set when the page is written into what stands at its path, or into the
+// descriptor its path names, instead of replacing a file.
+bool pageWrittenInto = false;
 // Cleared once the report that was asked for cannot be written.
 bool reportPossible = true;
 std::string reportPath;
@@ -95,6 +108,18 @@ RunSummary SummaryOf(const RunTally& tally, double seconds, int endingSignal) {
   return summary;
 }
 
+// Writes the text of the page into output; false when memory ran out.
+bool WritePageText(const RunSummary& summary, PendingOutput& output) {
+  try {
+    std::unique_ptr<OutputFormatTarget> target(new OutputFormatTarget(output));
+    WriteReportPage(summary, reportRows, *target);
+    target->flush();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Writes the page into a file of its own, named when named is set, and puts
 // it in place. False with the system's reason in error, or with needsNamed
 // set when only a file without a name could not be given one.
@@ -105,18 +130,37 @@ bool WritePage(bool named, const RunSummary& summary, int& error, bool& needsNam
     error = output.error;
     return false;
   }
-  try {
-    std::unique_ptr<OutputFormatTarget> target(new OutputFormatTarget(output));
-    WriteReportPage(summary, reportRows, *target);
-    target->flush();
-  } catch (const std::bad_alloc&) {
+  if (!WritePageText(summary, output)) {
     AbandonOutput(output);
     error = ENOMEM;
     return false;
   }
   if (CommitOutput(output)) return true;
-  ReleaseHeldSignals();
   needsNamed = output.needsNamedFile;
+  error = output.error;
+  return false;
+}
+
+// Writes the page into the device or FIFO at reportPath, or a duplicate of
+// the descriptor that it names, after the console lines written so far.
+// False with the system's reason in error.
+bool WritePageInto(const RunSummary& summary, int& error) {
+  fflush(stdout);
+  const int named = DescriptorNamed(reportPath);
+  const int descriptor = named >= 0 ? reportCalls.duplicate(named)
+                                    : reportCalls.open(reportPath.c_str(),
+                                                       O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  PendingOutput output;
+  if (descriptor < 0 || !BeginOutputInto(descriptor, reportPath, output)) {
+    error = descriptor < 0 ? errno : output.error;
+    return false;
+  }
+  if (!WritePageText(summary, output)) {
+    EndOutputInto(output);
+    error = ENOMEM;
+    return false;
+  }
+  if (EndOutputInto(output)) return true;
   error = output.error;
   return false;
 }
@@ -131,6 +175,15 @@ void StartRunReport(const std::string& path) {
   std::string page;
   std::string reason;
   if (CleanAbsolutePath(path, page, reason)) pageDirectory = page.substr(0, page.rfind('/') + 1);
+  struct stat status;
+  const char* const kind = reportCalls.status(path.c_str(), &status) == 0
+                               ? UnreplaceableKind(status.st_mode)
+                               : nullptr;
+  pageWrittenInto = DescriptorNamed(path) >= 0 || kind != nullptr;
+  // The reason an open of a socket is refused with.
+  if (DescriptorNamed(path) < 0 && kind != nullptr && S_ISSOCK(status.st_mode))
+    SayReportFailure(ENXIO);
+  if (pageWrittenInto) return;
   int error = 0;
   const OutputPlace place = PlaceOfPath(path);
   if (!MayCreateOutputIn(place, error) || !MayReplaceOutput(place, error)) SayReportFailure(error);
@@ -165,12 +218,15 @@ bool EndRunReport(const RunTally& tally, double seconds, int endingSignal) {
   if (!reportPossible) return false;
   const RunSummary summary = SummaryOf(tally, seconds, endingSignal);
   int error = 0;
+  if (pageWrittenInto) {
+    if (WritePageInto(summary, error)) return true;
+    SayReportFailure(error);
+    return false;
+  }
   bool needsNamed = false;
   if (WritePage(false, summary, error, needsNamed) ||
-      (needsNamed && WritePage(true, summary, error, needsNamed))) {
-    ReleaseHeldSignals();
+      (needsNamed && WritePage(true, summary, error, needsNamed)))
     return true;
-  }
   SayReportFailure(error);
   return false;
 }

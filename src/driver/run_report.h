@@ -2,9 +2,13 @@
 // as its outcome is printed, with a link to its picture relative to the
 // page, and the page written when the run ends, or by the parent of
 // workers when a signal ends the run, replacing an earlier page only once
-// complete. A run without workers that a signal ends writes none.
+// complete; a page at a device or FIFO, or named by a descriptor such as
+// /dev/stdout, is written into it as it is. A run without workers that a
+// signal ends writes none.
 #ifndef NEK2TRAVIX_DRIVER_RUN_REPORT_H_
 #define NEK2TRAVIX_DRIVER_RUN_REPORT_H_
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -14,6 +18,17 @@
 #include "driver/run_log.h"
 
 struct RunOptions;
+
+// The system calls through which the page's path is looked at, and a
+// device or FIFO opened or a descriptor duplicated to write it into; a
+// test replaces one to make it fail.
+struct ReportCalls {
+  int (*status)(const char* path, struct stat* status);
+  int (*open)(const char* path, int flags);
+  int (*duplicate)(int descriptor);
+};
+
+extern ReportCalls reportCalls;
 
 // Starts gathering the rows of the report at path, which is checked now:
 // when no page can be made or replaced there, which is said on standard

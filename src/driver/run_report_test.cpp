@@ -178,4 +178,96 @@ TEST_F(RunReportTest, EveryFailingCallIsSaidAndLeavesAnEarlierPage) {
   }
 }
 
+// What the seam shows at the page's path, and the file a device opened
+// there is.
+mode_t kindShown = 0;
+std::string deviceFile;
+
+// A page named by a descriptor, or at a device or FIFO, is written into
+// it from where its offset stands, never renamed over it; a socket, and
+// each call that fails, is said with its reason.
+TEST_F(RunReportTest, PageIntoADescriptorOrDeviceIsWrittenIntoIt) {
+  static const struct {
+    const char* what;
+    // The page's path: the descriptor's name, else a device at "@device".
+    bool named;
+    mode_t kind;
+    void (*install)();
+    const char* said;
+  } kCases[] = {
+      {"a descriptor", true, 0, [] {}, ""},
+      {"a character device", false, S_IFCHR, [] {}, ""},
+      {"a FIFO", false, S_IFIFO, [] {}, ""},
+      {"a socket", false, S_IFSOCK, [] {}, ": No such device or address\n"},
+      {"a descriptor that cannot be duplicated", true, 0,
+       [] {
+         reportCalls.duplicate = [](int) {
+           ++callsMade;
+           errno = EMFILE;
+           return -1;
+         };
+       },
+       ": Too many open files\n"},
+      {"a device that cannot be opened", false, S_IFCHR,
+       [] {
+         reportCalls.open = [](const char*, int) {
+           ++callsMade;
+           errno = EACCES;
+           return -1;
+         };
+       },
+       ": Permission denied\n"},
+      {"a full device", false, S_IFCHR,
+       [] {
+         outputCalls.write = [](const void*, size_t, size_t, FILE*) -> size_t {
+           ++callsMade;
+           errno = ENOSPC;
+           return 0;
+         };
+       },
+       ": No space left on device\n"},
+  };
+  const ReportCalls savedReport = reportCalls;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory work;
+    deviceFile = work / "device";
+    WriteFileBytes(deviceFile, "before\n");
+    kindShown = row.kind;
+    const int descriptor = open(deviceFile.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(descriptor, 0);
+    const std::string page =
+        row.named ? "/dev/fd/" + std::to_string(descriptor) : work / "at-device";
+    reportCalls.status = [](const char* path, struct stat* status) {
+      const int found = stat(path, status);
+      if (kindShown == 0) return found;
+      status->st_mode = kindShown | 0666;
+      return 0;
+    };
+    // A device has no offset to start from; the file stands in for it.
+    reportCalls.open = [](const char*, int flags) {
+      return open(deviceFile.c_str(), flags | O_APPEND);
+    };
+    callsMade = 0;
+    row.install();
+    const ReportedRun run = Run(page);
+    reportCalls = savedReport;
+    outputCalls = saved_;
+    close(descriptor);
+
+    EXPECT_EQ(run.ended, row.said[0] == 0);
+    EXPECT_EQ(run.standardError,
+              row.said[0] == 0 ? std::string() : "nek2travix: " + page + row.said);
+    EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"device"})
+        << "nothing is made or renamed at the page's path";
+    const std::string written = ReadFileBytes(deviceFile);
+    ASSERT_EQ(written.compare(0, 7, "before\n"), 0);
+    if (row.said[0] == 0) {
+      EXPECT_EQ(XmlWellFormednessError(written.substr(7)), "");
+    } else if (row.kind != S_IFSOCK) {
+      EXPECT_GT(callsMade, 0) << "the call was never made";
+    }
+  }
+}
+
 }  // namespace

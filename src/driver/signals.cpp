@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "document/output_file.h"
-#include "driver/progress.h"
 
 volatile sig_atomic_t recordedSignal = 0;
 volatile sig_atomic_t recordedSignalCount = 0;
@@ -13,11 +14,7 @@ namespace {
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 const int kIgnoredSignals[] = {SIGXFSZ, SIGPIPE};
 
-void RemoveTemporaryFileAndDie(int signalNumber) {
-  RemovePendingTemporaryFile();
-  ClearProgressLineInHandler();
-  raise(signalNumber);
-}
+bool endingBySignal = false;
 
 void RecordSignal(int signalNumber) {
   if (recordedSignal == 0) recordedSignal = signalNumber;
@@ -30,40 +27,64 @@ bool WasIgnored(int signalNumber) {
          current.sa_handler == SIG_IGN;
 }
 
-// The signals are blocked while handler runs; with reset set the default
-// action is back in place when it starts, so that a signal it raises ends
-// the process once it returns.
-void HandleEndingSignals(void (*handler)(int signalNumber), bool reset) {
-  struct sigaction ending = {};
-  ending.sa_handler = handler;
-  ending.sa_flags = reset ? SA_RESETHAND : 0;
-  ending.sa_mask = EndingSignals();
-  for (const int signalNumber : kEndingSignals) {
-    if (!WasIgnored(signalNumber)) sigaction(signalNumber, &ending, nullptr);
-  }
+[[noreturn]] void RemoveTemporaryFilesAndDie(int signalNumber) {
+  RemovePendingTemporaryFile();
+  DieBySignal(signalNumber);
 }
 
 }  // namespace
 
-sigset_t EndingSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (const int signalNumber : kEndingSignals) sigaddset(&signals, signalNumber);
-  return signals;
-}
+std::function<void(int signalNumber)> endBySignal = RemoveTemporaryFilesAndDie;
 
 void InstallSignalHandlers() {
-  HandleEndingSignals(RemoveTemporaryFileAndDie, true);
+  struct sigaction ending = {};
+  ending.sa_handler = RecordSignal;
+  sigemptyset(&ending.sa_mask);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  for (const int signalNumber : kEndingSignals) {
+    sigaddset(&ending.sa_mask, signalNumber);
+    sigaddset(&unblocked, signalNumber);
+  }
+  for (const int signalNumber : kEndingSignals)
+    if (!WasIgnored(signalNumber)) sigaction(signalNumber, &ending, nullptr);
   struct sigaction ignored = {};
   ignored.sa_handler = SIG_IGN;
   sigemptyset(&ignored.sa_mask);
   for (const int signalNumber : kIgnoredSignals) sigaction(signalNumber, &ignored, nullptr);
+  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
 }
 
-void RecordEndingSignals() {
-  recordedSignal = 0;
-  recordedSignalCount = 0;
-  HandleEndingSignals(RecordSignal, false);
+void ActOnEndingSignal() {
+  if (recordedSignal == 0 || endingBySignal) return;
+  endingBySignal = true;
+  endBySignal(recordedSignal);
+  DieBySignal(recordedSignal);
+}
+
+bool EndingBySignal() { return endingBySignal; }
+
+int PollUnlessSignalled(int (*ppoll)(pollfd* descriptors, nfds_t count,
+                                     const timespec* timeout, const sigset_t* mask),
+                        pollfd* descriptors, nfds_t count, const timespec* timeout,
+                        int signalsBefore) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signalNumber : kEndingSignals) sigaddset(&ending, signalNumber);
+  for (;;) {
+    sigset_t waiting;
+    sigprocmask(SIG_BLOCK, &ending, &waiting);
+    if (recordedSignalCount > signalsBefore) {
+      sigprocmask(SIG_SETMASK, &waiting, nullptr);
+      errno = EINTR;
+      return -1;
+    }
+    const int ready = ppoll(descriptors, count, timeout, &waiting);
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &waiting, nullptr);
+    errno = error;
+    if (ready >= 0 || error != EINTR || recordedSignalCount > signalsBefore) return ready;
+  }
 }
 
 void DieBySignal(int signalNumber) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "driver/signals.h"
+
 bool ReadToEnd(int descriptor, ReadCall read, PollCall poll, std::string& bytes) {
   char buffer[64 * 1024];
   for (;;) {
@@ -11,9 +13,14 @@ bool ReadToEnd(int descriptor, ReadCall read, PollCall poll, std::string& bytes)
       continue;
     }
     if (count == 0) return true;
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      ActOnEndingSignal();
+      continue;
+    }
     if (errno != EAGAIN) return false;
     pollfd readable = {descriptor, POLLIN, 0};
-    if (poll(&readable, 1, -1) < 0 && errno != EINTR) return false;
+    if (poll(&readable, 1, -1) >= 0) continue;
+    if (errno != EINTR) return false;
+    ActOnEndingSignal();
   }
 }

@@ -98,6 +98,7 @@ std::u16string TextOf(const DOMElement* element) {
   return text;
 }
 
+constexpr std::u16string_view kNodeAttributes[] = {u"id", u"logic"};
 constexpr std::u16string_view kLabelAttributes[] = {u"grparent", u"net", u"xoff", u"yoff"};
 constexpr std::u16string_view kNodeGraphicAttributes[] = {u"id", u"net", u"x", u"y"};
 constexpr std::u16string_view kArcGraphicAttributes[] = {u"id", u"net", u"source", u"target"};
@@ -232,6 +233,7 @@ const XMLCh* NameAttribute(NodeShape shape) {
 void Gathering::Node(NodeShape shape, const DOMElement* node) {
   LabelledText name;
   std::u16string mark;
+  std::u16string number;
   const DOMElement* graphics = nullptr;
   for (const DOMElement* child = FirstElement(node); child != nullptr;
        child = NextElement(child)) {
@@ -241,9 +243,12 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
     const std::u16string_view attribute = AttributeOf(child, u"name");
     if (attribute == NameAttribute(shape)) name.Read(child, NameShown);
     if (attribute == MarkAttribute(shape)) mark = TextOf(child);
+    if (attribute == u"ID") number = TextOf(child);
   }
   if (graphics == nullptr) return;
-  const bool logic = AttributeOf(node, u"logic") == u"1";
+  std::u16string_view nodeAttributes[2];
+  ReadAttributes(node, kNodeAttributes, nodeAttributes);
+  const bool logic = nodeAttributes[1] == u"1";
   for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
        graphic = NextSibling(graphic, u"graphic")) {
     std::u16string_view values[4];
@@ -252,6 +257,8 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
     drawing.shape = shape;
     drawing.logic = logic;
     drawing.id = values[0];
+    drawing.node = nodeAttributes[0];
+    drawing.number = number;
     const std::u16string_view net = values[1];
     drawing.placed = ReadCoordinate(values[2], drawing.position.x) &&
                      ReadCoordinate(values[3], drawing.position.y);

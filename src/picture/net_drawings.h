@@ -29,16 +29,21 @@ struct Position {
   double y = 0;
 };
 
-// One graphic of a node or comment. name is a node's name or a comment's
-// text; mark a place's marking or a transition's kind. A name or
-// multiplicity without a label graphic of its own, or whose offset is no
-// number, sits at offset 0; so does one that is not shown.
+// One graphic of a node or comment. id is the graphic's, node the id of
+// the node it draws and number the node's "ID", the number its section
+// gave it; a comment has neither, nor has a coarse node a number. name is a
+// node's name or a comment's text; mark a place's marking or a
+// transition's kind. A name or multiplicity without a label graphic of its
+// own, or whose offset is no number, sits at offset 0; so does one that is
+// not shown.
 struct NodeDrawing {
   NodeShape shape = NodeShape::kPlace;
   bool logic = false;
   bool placed = false;
   Position position;
   std::u16string_view id;
+  std::u16string_view node;
+  std::u16string number;
   std::u16string name;
   Offset nameOffset;
   std::u16string mark;

@@ -171,13 +171,18 @@ TEST_F(NetDrawingsTest, NameOffsetIsThatOfTheDrawingsOwnLabelGraphic) {
   }
 }
 
-TEST_F(NetDrawingsTest, NodesCarryTheirKindMarkAndLogic) {
+TEST_F(NetDrawingsTest, NodesCarryTheirKindMarkLogicIdAndNumber) {
   DOMElement* place = AddNode(placeClassElement, u"p", {{u"1", u"1", u"0", u"0"}});
+  place->setAttribute(u"id", u"20");
   AppendAttribute(place, u"Marking", u"3");
+  AppendAttribute(place, u"ID", u"7");
   DOMElement* transition = AddNode(transitionClassElement, u"t", {{u"2", u"1", u"0", u"0"}});
   transition->setAttribute(u"logic", u"1");
+  transition->setAttribute(u"id", u"21");
+  AppendAttribute(transition, u"ID", u"7");
   AppendAttribute(transition, u"Logic", u"4");
-  AddNode(coarseTransitionClassElement, u"c", {{u"3", u"1", u"0", u"0"}});
+  AddNode(coarseTransitionClassElement, u"c", {{u"3", u"1", u"0", u"0"}})
+      ->setAttribute(u"id", u"22");
   DOMElement* comment = CreateNodeElement(commentClassElement);
   DOMElement* text = AppendElement(comment, u"attribute");
   text->setAttribute(u"name", u"Comment");
@@ -198,7 +203,14 @@ TEST_F(NetDrawingsTest, NodesCarryTheirKindMarkAndLogic) {
   EXPECT_EQ(nodes[2].name, u"\n\rline");
   EXPECT_EQ(nodes[3].shape, NodeShape::kCoarseTransition);
   EXPECT_EQ(nodes[3].mark, u"");
-  for (const NodeDrawing& node : nodes) EXPECT_TRUE(node.placed);
+  const std::pair<std::u16string_view, std::u16string> identities[] = {
+      {u"20", u"7"}, {u"21", u"7"}, {u"", u""}, {u"22", u""}};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(nodes[i].node, identities[i].first);
+    EXPECT_EQ(nodes[i].number, identities[i].second);
+    EXPECT_TRUE(nodes[i].placed);
+  }
 }
 
 // A node or edge is drawn only from under a class of its kind, one the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "picture/net_drawings.h"
@@ -169,15 +170,67 @@ struct UnplacedItem {
   double y = 0;
 };
 
-std::u16string CaptionOf(const ArcDrawing& arc) {
-  std::u16string caption = std::u16string(arc.sourceId) + u" \u2192 " +
-                           std::u16string(arc.targetId);
+// How the not placed drawings name nodes: by name, with the ID where
+// two nodes of the document share the name or the name is empty (the
+// node's id for a coarse node, which has no ID); an arc's end by the node
+// whose graphic it names, on its own net or, where no graphic there holds
+// the id, on another; by the graphic's number where no node's graphic or
+// more than one holds it.
+class NodeNames {
+ public:
+  NodeNames() = default;
+
+  explicit NodeNames(const std::vector<NetDrawings>& nets) {
+    for (const NetDrawings& net : nets) {
+      for (const NodeDrawing& node : net.nodes) {
+        const auto graphic = graphics_.emplace(node.id, &node);
+        if (!graphic.second) graphic.first->second = nullptr;
+        if (node.shape == NodeShape::kComment) continue;
+        const auto name = names_.emplace(node.name, Holder{node.node, false});
+        if (name.first->second.node != node.node) name.first->second.shared = true;
+      }
+    }
+  }
+
+  std::u16string Of(const NodeDrawing& node) const {
+    const auto holder = names_.find(node.name);
+    const bool shared = holder != names_.end() && holder->second.shared;
+    if (!node.name.empty() && !shared) return node.name;
+    const std::u16string id = node.number.empty() ? u"node " + std::u16string(node.node)
+                                                  : u"ID " + node.number;
+    return node.name.empty() ? id : node.name + u" (" + id + u")";
+  }
+
+  std::u16string OfEnd(const NetDrawings& net, size_t end, std::u16string_view graphic) const {
+    const NodeDrawing* node = end == kNoNode ? nullptr : &net.nodes[end];
+    if (node == nullptr) {
+      const auto found = graphics_.find(graphic);
+      if (found != graphics_.end()) node = found->second;
+    }
+    if (node == nullptr || node->shape == NodeShape::kComment)
+      return u"graphic " + std::u16string(graphic);
+    return Of(*node);
+  }
+
+ private:
+  // The first node drawn with a name, and whether another has it too.
+  struct Holder {
+    std::u16string_view node;
+    bool shared = false;
+  };
+  std::unordered_map<std::u16string_view, const NodeDrawing*> graphics_;
+  std::unordered_map<std::u16string_view, Holder> names_;
+};
+
+std::u16string CaptionOf(const NetDrawings& net, const ArcDrawing& arc, const NodeNames& names) {
+  std::u16string caption = names.OfEnd(net, arc.source, arc.sourceId) + u" \u2192 " +
+                           names.OfEnd(net, arc.target, arc.targetId);
   if (ShowsMultiplicity(arc)) caption += u" (" + arc.multiplicity + u")";
   return caption;
 }
 
-std::u16string CaptionOf(const NodeDrawing& node) {
-  if (node.shape != NodeShape::kComment) return node.name;
+std::u16string CaptionOf(const NodeDrawing& node, const NodeNames& names) {
+  if (node.shape != NodeShape::kComment) return names.Of(node);
   const std::vector<std::u16string_view> lines = CommentLines(node.name);
   return lines.empty() ? std::u16string() : std::u16string(lines.front());
 }
@@ -238,7 +291,7 @@ double LayOutRows(std::vector<UnplacedItem>& items, double width) {
   return widest;
 }
 
-Panel LayOutPanel(const NetDrawings& net, double top) {
+Panel LayOutPanel(const NetDrawings& net, double top, const NodeNames& names) {
   Panel panel;
   panel.net = &net;
   panel.top = top;
@@ -246,11 +299,11 @@ Panel LayOutPanel(const NetDrawings& net, double top) {
     if (node.placed)
       MeasureNode(node, panel.drawing);
     else
-      panel.unplaced.push_back({&node, nullptr, CaptionOf(node)});
+      panel.unplaced.push_back({&node, nullptr, CaptionOf(node, names)});
   }
   for (const ArcDrawing& arc : net.arcs) {
     if (!IsPlaced(net, arc)) {
-      panel.unplaced.push_back({nullptr, &arc, CaptionOf(arc)});
+      panel.unplaced.push_back({nullptr, &arc, CaptionOf(net, arc, names)});
       continue;
     }
     panel.arcLines.push_back(ArcLine(net, arc));
@@ -491,26 +544,44 @@ void DrawPanel(MarkupWriter& svg, const Panel& panel) {
 
 }  // namespace
 
+PictureSize SizeOf(double width, double height) {
+  PictureSize size;
+  size.viewWidth = std::ceil(width);
+  size.viewHeight = std::ceil(height);
+  const double scale =
+      std::min(1.0, kLargestSide / std::max(size.viewWidth, size.viewHeight));
+  size.width = std::max(1.0, std::round(size.viewWidth * scale));
+  size.height = std::max(1.0, std::round(size.viewHeight * scale));
+  return size;
+}
+
 void DrawNetPicture(const std::vector<NetDrawings>& nets, xercesc::XMLFormatTarget& target,
                     uint64_t& unplaced) {
   unplaced = UnplacedDrawings(nets);
+  const NodeNames names = unplaced == 0 ? NodeNames() : NodeNames(nets);
   std::vector<Panel> panels;
   panels.reserve(nets.size());
   double top = kPageMargin;
   double width = TextWidth(u"no drawings") + 2 * kPageMargin;
   for (const NetDrawings& net : nets) {
-    panels.push_back(LayOutPanel(net, top));
+    panels.push_back(LayOutPanel(net, top, names));
     top += panels.back().height + kPanelGap;
     width = std::max(width, panels.back().width + 2 * kPageMargin);
   }
   const double height = nets.empty() ? kPanelHeader + 2 * kPageMargin : top - kPanelGap + kPageMargin;
+  const PictureSize size = SizeOf(width, height);
+  std::u16string viewBox = u"0 0 ";
+  AppendNumber(viewBox, size.viewWidth);
+  viewBox += u' ';
+  AppendNumber(viewBox, size.viewHeight);
 
   MarkupWriter svg(target);
   svg.Declaration();
   svg.Start(u"svg")
       .Attribute(u"xmlns", u"http://www.w3.org/2000/svg")
-      .Attribute(u"width", std::ceil(width))
-      .Attribute(u"height", std::ceil(height))
+      .Attribute(u"viewBox", viewBox)
+      .Attribute(u"width", size.width)
+      .Attribute(u"height", size.height)
       .Attribute(u"font-family", u"DejaVu Sans, Verdana, Arial, sans-serif")
       .Attribute(u"font-size", kFontSize)
       .Attribute(u"xml:space", u"preserve")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ class NetPictureTest : public DocumentFixture {
     return node;
   }
 
+  // A node with its id, its "ID" unless number is null, its name and one
+  // drawing, on net 1 unless another is given; returns its graphics.
+  static DOMElement* AddNamedNode(DOMElement* classElement, const XMLCh* node,
+                                  const XMLCh* number, const XMLCh* name, const XMLCh* graphic,
+                                  const XMLCh* x = u"0", const XMLCh* net = u"1") {
+    DOMElement* element = CreateNodeElement(classElement);
+    element->setAttribute(u"id", node);
+    AppendAttribute(element, u"Name", name);
+    if (number != nullptr) AppendAttribute(element, u"ID", number);
+    DOMElement* graphics = AppendElement(element, u"graphics");
+    AppendNodeGraphic(graphics, graphic, net, x, u"0", u"");
+    return graphics;
+  }
+
   static void AddArc(const XMLCh* multiplicity, const XMLCh* source, const XMLCh* target,
                      const XMLCh* pointX, const XMLCh* pointY) {
     DOMElement* edge = AppendElement(edgeClassElement, u"edge");
@@ -45,15 +60,26 @@ class NetPictureTest : public DocumentFixture {
     point->setAttribute(u"y", pointY);
   }
 
-  std::vector<SvgElement> Picture(uint64_t* unplaced = nullptr) {
+  static std::string PictureBytes(uint64_t* unplaced = nullptr) {
     DrawingsReader reader;
     Compact(netDocument, &reader);
     MemBufFormatTarget target;
     uint64_t count = 0;
     DrawNetPicture(reader.Drawings(), target, count);
     if (unplaced != nullptr) *unplaced = count;
-    return SvgElements(
-        std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen()));
+    return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+  }
+
+  std::vector<SvgElement> Picture(uint64_t* unplaced = nullptr) {
+    return SvgElements(PictureBytes(unplaced));
+  }
+
+  // The red captions of the drawings not placed, in their order.
+  std::vector<std::string> UnplacedCaptions(uint64_t* unplaced = nullptr) {
+    std::vector<std::string> captions;
+    for (const SvgElement& text : SvgElementsTagged(Picture(unplaced), "text"))
+      if (text.fill == "#c62828" && text.text != "not placed:") captions.push_back(text.text);
+    return captions;
   }
 
   static std::vector<std::string> Texts(const std::vector<SvgElement>& elements) {
@@ -196,7 +222,129 @@ TEST_F(NetPictureTest, DrawingsNotPlacedAreListedBelowTheDrawingAndCounted) {
   std::vector<std::string> captions;
   for (const SvgElement& text : SvgElementsTagged(picture, "text"))
     if (text.fill == "#c62828") captions.push_back(text.text);
-  EXPECT_EQ(captions, (std::vector<std::string>{"not placed:", "n", "1 \xE2\x86\x92 9 (4)"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"not placed:", "n", "n \xE2\x86\x92 graphic 9 (4)"}));
+}
+
+// An arc not placed is listed by the names of the nodes it joins, wherever
+// their graphics are drawn; where two nodes share a name (two drawings of
+// one node do not), or a node has none, by the ID too, or by the node's
+// id for a coarse node, which has no ID; and by the graphic's number
+// where no node's graphic holds it, or two do. Names are the same text in
+// the picture, escaped.
+TEST_F(NetPictureTest, ArcsNotPlacedAreListedByTheNamesOfTheirNodes) {
+  AddNamedNode(placeClassElement, u"2", u"1", u"Lager", u"10");
+  AddNamedNode(transitionClassElement, u"3", u"1", u"S\u00e4ge <&> \"]]>'", u"11", u"100");
+  AddNamedNode(placeClassElement, u"4", u"2", u"Puffer", u"12", u"200");
+  AddNamedNode(transitionClassElement, u"5", u"3", u"Puffer", u"13", u"300");
+  DOMElement* twice = AddNamedNode(placeClassElement, u"6", u"4", u"K\u00fchlung", u"14", u"400");
+  AppendNodeGraphic(twice, u"15", u"2", u"0", u"0", u"");
+  AddNamedNode(coarsePlaceClassElement, u"7", nullptr, u"Sub", u"16", u"500");
+  AddNamedNode(coarseTransitionClassElement, u"8", nullptr, u"Sub", u"17", u"600");
+  AddNamedNode(placeClassElement, u"9", u"5", u"", u"18", u"700");
+  DOMElement* doubled = AddNamedNode(placeClassElement, u"10", u"6", u"Doppel", u"19", u"800");
+  AppendNodeGraphic(doubled, u"19", u"1", u"900", u"0", u"");
+  AddNamedNode(placeClassElement, u"11", u"7", u"Puffer", u"20", u"x");
+  DOMElement* comment = CreateNodeElement(commentClassElement);
+  AppendAttribute(comment, u"Comment", u"note");
+  AppendNodeGraphic(AppendElement(comment, u"graphics"), u"50001", u"1", u"0", u"50", u"");
+  static const struct {
+    const XMLCh* source;
+    const XMLCh* target;
+    const XMLCh* multiplicity;
+    const char* caption;
+  } kArcs[] = {
+      {u"10", u"11", u"1", "Lager \xE2\x86\x92 S\xC3\xA4ge <&> \"]]>'"},
+      {u"12", u"13", u"1", "Puffer (ID 2) \xE2\x86\x92 Puffer (ID 3)"},
+      {u"14", u"99", u"1", "K\xC3\xBChlung \xE2\x86\x92 graphic 99"},
+      {u"10", u"15", u"1", "Lager \xE2\x86\x92 K\xC3\xBChlung"},
+      {u"16", u"17", u"1", "Sub (node 7) \xE2\x86\x92 Sub (node 8)"},
+      {u"18", u"10", u"2", "ID 5 \xE2\x86\x92 Lager (2)"},
+      {u"19", u"50001", u"1", "graphic 19 \xE2\x86\x92 graphic 50001"},
+      {u"20", u"11", u"1", "Puffer (ID 7) \xE2\x86\x92 S\xC3\xA4ge <&> \"]]>'"},
+  };
+  for (const auto& arc : kArcs) AddArc(arc.multiplicity, arc.source, arc.target, u"0", u"x");
+  std::vector<std::string> expected = {"Puffer (ID 7)"};
+  for (const auto& arc : kArcs) expected.push_back(arc.caption);
+  uint64_t unplaced = 0;
+  EXPECT_EQ(UnplacedCaptions(&unplaced), expected);
+  EXPECT_EQ(unplaced, expected.size());
+}
+
+// The view box holds the whole drawing in user units; the picture is shown
+// at that size, or scaled down to fit kLargestSide pixels on either side,
+// keeping its aspect, and never up.
+TEST(PictureSize, ScalesDownToTheLargestSideKeepingTheAspectAndNeverUp) {
+  static const struct {
+    const char* what;
+    double width;
+    double height;
+    PictureSize size;
+  } kCases[] = {
+      {"small", 460.3, 522.1, {461, 523, 461, 523}},
+      {"as large as shown", 4096, 4095.2, {4096, 4096, 4096, 4096}},
+      {"wide", 10000, 500, {10000, 500, 4096, 205}},
+      {"tall", 4550, 1304474, {4550, 1304474, 14, 4096}},
+      {"huge both ways", 20000, 10000, {20000, 10000, 4096, 2048}},
+      {"a sliver", 100000, 1, {100000, 1, 4096, 1}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    const PictureSize size = SizeOf(row.width, row.height);
+    EXPECT_EQ(size.viewWidth, row.size.viewWidth);
+    EXPECT_EQ(size.viewHeight, row.size.viewHeight);
+    EXPECT_EQ(size.width, row.size.width);
+    EXPECT_EQ(size.height, row.size.height);
+  }
+}
+
+// Every picture has a view box that holds its drawing; a small one is
+// shown at that size, a large one scaled down to the largest side with
+// its aspect kept.
+TEST_F(NetPictureTest, PictureHasAViewBoxAndIsShownNoLargerThanTheLargestSide) {
+  static const struct {
+    const char* what;
+    const XMLCh* x;
+    const XMLCh* y;
+    bool scaled;
+  } kCases[] = {
+      {"small", u"300", u"200", false},
+      {"wide", u"20000", u"40", true},
+      {"tall", u"40", u"50000", true},
+      {"huge", u"90000", u"60000", true},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    StartFreshFile();
+    AddNode(placeClassElement, u"1", u"1", u"0", u"0");
+    AddNode(placeClassElement, u"2", u"1", row.x, row.y);
+    const std::vector<SvgElement> picture = Picture();
+    ASSERT_FALSE(picture.empty());
+    const SvgElement& svg = picture[0];
+    double left = -1;
+    double top = -1;
+    double viewWidth = 0;
+    double viewHeight = 0;
+    ASSERT_EQ(std::sscanf(svg.attributes.at("viewBox").c_str(), "%lf %lf %lf %lf", &left, &top,
+                          &viewWidth, &viewHeight),
+              4);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    // The view box holds both places and the panel around them.
+    EXPECT_GT(viewWidth, std::stod(Latin1(row.x)) + 2 * 14);
+    EXPECT_GT(viewHeight, std::stod(Latin1(row.y)) + 2 * 14);
+    const double width = svg.Number("width");
+    const double height = svg.Number("height");
+    if (!row.scaled) {
+      EXPECT_EQ(width, viewWidth);
+      EXPECT_EQ(height, viewHeight);
+      continue;
+    }
+    EXPECT_EQ(std::max(width, height), kLargestSide);
+    const double scale = kLargestSide / std::max(viewWidth, viewHeight);
+    EXPECT_NEAR(width, viewWidth * scale, 0.5);
+    EXPECT_NEAR(height, viewHeight * scale, 0.5);
+  }
 }
 
 }  // namespace

@@ -245,10 +245,12 @@ ProgramProcess::ProgramProcess(const std::string& directory,
   int inputEnds[2] = {-1, -1};
   int consoleEnds[2] = {-1, -1};
   if (inputPipe && pipe(inputEnds) != 0) throw std::runtime_error("cannot make a pipe");
-  // No process ever holds the reading end.
-  if (console == Console::kClosedPipe) {
-    if (pipe(consoleEnds) != 0) throw std::runtime_error("cannot make a pipe");
-    close(consoleEnds[0]);
+  // No process ever holds the reading end, or only this one, which does not
+  // read it.
+  if (console != Console::kCaptured) {
+    if (pipe2(consoleEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    if (console == Console::kClosedPipe) close(consoleEnds[0]);
+    if (console == Console::kUnreadPipe) consoleReader_ = consoleEnds[0];
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -261,7 +263,7 @@ ProgramProcess::ProgramProcess(const std::string& directory,
   }
   const std::string outPath = *capture_ / "stdout";
   const std::string errPath = *capture_ / "stderr";
-  if (console == Console::kClosedPipe) {
+  if (console != Console::kCaptured) {
     posix_spawn_file_actions_adddup2(&actions, consoleEnds[1], 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
@@ -290,12 +292,13 @@ ProgramProcess::ProgramProcess(const std::string& directory,
   posix_spawnattr_destroy(&attributes);
   if (inputPipe) close(inputEnds[0]);
   input_ = inputEnds[1];
-  if (console == Console::kClosedPipe) close(consoleEnds[1]);
+  if (console != Console::kCaptured) close(consoleEnds[1]);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
 }
 
 ProgramProcess::~ProgramProcess() {
   if (input_ >= 0) close(input_);
+  if (consoleReader_ >= 0) close(consoleReader_);
   if (!ended_) {
     kill(-child_, SIGKILL);
     waitpid(child_, &status_, 0);

@@ -46,8 +46,9 @@ class TemporaryDirectory {
 };
 
 // Where the standard output of a run goes: to a file that the result
-// holds, or into a pipe whose reading end is already closed.
-enum class Console { kCaptured, kClosedPipe };
+// holds, into a pipe whose reading end is already closed, or into a pipe
+// whose reading end the test holds and reads only when it wants.
+enum class Console { kCaptured, kClosedPipe, kUnreadPipe };
 
 // A run in the background, for a test that acts on it while it runs: sends
 // it a signal, or feeds its standard input, which is then a pipe. It leads
@@ -66,6 +67,8 @@ class ProgramProcess {
   ProgramProcess& operator=(const ProgramProcess&) = delete;
 
   pid_t pid() const { return child_; }
+  // The reading end of a console that is an unread pipe; -1 for another.
+  int consoleReader() const { return consoleReader_; }
   bool Running();
   // Writes bytes to the standard input and closes it.
   void FeedInput(const std::string& bytes);
@@ -77,6 +80,7 @@ class ProgramProcess {
   std::unique_ptr<TemporaryDirectory> capture_;
   pid_t child_ = -1;
   int input_ = -1;
+  int consoleReader_ = -1;
   int status_ = 0;
   bool ended_ = false;
 };
