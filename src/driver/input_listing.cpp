@@ -32,7 +32,7 @@ bool ListingLine(const RunOptions& options, const wxString& name, bool foundByPa
 
 bool ListInputs(const RunOptions& options) {
   if (options.updateOnly) {
-    RecordInputIdentities();
+    RecordInputIdentities(options);
     RecordDocumentOwners(options);
   }
   bool allNamed = true;
