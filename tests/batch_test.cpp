@@ -51,8 +51,8 @@ struct BatchCase {
   std::vector<std::string> arguments;
   int exitStatus;
   std::string standardOutput;
-  // A line that standard error must hold whole, "WORK" standing for the
-  // directory the run is in; empty when nothing may be written there.
+  // A line that standard error must hold whole; empty when nothing may be
+  // written there.
   std::string errorLine;
   // The inputs whose documents must be written; no other file may appear.
   std::vector<std::string> written;
@@ -75,11 +75,14 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
        "nek2travix: n.nek:1: first line is not a NEK V4.3 header", {"a.nek"}},
       {"error in line", {"e.nek", "a.nek"}, 1, "'e.nek' error in line 3.\n" + a,
        "nek2travix: e.nek:3: place description line does not match", {"a.nek"}},
-      // A file found by a pattern is named as the pattern found it.
+      // A file found by a pattern is named as the pattern found it: relative
+      // to the working directory for a pattern without a directory part.
       {"a pattern over every kind", {"*.nek"}, 1,
        a + b + "'e.nek' error in line 3.\n'n.nek' No V4.3 nek file!\n",
-       "nek2travix: WORK/e.nek:3: place description line does not match",
+       "nek2travix: e.nek:3: place description line does not match",
        {"a.nek", "b.nek"}},
+      {"a pattern with a directory part", {"./e*.nek"}, 1, "'e.nek' error in line 3.\n",
+       "nek2travix: ./e.nek:3: place description line does not match", {}},
       {"a file named with its directory", {"./e.nek"}, 1, "'e.nek' error in line 3.\n",
        "nek2travix: ./e.nek:3: place description line does not match", {}},
       {"a pattern matching nothing", {"*.zz"}, 0, "",
@@ -107,11 +110,8 @@ TEST(Batch, ConsoleLinesAndExitStatus) {
     if (row.errorLine.empty()) {
       EXPECT_EQ(result.standardError, "");
     } else {
-      std::string errorLine = row.errorLine;
-      const size_t workAt = errorLine.find("WORK");
-      if (workAt != std::string::npos) errorLine.replace(workAt, 4, work.path());
       const std::vector<std::string> lines = Lines(result.standardError);
-      EXPECT_NE(std::find(lines.begin(), lines.end(), errorLine), lines.end())
+      EXPECT_NE(std::find(lines.begin(), lines.end(), row.errorLine), lines.end())
           << result.standardError;
     }
     if (row.exitStatus == 2) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/command_line.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -158,17 +159,16 @@ TEST(CommandLineSwitches, HelpSaysHowTheProgramIsUsed) {
        {"\n  -q, --quiet ", "\n  -j, --jobs=N ", "\n  -o, --output-dir=DIR\n",
         "\n  -u, --update ", "\n      --check ", "\n      --log=FILE ",
         "\n      --files-from=LIST\n", "\n  -0, --null ", "\n      --ignore-case\n",
+        "\n      --list ",
         "\n      --encoding=NAME\n", "\n      --svg ", "\n      --report=FILE\n",
         "\n  -h, --help ", "\n      --version ", "\n  -- "})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   for (const char* words :
        {"FILE.tvnek", "'*'", "temporary file", "\nExit status:\n", "\n  0 ", "\n  1 ",
-        "\n  2 ", "terminal", "\n  nek2travix -j 0 -u -o converted --log run.jsonl '*.nek'\n",
+        "\n  2 ", "terminal", "\n  nek2travix -j 0 -u -o converted --log run.jsonl --ignore-case '*.nek'\n",
         "{\"type\":\"summary\","})
     EXPECT_NE(help.find(words), std::string::npos) << words;
-  const std::string reportTo = "\n\nReport bugs to: nek2travix@example.org\n";
-  ASSERT_GE(help.size(), reportTo.size());
-  EXPECT_EQ(help.substr(help.size() - reportTo.size()), reportTo);
+  EXPECT_EQ(help, HelpText(NEK2TRAVIX_BUG_REPORT));
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);)
     EXPECT_LE(line.size(), 79u) << line;

@@ -137,7 +137,13 @@ TEST(IgnoreCase, PatternLettersMatchEitherCaseNamesWithoutAPatternStayAsTheyAre)
       {{"--ignore-case", "*.nek"}, 0, Written({"D.NEK", "NET1.NEK", "b.Nek", "c.nek"}), ""},
       {{"*.NEK", "--ignore-case"}, 0, Written({"D.NEK", "NET1.NEK", "b.Nek", "c.nek"}), ""},
       {{"--ignore-case", "sub/*.Nek"}, 0, Written({"D.NEK"}), ""},
-      {{"*.nek"}, 0, Written({"c.nek"}), ""},
+      {{"*.nek"}, 0, Written({"c.nek"}),
+       "nek2travix: 3 files match '*.nek' only in another case (--ignore-case takes them)\n"},
+      {{"-q", "*.nek"}, 0, "", ""},
+      {{"sub/*.nek"}, 0, "",
+       "nek2travix: no file matches 'sub/*.nek'\n"
+       "nek2travix: 1 file matches 'sub/*.nek' only in another case (--ignore-case takes them)\n"},
+      {{"-q", "sub/*.nek"}, 0, "", "nek2travix: no file matches 'sub/*.nek'\n"},
       {{"--ignore-case", "C.NEK"}, 1, "",
        "Error: can't open file 'C.NEK' (error 2: No such file or directory)\n"
        "C.NEK not found\n"},

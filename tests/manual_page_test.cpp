@@ -31,16 +31,22 @@ std::string RenderedSection(const std::string& heading) {
   return joined;
 }
 
+// The address set when the build was configured is the one that the help
+// ends with and REPORTING BUGS names; without one, neither has any.
 TEST(ManualPage, ReportingBugsGivesTheAddressThatTheHelpEndsWith) {
   TemporaryDirectory work;
   const std::string help = RunConverterProgram(work.path(), {"--help"}).standardOutput;
-  const std::string lead = "\nReport bugs to: ";
-  const size_t start = help.rfind(lead);
-  ASSERT_NE(start, std::string::npos) << help;
-  const std::string address =
-      help.substr(start + lead.size(), help.find('\n', start + 1) - start - lead.size());
-  ASSERT_FALSE(address.empty());
+  const std::string address = NEK2TRAVIX_BUG_REPORT;
   const std::string section = RenderedSection("REPORTING BUGS");
+  if (address.empty()) {
+    EXPECT_EQ(help.find("Report bugs"), std::string::npos) << help;
+    EXPECT_EQ(section, "");
+    EXPECT_EQ(help.find('@'), std::string::npos) << help;
+    return;
+  }
+  const std::string reportTo = "\n\nReport bugs to: " + address + "\n";
+  ASSERT_GE(help.size(), reportTo.size());
+  EXPECT_EQ(help.substr(help.size() - reportTo.size()), reportTo);
   EXPECT_NE(section.find("<" + address + ">"), std::string::npos) << section;
 }
 

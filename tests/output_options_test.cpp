@@ -640,4 +640,89 @@ TEST(Check, SaysAsTheRealRunOfADocumentThatIsAMountPoint) {
   }
 }
 
+struct ListCase {
+  const char* what;
+  // Shell commands run in the work directory first.
+  std::string setup;
+  std::vector<std::string> arguments;
+  int exitStatus;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+// --list prints the line of each input as a run names it and leaves the
+// tree as it was: no document, no directory, no file opened (a FIFO named
+// would wait for a writer), whatever the inputs hold. -u adds what it
+// would pass over; a pattern's directory that cannot be read fails the
+// run, and an option that writes or converts makes the command line wrong.
+TEST(List, SaysWhatARunWouldWriteAndWritesNothing) {
+  const std::string kOldDocuments =
+      "touch -d @1000 w/a.nek w/sub/b.nek && touch -d @2000 w/a.nek.tvnek && "
+      "touch -d @500 w/sub/b.nek.tvnek && mkdir -p w/out/sub && "
+      "touch -d @500 w/out/a.nek.tvnek && touch -d @2000 w/out/sub/b.nek.tvnek";
+  const std::string kOtherCase =
+      "nek2travix: 1 file matches '*.nek' only in another case (--ignore-case takes them)\n";
+  const ListCase kCases[] = {
+      {"files and a pattern", "touch w/C.NEK", {"--list", "bad.nek", "*.nek", "missing.nek"}, 0,
+       "bad.nek -> bad.nek.tvnek\nsub/b.nek -> sub/b.nek.tvnek\na.nek -> a.nek.tvnek\n"
+       "bad.nek -> bad.nek.tvnek\nmissing.nek -> missing.nek.tvnek\n",
+       kOtherCase},
+      {"the case ignored, quiet", "touch w/C.NEK", {"-q", "--ignore-case", "--list", "*.nek"}, 0,
+       "sub/b.nek -> sub/b.nek.tvnek\nC.NEK -> C.NEK.tvnek\na.nek -> a.nek.tvnek\n"
+       "bad.nek -> bad.nek.tvnek\n",
+       ""},
+      {"names as they are", "printf x >'w/c d.nek' && printf x >\"$(printf 'w/\\351.nek')\"",
+       {"--list", "./c d.nek", "\xe9.nek", "%/w/a.nek", "../x.nek"}, 0,
+       "./c d.nek -> ./c d.nek.tvnek\n\xe9.nek -> \xe9.nek.tvnek\n%/w/a.nek -> %/w/a.nek.tvnek\n"
+       "../x.nek -> ../x.nek.tvnek\n",
+       ""},
+      {"under -o", "", {"--list", "-o", "out", "a.nek", "%/w/sub/b.nek", "../x.nek"}, 0,
+       "a.nek -> out/a.nek.tvnek\n%/w/sub/b.nek -> out/sub/b.nek.tvnek\n"
+       "../x.nek -> out/^/x.nek.tvnek\n",
+       ""},
+      {"up to date and stale", kOldDocuments, {"--list", "-u", "a.nek", "sub/b.nek"}, 0,
+       "a.nek -> a.nek.tvnek (up to date)\nsub/b.nek -> sub/b.nek.tvnek\n", ""},
+      {"up to date and stale under -o", kOldDocuments,
+       {"--list", "-u", "-o", "out", "a.nek", "sub/*.nek"}, 0,
+       "a.nek -> out/a.nek.tvnek\nsub/b.nek -> out/sub/b.nek.tvnek (up to date)\n", ""},
+      {"a FIFO and a device", "mkfifo w/fifo.nek", {"--list", "fifo.nek", "/dev/null"}, 0,
+       "fifo.nek -> fifo.nek.tvnek\n/dev/null -> stdout\n", ""},
+      {"standard input", "", {"--list", "-"}, 0, "stdin -> stdout\n", ""},
+      {"a list of files", "printf 'a.nek\\nsub/b.nek\\n' >w/list",
+       {"--list", "--files-from", "list"}, 0, "a.nek -> a.nek.tvnek\nsub/b.nek -> sub/b.nek.tvnek\n",
+       ""},
+      {"a pattern's directory missing", "", {"--list", "nowhere/*.nek", "a.nek"}, 1,
+       "a.nek -> a.nek.tvnek\n", "nek2travix: nowhere: No such file or directory\n"},
+      {"with --check", "", {"--list", "--check", "a.nek"}, 2, "",
+       WrongCommandLineText("Option 'list' cannot go with --check.")},
+      {"with --log", "", {"--log=run.jsonl", "--list", "a.nek"}, 2, "",
+       WrongCommandLineText("Option 'list' cannot go with --log.")},
+      {"with --report", "", {"--list", "--report", "page.html", "a.nek"}, 2, "",
+       WrongCommandLineText("Option 'list' cannot go with --report.")},
+      {"with --svg", "", {"--svg", "--list", "a.nek"}, 2, "",
+       WrongCommandLineText("Option 'list' cannot go with --svg.")},
+  };
+  for (const ListCase& row : kCases) {
+    for (const std::vector<std::string>& options : WithAndWithoutJobs({})) {
+      if (!options.empty() && row.arguments.back() == "-") continue;
+      SCOPED_TRACE(std::string(row.what) + " " + Trace(options));
+      TemporaryDirectory work;
+      const auto fill = [&work](const std::string& text) { return Filled(work, text); };
+      MakeWork(work);
+      if (!row.setup.empty()) {
+        ASSERT_EQ(std::system(("cd '" + work.path() + "' && " + row.setup).c_str()), 0);
+      }
+      std::vector<std::string> arguments = options;
+      for (const std::string& argument : row.arguments) arguments.push_back(fill(argument));
+      const std::map<std::string, std::string> before = Snapshot(work.path());
+
+      const ProgramResult result = RunConverterProgram(work / "w", arguments);
+      EXPECT_EQ(result.exitStatus, row.exitStatus);
+      EXPECT_EQ(result.standardOutput, fill(row.standardOutput));
+      EXPECT_EQ(result.standardError, row.standardError);
+      EXPECT_EQ(Snapshot(work.path()), before);
+    }
+  }
+}
+
 }  // namespace

@@ -169,6 +169,58 @@ TEST(LoggedRun, EveryFileHasALineInOrderThatSaysWhatItsConsoleLineSays) {
   EXPECT_EQ(noUtf8.at("graphics"), 15);
 }
 
+// A pattern without a directory part names its files relative to the
+// working directory in the log, the reason lines and the page, as a
+// pattern with one names them after it; the documents are the same as
+// those of the files named one by one.
+TEST(LoggedRun, PatternWithoutDirectoryPartNamesFilesRelativeToTheWorkingDirectory) {
+  static const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> outputs;
+  } kCases[] = {
+      {{}, {"sub/a.nek.tvnek", "b.nek.tvnek", ""}},
+      {{"-o", "out"}, {"out/sub/a.nek.tvnek", "out/b.nek.tvnek", ""}},
+      {{"-j", "4"}, {"sub/a.nek.tvnek", "b.nek.tvnek", ""}},
+  };
+  const std::vector<std::string> kInputs = {"sub/a.nek", "b.nek", "bad.nek"};
+  for (const auto& row : kCases) {
+    std::string command;
+    for (const std::string& option : row.options) command += option + " ";
+    SCOPED_TRACE(command);
+    TemporaryDirectory work;
+    TemporaryDirectory named;
+    for (const TemporaryDirectory* tree : {&work, &named}) {
+      ASSERT_EQ(mkdir((*tree / "sub").c_str(), 0755), 0);
+      WriteFileBytes(*tree / "sub/a.nek", ManyPlacesNet(2));
+      WriteFileBytes(*tree / "b.nek", kNetHeader);
+      WriteFileBytes(*tree / "bad.nek", "not a net\n");
+    }
+    std::vector<std::string> arguments = row.options;
+    arguments.insert(arguments.end(), {"--log=run.jsonl", "--report=run.html", "*.nek"});
+    const ProgramResult result = RunConverterProgram(work.path(), arguments);
+    std::vector<std::string> one = row.options;
+    one.insert(one.end(), kInputs.begin(), kInputs.end());
+    const ProgramResult byName = RunConverterProgram(named.path(), one);
+
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, byName.standardOutput);
+    EXPECT_EQ(result.standardError,
+              "nek2travix: bad.nek:1: first line is not a NEK V4.3 header\n");
+    EXPECT_EQ(result.standardError, byName.standardError);
+    const std::vector<Json> log = ReadLog(work / "run.jsonl");
+    ASSERT_EQ(log.size(), kInputs.size() + 1);
+    for (size_t i = 0; i < kInputs.size(); ++i) {
+      EXPECT_EQ(log[i].at("input"), kInputs[i]);
+      if (row.outputs[i].empty()) continue;
+      EXPECT_EQ(log[i].at("output"), row.outputs[i]);
+      EXPECT_EQ(ReadFileBytes(work / row.outputs[i]), ReadFileBytes(named / row.outputs[i]));
+    }
+    const std::string page = ReadFileBytes(work / "run.html");
+    EXPECT_NE(page.find("sub/a.nek"), std::string::npos);
+    EXPECT_EQ(page.find(work.path()), std::string::npos);
+  }
+}
+
 // Killed by SIGTERM while a large net is being written, once its small
 // nets are done, the run has logged every file whose line it printed, and
 // no summary.
@@ -284,7 +336,7 @@ TEST(LoggedRun, LogThatIsAFileOfTheBatchOrCannotBeWritten) {
       {"a link to an input", "ln -s b.nek link", {"--log", "link", "a.nek", "b.nek"}, 2,
        WrongCommandLineText("The log 'link' is the input 'b.nek' of the batch."), -1, ""},
       {"an input by a pattern", "", {"--log=./b.nek", "*.nek"}, 2,
-       WrongCommandLineText("The log './b.nek' is the input '@/b.nek' of the batch."), -1, ""},
+       WrongCommandLineText("The log './b.nek' is the input 'b.nek' of the batch."), -1, ""},
       {"an earlier document", "touch b.nek.tvnek", {"--log=b.nek.tvnek", "a.nek", "b.nek"}, 2,
        WrongCommandLineText("The log 'b.nek.tvnek' is the document 'b.nek.tvnek' of the batch."),
        -1, ""},
@@ -315,11 +367,8 @@ TEST(LoggedRun, LogThatIsAFileOfTheBatchOrCannotBeWritten) {
       arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
       const ProgramResult result = RunConverterAfterShell(work.path(), row.setup, arguments);
 
-      std::string standardError = row.standardError;
-      const size_t here = standardError.find('@');
-      if (here != std::string::npos) standardError.replace(here, 1, work.path());
       EXPECT_EQ(result.exitStatus, row.exitStatus);
-      EXPECT_EQ(result.standardError, standardError);
+      EXPECT_EQ(result.standardError, row.standardError);
       EXPECT_EQ(result.standardOutput, row.exitStatus == 2 ? "" : kBothWritten);
       EXPECT_EQ(ReadFileBytes(work / "a.nek"), kNetHeader);
       EXPECT_EQ(ReadFileBytes(work / "b.nek"), kNetHeader);

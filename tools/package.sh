@@ -9,6 +9,10 @@
 # scratch root converts the example nets exactly as the binary of the tree
 # does, that its bash completion completes that binary's command lines, and
 # that the example of the README it installs works as written.
+# NEK2TRAVIX_BUG_REPORT is the address for bug reports that the package
+# names as its maintainer's, as do its --help, manual page, copyright file
+# and changelog; without it the package is made for the check alone, with
+# a stand-in address of the reserved .invalid domain.
 # NEK2TRAVIX_WERROR=1 makes every compiler warning an error, as in run.sh.
 #   sh tools/package.sh [BUILD_DIR]
 set -eu
@@ -32,7 +36,11 @@ flags() {
 # build/, keeps its choice.
 set --
 [ -f "$build/CMakeCache.txt" ] || set -- -DNEK_TESTS=OFF
+address="${NEK2TRAVIX_BUG_REPORT:-package-check@nek2travix.invalid}"
+[ -n "${NEK2TRAVIX_BUG_REPORT:-}" ] ||
+  echo "package: NEK2TRAVIX_BUG_REPORT is not set; the package names $address, for the check only"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_WERROR="$werror" \
+  -DNEK2TRAVIX_BUG_REPORT="$address" \
   -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" "$@"
 cmake --build "$build"
@@ -56,6 +64,8 @@ dpkg-deb -I "$package"
 dpkg-deb -f "$package" Package | grep -qx nek2travix || fail "wrong package name"
 [ "nek2travix $(dpkg-deb -f "$package" Version)" = "$version" ] ||
   fail "package version differs from '$version'"
+[ "$(dpkg-deb -f "$package" Maintainer)" = "nek2travix maintainers <$address>" ] ||
+  fail "the package's maintainer is not nek2travix maintainers <$address>"
 depends="$(dpkg-deb -f "$package" Depends)"
 for runtime in libwxbase3.2-1 libxerces-c3.2 libre2-9; do
   echo "$depends" | grep -Eq "(^|, )$runtime( |,|$)" ||
@@ -91,6 +101,14 @@ warnings="$(zcat "$root/usr/share/man/man1/nek2travix.1.gz" | groff -ww -z -man 
 changelog_version="$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)"
 [ "nek2travix $changelog_version" = "$version" ] ||
   fail "the changelog's latest entry is $changelog_version, not the package's version"
+[ "$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Maintainer)" = \
+  "nek2travix maintainers <$address>" ] || fail "the changelog is not signed with $address"
+grep -qx "Upstream-Contact: nek2travix maintainers <$address>" "$root/$doc/copyright" ||
+  fail "the copyright file's contact is not $address"
+zcat "$root/usr/share/man/man1/nek2travix.1.gz" | grep -qx ".MT $address" ||
+  fail "the manual page's REPORTING BUGS does not name $address"
+[ "$("$root/usr/bin/nek2travix" --help | tail -n 1)" = "Report bugs to: $address" ] ||
+  fail "the installed --help does not end with $address"
 # The copyright file carries the terms of LICENSE word for word.
 sed -n '/^License: Expat$/,$p' "$root/$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' \
   >"$scratch/terms"

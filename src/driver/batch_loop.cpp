@@ -16,6 +16,7 @@
 #include "driver/document_places.h"
 #include "driver/file_conversion.h"
 #include "driver/file_names.h"
+#include "driver/input_listing.h"
 #include "driver/machine_resources.h"
 #include "driver/output_clashes.h"
 #include "driver/parallel_jobs.h"
@@ -86,6 +87,12 @@ int RunWithLibrary(int argc, char** argv) {
   RunOptions options;
   bool allRead = true;
   Request request = ReadCommandLine(argc, argv, options, allRead);
+  if (request == Request::kFiles && options.listInputsOnly) {
+    const bool allNamed = ListInputs(options);
+    const bool listWritten = FlushConsoleLines();
+    wxUninitialize();
+    return ExitStatusOfRun(request, allRead && allNamed, listWritten);
+  }
   if (request == Request::kFiles && !StartRunFiles(options)) request = Request::kWrong;
   bool allConverted = allRead;
   if (request == Request::kFiles && !StartEngineAndConvert(options)) allConverted = false;

@@ -45,6 +45,10 @@ const CommandLineOption commandLineOptions[] = {
      "the names in LIST end with a NUL byte, as find -print0 and\n"
      "xargs -0 have them"},
     {nullptr, "ignore-case", nullptr, "let the letters A to Z of a pattern match either case"},
+    {nullptr, "list", nullptr,
+     "convert nothing and write nothing: print 'FILE -> DOCUMENT'\n"
+     "for each FILE, in order, with ' (up to date)' under -u;\n"
+     "goes with none of --check, --log, --report and --svg"},
     {nullptr, "encoding", "NAME",
      "read each FILE as latin1 (or iso-8859-1, the default) or\n"
      "as utf-8 (or utf8), in any case; under utf-8 a character\n"
@@ -78,7 +82,8 @@ const char kHelpAfterOptions[] =
     "A FILE holding '*' is a pattern ('?' stands for one character), expanded by\n"
     "nek2travix itself in the directory it names (the working directory when it\n"
     "names none) and in every directory below it; quote it, so that the shell\n"
-    "leaves it alone.\n"
+    "leaves it alone. The files it matches only in another case are counted in a\n"
+    "warning; --ignore-case takes them.\n"
     "\n"
     "A FILE of '-' reads the net from standard input and writes its document to\n"
     "standard output, whole or not at all, and its console line, 'stdin' ->\n"
@@ -97,10 +102,11 @@ const char kHelpAfterOptions[] =
     "more than one file ends there with a summary line. None of it with -q.\n"
     "\n"
     "A whole archive, one job per processor, each document written only where it\n"
-    "is out of date, into converted/, and the run logged:\n"
-    "  nek2travix -j 0 -u -o converted --log run.jsonl '*.nek'\n"
+    "is out of date, into converted/, the names ending in .NEK as well, and the\n"
+    "run logged:\n"
+    "  nek2travix -j 0 -u -o converted --log run.jsonl --ignore-case '*.nek'\n"
     "run.jsonl then holds one line for each file, such as\n"
-    "  {\"type\":\"file\",\"input\":\"/srv/nets/a.nek\",\"output\":...,\n"
+    "  {\"type\":\"file\",\"input\":\"north/a.nek\",\"output\":...,\n"
     "   \"status\":\"written\",\"message\":\"-> 'a.nek.tvnek'\",...,\"seconds\":0.012}\n"
     "and {\"type\":\"summary\",\"files\":2536,\"written\":312,...} at its end.\n"
     "\n"
@@ -111,9 +117,7 @@ const char kHelpAfterOptions[] =
     "     written\n"
     "  2  wrong command line, or a log or report that is a FILE, the document\n"
     "     or picture of one, the list, or the other of the two; nothing was\n"
-    "     converted\n"
-    "\n"
-    "Report bugs to: nek2travix@example.org\n";
+    "     converted\n";
 
 // The column at which the text of every option line of the help begins.
 constexpr size_t kHelpColumn = 19;
@@ -180,10 +184,14 @@ std::string UsageText() {
          "  or:  nek2travix --version\n";
 }
 
-std::string HelpText() {
+const char bugReportAddress[] = NEK2TRAVIX_BUG_REPORT;
+
+std::string HelpText(const std::string& bugAddress) {
   std::string text = UsageText() + kHelpBeforeOptions;
   for (size_t i = 0; i < commandLineOptionCount; ++i) text += OptionLines(commandLineOptions[i]);
-  return text + kHelpAfterOptions;
+  text += kHelpAfterOptions;
+  if (!bugAddress.empty()) text += "\nReport bugs to: " + bugAddress + "\n";
+  return text;
 }
 
 const char versionText[] =
@@ -329,6 +337,13 @@ void WriteAnswer(const wxString& text) {
   if (ferror(stdout) && errno == EPIPE) clearerr(stdout);
 }
 
+// The warning about the files that a pattern matches only in another case.
+wxString OtherCaseWarning(const wxString& parameter, size_t count) {
+  return wxString::Format("nek2travix: %zu %s '", count,
+                          count == 1 ? "file matches" : "files match") +
+         parameter + "' only in another case (--ignore-case takes them)\n";
+}
+
 }  // namespace
 
 bool ReadConversionOptions(const wxCmdLineParser& parser, RunOptions& options,
@@ -382,8 +397,19 @@ bool ReadRunOptions(const wxCmdLineParser& parser, RunOptions& options, wxString
   options.listPath = NameBytes(listPath);
   options.listNulSeparated = parser.Found("0");
   options.ignoreCase = parser.Found("ignore-case");
-  if (!options.listNulSeparated || options.listGiven) return true;
-  complaint = "Option '0' needs --files-from.\n";
+  if (options.listNulSeparated && !options.listGiven) {
+    complaint = "Option '0' needs --files-from.\n";
+    return false;
+  }
+  options.listInputsOnly = parser.Found("list");
+  const char* other = !options.listInputsOnly   ? nullptr
+                      : parser.Found("check")   ? "--check"
+                      : options.logGiven        ? "--log"
+                      : options.reportGiven     ? "--report"
+                      : parser.Found("svg")     ? "--svg"
+                                                : nullptr;
+  if (other == nullptr) return true;
+  complaint = wxString("Option 'list' cannot go with ") + other + ".\n";
   return false;
 }
 
@@ -434,13 +460,17 @@ bool AddFileArgument(const RunOptions& options, const wxString& parameter) {
   }
   wxString directory;
   wxString names;
-  if (!SplitPattern(parameter, directory, names)) return false;
+  SplitPattern(parameter, directory, names);
   const size_t before = inputFiles.size();
-  const bool allRead = ExpandPattern(directory, names, inputFiles, options.ignoreCase);
+  size_t otherCaseFiles = 0;
+  const bool allRead =
+      ExpandPattern(directory, names, options.ignoreCase, inputFiles, otherCaseFiles);
   for (size_t index = before; index < inputFiles.size(); ++index)
     matchedFileIndices.insert(index);
   if (allRead && inputFiles.size() == before)
     WriteStandardError("nek2travix: no file matches '" + parameter + "'\n");
+  if (otherCaseFiles > 0 && !options.quietConsole)
+    WriteStandardError(OtherCaseWarning(parameter, otherCaseFiles));
   return allRead;
 }
 
@@ -470,7 +500,7 @@ Request ReadCommandLine(int argc, char** argv, RunOptions& options, bool& allRea
     request = Request::kWrong;
   if (request == Request::kWrong)
     WriteStandardError(WrongCommandLineText(WithTypedArguments(printed, standIns)));
-  if (request == Request::kHelp) WriteAnswer(HelpText());
+  if (request == Request::kHelp) WriteAnswer(HelpText(bugReportAddress));
   if (request == Request::kVersion) WriteAnswer(versionText);
   if (request != Request::kFiles) return request;
   allRead = true;

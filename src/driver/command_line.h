@@ -46,8 +46,13 @@ extern const size_t commandLineOptionCount;
 
 // The usage lines, the same in the help and after a wrong command line.
 std::string UsageText();
-// What --help prints: the usage lines, then a line or more for each option.
-std::string HelpText();
+// The address for bug reports set when the program was built; empty when
+// none was.
+extern const char bugReportAddress[];
+
+// What --help prints: the usage lines, then a line or more for each option,
+// and the address for bug reports at the end, left out when it is empty.
+std::string HelpText(const std::string& bugAddress);
 // What --version prints.
 extern const char versionText[];
 
@@ -85,6 +90,9 @@ struct RunOptions {
   std::string listPath;
   bool listNulSeparated = false;
   bool ignoreCase = false;
+  // --list: the inputs and their documents are listed, and nothing is
+  // converted.
+  bool listInputsOnly = false;
   // The one FILE is '-': the net is read from standard input and its
   // document written to standard output.
   bool standardInputGiven = false;
@@ -131,9 +139,10 @@ bool ReadConversionOptions(const wxCmdLineParser& parser, RunOptions& options,
 bool ReadOutputOptions(const wxCmdLineParser& parser, RunOptions& options,
                        wxString& complaint);
 
-// Sets the fields of options that --log, --report, --files-from, -0 and
-// --ignore-case stand for from the parsed command line; false, with the
-// reason in complaint, for -0 without --files-from.
+// Sets the fields of options that --log, --report, --files-from, -0,
+// --ignore-case and --list stand for from the parsed command line; false,
+// with the reason in complaint, for -0 without --files-from, and for --list
+// with --check, --log, --report or --svg.
 bool ReadRunOptions(const wxCmdLineParser& parser, RunOptions& options, wxString& complaint);
 
 // The text for a wrong command line: each line of the complaint after the
@@ -145,7 +154,10 @@ wxString WrongCommandLineText(const wxString& complaint);
 // pattern had to read could not be read; each such directory is reported
 // on standard error. A pattern that matches nothing in directories that
 // could all be read is warned about; with options.ignoreCase, the pattern
-// matches letters of either case.
+// matches letters of either case, and without it the files it matches only
+// in another case are counted in a warning after that one, unless
+// options.quietConsole. A pattern without a directory part names its files
+// relative to the working directory.
 bool AddFileArgument(const RunOptions& options, const wxString& parameter);
 
 // True when the file at index in inputFiles was matched by a pattern.

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/filefn.h>
 
 #include "driver/console.h"
 #include "driver/file_names.h"
@@ -34,7 +33,6 @@ class FileArguments : public PatternTree {
     previous_ = previous;
     free(previous);
     ASSERT_EQ(chdir(Root().c_str()), 0);
-    cwd_ = NameBytes(wxGetCwd());
     inputFiles.Clear();
     matchedFileIndices.clear();
   }
@@ -45,13 +43,12 @@ class FileArguments : public PatternTree {
   }
 
   std::string previous_;
-  std::string cwd_;
 };
 
 struct ArgumentCase {
   std::vector<std::string> parameters;
-  // "@" at the start of a name stands for the working directory, "%" for
-  // the tree's path as the test made it.
+  // "%" at the start of a name stands for the tree's path as the test made
+  // it.
   std::vector<std::string> expected;
   // The indices of the names that a pattern matched.
   std::set<size_t> matched;
@@ -67,7 +64,7 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
       {{"caf\xc3\xa9.nek", "bad\xff.nek"}, {"caf\xc3\xa9.nek", "bad\xff.nek"}, {}},
       {{"nothing*.zz"}, {}, {}},
       {{"nowhere/*.nek"}, {}, {}},
-      {{"*.txt"}, {"@/sub/notes.nek.txt", "@/notes.txt"}, {0, 1}},
+      {{"*.txt"}, {"sub/notes.nek.txt", "notes.txt"}, {0, 1}},
       {{"sub/*.nek"}, {"sub/deeper/y.nek", "sub/x.nek"}, {0, 1}},
       {{"sub/*"}, {"sub/deeper/y.nek", "sub/notes.nek.txt", "sub/x.nek"}, {0, 1, 2}},
       {{"./sub/deeper/*"}, {"./sub/deeper/y.nek"}, {0}},
@@ -75,7 +72,7 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
       {{"sub/x*", "a.nek", "sub/x*"}, {"sub/x.nek", "a.nek", "sub/x.nek"}, {0, 2}},
       {{"a.nek", "nothing*.zz", "sub/x.nek", "sub/x*"}, {"a.nek", "sub/x.nek", "sub/x.nek"}, {2}},
       {{"\xc3\xa9t\xc3\xa9/*.nek", "*\xff*"},
-       {"\xc3\xa9t\xc3\xa9/e.nek", "@/bad\xff.nek"}, {0, 1}},
+       {"\xc3\xa9t\xc3\xa9/e.nek", "bad\xff.nek"}, {0, 1}},
   };
   for (const ArgumentCase& row : kCases) {
     std::string trace;
@@ -89,8 +86,7 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
     }
     std::vector<std::string> expected;
     for (const std::string& name : row.expected) {
-      if (name[0] == '@') expected.push_back(cwd_ + name.substr(1));
-      else if (name[0] == '%') expected.push_back(Root() + name.substr(1));
+      if (name[0] == '%') expected.push_back(Root() + name.substr(1));
       else expected.push_back(name);
     }
     EXPECT_EQ(NamesAsBytes(inputFiles), expected);
@@ -130,6 +126,17 @@ TEST_F(FileArguments, CommandLineAsksForFilesHelpVersionOrIsWrong) {
        "nek2travix: no file matches 'nothing*.zz'\n"},
       {{"nowhere/*.nek", "a.nek"}, kFiles, {"a.nek"}, false, 1, false, "",
        "nek2travix: nowhere: No such file or directory\n"},
+      // Files that match only in another case are counted once per pattern,
+      // after "no file matches", unless the case is ignored or -q is given.
+      {{"a.*", "sub/*.NEK", "a.*"}, kFiles, {"a.nek", "a.nek"}, false, 1, true, "",
+       "nek2travix: 1 file matches 'a.*' only in another case (--ignore-case takes them)\n"
+       "nek2travix: no file matches 'sub/*.NEK'\n"
+       "nek2travix: 2 files match 'sub/*.NEK' only in another case (--ignore-case takes them)\n"
+       "nek2travix: 1 file matches 'a.*' only in another case (--ignore-case takes them)\n"},
+      {{"--ignore-case", "a.*", "sub/*.NEK"}, kFiles,
+       {"A.NEK", "a.nek", "sub/deeper/y.nek", "sub/x.nek"}, false, 1, true, "", ""},
+      {{"-q", "a.*", "sub/*.NEK"}, kFiles, {"a.nek"}, true, 1, true, "",
+       "nek2travix: no file matches 'sub/*.NEK'\n"},
       {{"-h", "a.nek"}, Request::kHelp, {}, false, 1, true,
        "Usage: nek2travix [OPTION]... FILE...\n", ""},
       {{"--version"}, Request::kVersion, {}, false, 1, true,
@@ -194,9 +201,9 @@ TEST_F(FileArguments, OutputOptionsAreReadAndThePatternsPassOverTheDirectory) {
       {{"-o", "./sub/../sub", "sub/*.nek"}, Request::kFiles, "./sub/../sub", false, false,
        {"sub/deeper/y.nek", "sub/x.nek"}},
       {{"-o", "linkdir", "*.nek"}, Request::kFiles, "linkdir", false, false,
-       {"@/.hid/.h.nek", "@/.hid/h.nek", "@/A/m.nek", "@/d.nek/inner.nek",
-        "@/\xc3\xa9t\xc3\xa9/e.nek", "@/.hidden.nek", "@/Z.nek", "@/a.nek", "@/b.nek",
-        "@/bad\xff.nek", "@/caf\xc3\xa9.nek", "@/link.nek"}},
+       {".hid/.h.nek", ".hid/h.nek", "A/m.nek", "d.nek/inner.nek",
+        "\xc3\xa9t\xc3\xa9/e.nek", ".hidden.nek", "Z.nek", "a.nek", "b.nek",
+        "bad\xff.nek", "caf\xc3\xa9.nek", "link.nek"}},
       {{"-o", "", "a.nek"}, Request::kWrong, "", false, false, {}},
       {{"-o"}, Request::kWrong, "", false, false, {}},
   };
@@ -226,16 +233,27 @@ TEST_F(FileArguments, OutputOptionsAreReadAndThePatternsPassOverTheDirectory) {
           << error;
       continue;
     }
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(error, row.arguments.back() == "*.nek"
+                         ? "nek2travix: 1 file matches '*.nek' only in another case "
+                           "(--ignore-case takes them)\n"
+                         : "");
     EXPECT_EQ(NameBytes(options.outputDirectory), row.outputDirectory);
     EXPECT_EQ(options.updateOnly, row.update);
     EXPECT_EQ(options.checkOnly, row.check);
-    std::vector<std::string> expected;
-    for (const std::string& name : row.files)
-      expected.push_back(name[0] == '@' ? cwd_ + name.substr(1) : name);
-    EXPECT_EQ(NamesAsBytes(inputFiles), expected);
+    EXPECT_EQ(NamesAsBytes(inputFiles), row.files);
   }
   PassOverDirectory("");
+}
+
+// The help ends with the address for bug reports when one is given, and
+// holds no line for it when none is; the rest stays the same.
+TEST(HelpText, EndsWithTheAddressForBugReportsWhenOneIsGiven) {
+  const std::string without = HelpText("");
+  EXPECT_EQ(without.find("Report bugs"), std::string::npos);
+  EXPECT_EQ(without.find('@'), std::string::npos);
+  EXPECT_EQ(without.rfind("     converted\n"), without.size() - 15);
+  EXPECT_EQ(HelpText("bugs@nets.example"),
+            without + "\nReport bugs to: bugs@nets.example\n");
 }
 
 TEST(ExitStatus, UsageWinsThenAnyFailureThenConverted) {

@@ -129,16 +129,6 @@ bool IsDirectory(const std::string& path) {
   return inputCalls.stat(path.c_str(), &file) == 0 && S_ISDIR(file.st_mode);
 }
 
-// A character device, or the very file that standard input is open on
-// named below /dev (/dev/stdin, /dev/fd/0), has no directory to take a
-// document; a link elsewhere to /dev/stdin has one.
-bool IsLikeStandardInput(const std::string& path, const struct stat& file) {
-  struct stat input;
-  return S_ISCHR(file.st_mode) ||
-         (path.compare(0, 5, "/dev/") == 0 && inputCalls.fstat(STDIN_FILENO, &input) == 0 &&
-          input.st_dev == file.st_dev && input.st_ino == file.st_ino);
-}
-
 // Opens the input; -1 when it cannot be taken, which is said in the
 // library's words. A directory is refused, and one that cannot be opened
 // is said to be a directory all the same; so is a file that a
@@ -276,6 +266,13 @@ bool RefuseNameHoldingNul(const wxString& name, FileOutcome& outcome) {
 }
 
 }  // namespace
+
+bool IsLikeStandardInput(const std::string& path, const struct stat& file) {
+  struct stat input;
+  return S_ISCHR(file.st_mode) ||
+         (path.compare(0, 5, "/dev/") == 0 && inputCalls.fstat(STDIN_FILENO, &input) == 0 &&
+          input.st_dev == file.st_dev && input.st_ino == file.st_ino);
+}
 
 FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
                              bool foundByPattern) {

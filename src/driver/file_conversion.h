@@ -37,6 +37,13 @@ extern InputCalls inputCalls;
 extern void (*inputReadHook)(const RunOptions& options, const wxTextFile& text,
                              size_t fileLines);
 
+// True when path, a FILE named as it is and which file describes, is read
+// as standard input is, its document going to standard output: a character
+// device, or the very file that standard input is open on named below /dev
+// (/dev/stdin, /dev/fd/0); a link elsewhere to /dev/stdin has a directory
+// to take a document.
+bool IsLikeStandardInput(const std::string& path, const struct stat& file);
+
 // Converts one file: what it printed, whether it was written, how many
 // bytes it read, what its document holds and how long it took. A file
 // that a pattern found is opened without waiting for a writer and taken

@@ -24,10 +24,12 @@ dev_t passedOverDevice = 0;
 ino_t passedOverInode = 0;
 
 // The names in one directory that the walk takes: subdirectories (not
-// links to them) and matching regular files (or links to them), as bytes.
+// links to them) and matching regular files (or links to them), as bytes;
+// and how many regular files would match if the case were ignored.
 struct Listing {
   std::vector<std::string> subdirectories;
   std::vector<std::string> files;
+  size_t otherCaseFiles = 0;
 };
 
 wxString WithSmallLetters(const wxString& text) {
@@ -37,21 +39,30 @@ wxString WithSmallLetters(const wxString& text) {
   return small;
 }
 
-// How a name is matched: against the pattern, with its letters made small
-// when the case is ignored, as the pattern's are.
+// How a name is matched: against the pattern as it is, unless the case is
+// ignored, and against the pattern with its letters made small, as the
+// name's are.
 struct NameMatch {
   wxString pattern;
+  wxString smallPattern;
   bool ignoreCase;
 };
 
-bool Matches(const NameMatch& match, const char* name) {
+enum class NameMatching { kMatches, kOnlyInAnotherCase, kNot };
+
+NameMatching Matching(const NameMatch& match, const char* name) {
   const wxString text = NameFromBytes(name);
-  return wxMatchWild(match.pattern, match.ignoreCase ? WithSmallLetters(text) : text, false);
+  if (!match.ignoreCase && wxMatchWild(match.pattern, text, false))
+    return NameMatching::kMatches;
+  if (!wxMatchWild(match.smallPattern, WithSmallLetters(text), false)) return NameMatching::kNot;
+  return match.ignoreCase ? NameMatching::kMatches : NameMatching::kOnlyInAnotherCase;
 }
 
+// The path of name in directory; the name alone in the working directory,
+// which is named by the empty path.
 std::string JoinPath(const std::string& directory, const std::string& name) {
-  return !directory.empty() && directory.back() == '/' ? directory + name
-                                                       : directory + "/" + name;
+  if (directory.empty()) return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
 // Files one entry of an open directory in the listing as a subdirectory
@@ -67,10 +78,15 @@ bool ClassifyEntry(int directory, const char* name, const NameMatch& match,
       listing.subdirectories.push_back(name);
     return true;
   }
-  if (!Matches(match, name)) return true;
+  const NameMatching matching = Matching(match, name);
+  if (matching == NameMatching::kNot) return true;
   if (S_ISLNK(entry.st_mode) && fstatat(directory, name, &entry, 0) != 0)
     return true;
-  if (S_ISREG(entry.st_mode)) listing.files.push_back(name);
+  if (!S_ISREG(entry.st_mode)) return true;
+  if (matching == NameMatching::kMatches)
+    listing.files.push_back(name);
+  else
+    ++listing.otherCaseFiles;
   return true;
 }
 
@@ -78,7 +94,7 @@ bool ClassifyEntry(int directory, const char* name, const NameMatch& match,
 // that the walk holds one descriptor whatever the depth. False, with errno
 // set, when the directory cannot be read.
 bool ReadDirectory(const std::string& path, const NameMatch& match, Listing& listing) {
-  DIR* directory = opendir(path.c_str());
+  DIR* directory = opendir(path.empty() ? "." : path.c_str());
   if (directory == nullptr) return false;
   bool complete = true;
   for (;;) {
@@ -104,7 +120,7 @@ bool ReadDirectory(const std::string& path, const NameMatch& match, Listing& lis
 }
 
 void ReportUnreadableDirectory(const std::string& path, int error) {
-  WriteStandardError("nek2travix: " + NameFromBytes(path.c_str()) + ": " +
+  WriteStandardError("nek2travix: " + NameFromBytes(path.empty() ? "." : path.c_str()) + ": " +
                      NameFromBytes(std::strerror(error)) + "\n");
 }
 
@@ -118,21 +134,21 @@ void PassOverDirectory(const std::string& path) {
   passedOverInode = directory.st_ino;
 }
 
-bool SplitPattern(const wxString& parameter, wxString& directory, wxString& names) {
+void SplitPattern(const wxString& parameter, wxString& directory, wxString& names) {
   const size_t slash = parameter.find_last_of('/');
   if (slash == wxString::npos) {
-    directory = wxGetCwd();
+    directory.clear();
     names = parameter;
-    return !directory.empty();
+    return;
   }
   directory = slash == 0 ? wxString("/") : parameter.substr(0, slash);
   names = parameter.substr(slash + 1);
-  return true;
 }
 
-bool ExpandPattern(const wxString& directory, const wxString& pattern,
-                   wxArrayString& files, bool ignoreCase) {
-  const NameMatch match = {ignoreCase ? WithSmallLetters(pattern) : pattern, ignoreCase};
+bool ExpandPattern(const wxString& directory, const wxString& pattern, bool ignoreCase,
+                   wxArrayString& files, size_t& otherCaseFiles) {
+  const NameMatch match = {pattern, WithSmallLetters(pattern), ignoreCase};
+  otherCaseFiles = 0;
   // Work still to do, the next at the back: a directory to read, or a
   // file to append.
   struct Step {
@@ -153,6 +169,7 @@ bool ExpandPattern(const wxString& directory, const wxString& pattern,
       ReportUnreadableDirectory(step.path, errno);
       allRead = false;
     }
+    otherCaseFiles += listing.otherCaseFiles;
     for (auto file = listing.files.rbegin(); file != listing.files.rend(); ++file)
       steps.push_back({JoinPath(step.path, *file), false});
     for (auto sub = listing.subdirectories.rbegin(); sub != listing.subdirectories.rend(); ++sub)

@@ -19,19 +19,20 @@ extern int (*lookUpPassedOverDirectory)(const char* path, struct stat* status);
 // no directory.
 void PassOverDirectory(const std::string& path);
 
-// The directory a pattern names, the working directory when it names none,
-// and the pattern of names within it. False when the working directory is
-// unknown, which the library has said.
-bool SplitPattern(const wxString& parameter, wxString& directory, wxString& names);
+// The directory a pattern names, empty for the working directory when it
+// names none, and the pattern of names within it.
+void SplitPattern(const wxString& parameter, wxString& directory, wxString& names);
 
-// Appends to files every regular file, or link to one, below directory, at
-// any depth, whose name matches pattern: each subdirectory's matches before
-// the directory's own, both in byte order of the names. Links to
-// directories are not followed, nor is the directory passed over. With
-// ignoreCase, the letters A to Z match either case; every other byte
-// matches only itself. False when a directory could not be read; each such
-// directory is reported on standard error.
-bool ExpandPattern(const wxString& directory, const wxString& pattern,
-                   wxArrayString& files, bool ignoreCase);
+// Appends to files every regular file, or link to one, below directory (the
+// empty name: the working directory, whose files are then named relative
+// to it), at any depth, whose name matches pattern: each subdirectory's
+// matches before the directory's own, both in byte order of the names.
+// Links to directories are not followed, nor is the directory passed over.
+// With ignoreCase, the letters A to Z match either case; every other byte
+// matches only itself. Without it, otherCaseFiles counts the files that
+// would match if it were given. False when a directory could not be read;
+// each such directory is reported on standard error.
+bool ExpandPattern(const wxString& directory, const wxString& pattern, bool ignoreCase,
+                   wxArrayString& files, size_t& otherCaseFiles);
 
 #endif  // NEK2TRAVIX_DRIVER_FILE_PATTERNS_H_
