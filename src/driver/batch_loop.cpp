@@ -145,6 +145,7 @@ bool StartXmlEngine() {
 bool ConvertInputFiles(const RunOptions& options) {
   RecordInputIdentities(options);
   RecordDocumentOwners(options);
+  CheckOutputTree(options);
   EnableProgressOnTerminal(!options.quietConsole);
   bool allWritten = true;
   uint64_t available = 0;
@@ -157,7 +158,7 @@ bool ConvertInputFiles(const RunOptions& options) {
             : std::string();
     SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(options, inputFiles[i], FoundByPattern(i));
-    if (outcome.status != FileStatus::kUpToDate && !warning.empty())
+    if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.empty())
       outcome.errorLines.insert(outcome.errorLines.begin(), warning);
     PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
     RecordInReport(options, ShownInputName(options, inputFiles[i]), outcome);

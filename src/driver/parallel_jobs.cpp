@@ -160,13 +160,14 @@ void MarkStarted(size_t index) {
 }
 
 // The outcome arrives after the warning, which comes first unless the
-// file was not converted, being up to date.
+// file was not converted, being up to date or unread.
 void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
   ++endedFiles;
   std::vector<std::string>& lines = file.outcome.errorLines;
-  if (file.outcome.status != FileStatus::kUpToDate && !file.memoryWarning.empty())
+  if (file.outcome.status != FileStatus::kUpToDate && !file.outcome.unread &&
+      !file.memoryWarning.empty())
     lines.insert(lines.begin(), file.memoryWarning);
 }
 
@@ -678,7 +679,8 @@ bool TakeOutcome(const Json& record, FileOutcome& outcome) {
          TakeNumber(record, "output_bytes", outcome.outputBytes) &&
          TakeSeconds(record, "seconds", outcome.seconds) &&
          TakeUnplaced(record, "unplaced", outcome.unplaced) &&
-         TakeFlag(record, "not_dated_back", outcome.notDatedBack);
+         TakeFlag(record, "not_dated_back", outcome.notDatedBack) &&
+         TakeFlag(record, "unread", outcome.unread);
 }
 
 void EndBatch() {
@@ -717,7 +719,8 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
                    {"output_bytes", outcome.outputBytes},
                    {"seconds", outcome.seconds},
                    {"unplaced", outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr)},
-                   {"not_dated_back", outcome.notDatedBack}}}});
+                   {"not_dated_back", outcome.notDatedBack},
+                   {"unread", outcome.unread}}}});
 }
 
 std::string EstimateMessage(uint64_t bytes) { return Framed({{kMemoryEstimateKey, bytes}}); }
@@ -765,6 +768,7 @@ size_t JobsToRun(const RunOptions& options, size_t fileCount) {
 bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs) {
   RecordInputIdentities(options);
   RecordDocumentOwners(options);
+  CheckOutputTree(options);
   StartBatch(options, jobs);
   while (nextToPrint < batchFiles.size()) {
     ActOnEndingSignal();
