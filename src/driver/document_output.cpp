@@ -21,17 +21,13 @@ const char kReplacesInput[] = "would replace an input file";
 
 namespace {
 
-// The console line says that the file was not written, standard error why
-// and which of its files failed it, at failedPath: the document or its
-// picture.
+// Standard error says why and which of its files failed it, at
+// failedPath: the document or its picture.
 bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
                      const std::string& failedPath) {
-  outcome.message =
-      ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
+  RecordUnwritten(outcome, path, reason, failedPath);
   SayOfFile(outcome, "nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
                          NameFromBytes(reason.c_str()));
-  outcome.failedPath = failedPath;
-  outcome.failureReason = reason;
   return false;
 }
 
@@ -170,6 +166,14 @@ bool WriteToStandardOutput(const RunOptions& options, FileOutcome& outcome) {
 }
 
 }  // namespace
+
+void RecordUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
+                     const std::string& failedPath) {
+  outcome.message =
+      ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
+  outcome.failedPath = failedPath;
+  outcome.failureReason = reason;
+}
 
 bool PutNetDocument(const RunOptions& options, FileOutcome& outcome, const wxString& inputName) {
   if (documentOnStandardOutput) return WriteToStandardOutput(options, outcome);

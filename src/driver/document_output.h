@@ -24,6 +24,12 @@ extern std::string standardOutputRefusal;
 // The reason of an output that would replace an input file of the batch.
 extern const char kReplacesInput[];
 
+// Records in outcome that the document at path was not written, for
+// reason, at failedPath: its console line and why, without a line on
+// standard error.
+void RecordUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
+                     const std::string& failedPath);
+
 // Writes the document built from inputName where options put it, or checks
 // its place under --check, into outcome: its console line, what standard
 // error says of it, its document's path and bytes and the drawings its
