@@ -1,6 +1,8 @@
 // The report page that --report asks for: a row for every file of the run
-// as its outcome is printed, with a link to its picture relative to the
-// page, and the page written when the run ends, or when a signal ends it
+// as its outcome is printed, its paths shown relative to the deepest
+// directory that holds every input and document of the run, with links to
+// its input, document and picture relative to the page, and the page
+// written when the run ends, or when a signal ends it
 // with the files that had ended, replacing an earlier page only once
 // complete; a page at a device or FIFO, or named by a descriptor such as
 // /dev/stdout, is written into it as it is.
