@@ -16,10 +16,10 @@
 #include "document/xml_engine.h"
 #include "document/xml_text.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/document_places.h"
-#include "driver/file_names.h"
-#include "driver/progress.h"
+#include "records/console.h"
+#include "places/document_places.h"
+#include "readers/file_names.h"
+#include "records/progress.h"
 #include "picture/net_drawings.h"
 #include "picture/net_picture.h"
 #include "readers/arc_section.h"
@@ -28,6 +28,7 @@
 #include "readers/place_transition_sections.h"
 #include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
+#include "places/input_identities.h"
 
 const LinePattern headerPattern("# NEK V4.3 petri net");
 const LinePattern sectionPattern("([CVPTA]) {(.*)");

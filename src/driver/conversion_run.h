@@ -8,7 +8,7 @@
 
 #include <wx/textfile.h>
 
-#include "driver/console.h"
+#include "records/console.h"
 #include "readers/line_pattern.h"
 
 struct RunOptions;

@@ -15,15 +15,15 @@
 
 #include "document/node_registry.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
+#include "records/console.h"
 #include "driver/conversion_run.h"
-#include "driver/document_places.h"
+#include "places/document_places.h"
 #include "driver/file_list.h"
-#include "driver/file_names.h"
-#include "driver/peak_estimate.h"
-#include "driver/progress.h"
-#include "driver/signals.h"
-#include "driver/whole_reading.h"
+#include "readers/file_names.h"
+#include "jobs/peak_estimate.h"
+#include "records/progress.h"
+#include "jobs/signals.h"
+#include "jobs/whole_reading.h"
 #include "readers/sentinel_lines.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },

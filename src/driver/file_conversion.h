@@ -13,7 +13,7 @@
 #include <wx/string.h>
 #include <wx/textfile.h>
 
-#include "driver/console.h"
+#include "records/console.h"
 
 struct RunOptions;
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string_view>
 
-#include "document/markup_writer.h"
+#include "markup/markup_writer.h"
 
 namespace {
 
