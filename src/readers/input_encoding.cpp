@@ -3,14 +3,6 @@
 #include "readers/sentinel_lines.h"
 #include "readers/utf8_text.h"
 
-namespace {
-
-size_t FileLineCount(const wxTextFile& inputText) {
-  return inputText.GetLineCount() - sentinelLineCount;
-}
-
-}  // namespace
-
 const char* MarkedUnicodeText(const wxString& line) {
   if (line.StartsWith(wxString(L"\xFF\xFE\0\0", 4)) ||
       line.StartsWith(wxString(L"\0\0\xFE\xFF", 4)))
