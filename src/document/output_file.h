@@ -5,13 +5,11 @@
 // a named temporary file beside the output instead, which the process
 // knows and removes should it die of an ending signal. A device node, FIFO
 // or socket is never renamed over; an output into one, or into a
-// descriptor, is written into it as it is.
+// descriptor, is written into it as it is. What can be told of an
+// output's place without writing is in output_checks.h.
 #ifndef NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 #define NEK2TRAVIX_DOCUMENT_OUTPUT_FILE_H_
 
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -19,6 +17,8 @@
 #include <string>
 
 #include <xercesc/framework/XMLFormatter.hpp>
+
+#include "document/output_checks.h"
 
 // The system calls through which every output file is made, written and
 // put in place; a test replaces one to make it fail.
@@ -34,29 +34,10 @@ struct OutputCalls {
               int flags);
   int (*close)(FILE* stream);
   int (*rename)(int fromDirectory, const char* from, int toDirectory, const char* to);
-  int (*access)(int directory, const char* path, int mode, int flags);
-  int (*status)(int directory, const char* path, struct stat* status, int flags);
   ssize_t (*writeDescriptor)(int descriptor, const void* bytes, size_t count);
-  int (*openExisting)(int directory, const char* path, int flags);
-  // The file's attribute flags (FS_IOC_GETFLAGS): immutable, append-only.
-  int (*fileFlags)(int descriptor, int* flags);
-  int (*capabilities)(cap_user_header_t header, cap_user_data_t data);
 };
 
 extern OutputCalls outputCalls;
-
-// Where an output goes: name within the directory open as directory
-// (AT_FDCWD: the working directory), and path, the same file as named
-// from the working directory, which is what others are told. Names are
-// the file names' bytes.
-struct OutputPlace {
-  int directory = AT_FDCWD;
-  std::string name;
-  std::string path;
-};
-
-// The place of an output named by its path from the working directory.
-OutputPlace PlaceOfPath(const std::string& path);
 
 // An output being written. error is the system's error number of the
 // first call that failed.
@@ -106,8 +87,9 @@ void WriteOutput(PendingOutput& output, const void* bytes, size_t count);
 // file without a name, closes it and renames it over the output name. On
 // any failure the temporary file is removed and false is returned, with
 // the reason in output.error, or, when only the name could not be given,
-// with output.needsNamedFile set. Nothing from the naming to the rename
-// calls outputBlockHook.
+// with output.needsNamedFile set; with EEXIST when what stands at the
+// output name just before the rename is one MayRenameOver refuses.
+// Nothing from the naming to the rename calls outputBlockHook.
 bool CommitOutput(PendingOutput& output);
 
 // The two halves of CommitOutput, for an output that waits for another to
@@ -124,28 +106,6 @@ void AbandonOutput(PendingOutput& output);
 // Removes the named temporary files being written, if there are any, with
 // async-signal-safe calls only.
 void RemovePendingTemporaryFile();
-
-// What can be known of an output before it is written, each false with
-// the system's reason in error: whether the process may make files in the
-// directory of place, which BeginOutput needs, and whether what stands at
-// place now may be replaced, which CommitOutput needs: not a directory,
-// nor, as the rename would find, a file of another user in a sticky
-// directory of another (unless the process may act for any owner), an
-// immutable or append-only file or one in an append-only directory, or a
-// mount point (a file on another device than its directory). Flags that
-// cannot be read, for a file the process may not open, count as none.
-bool MayCreateOutputIn(const OutputPlace& place, int& error);
-bool MayReplaceOutput(const OutputPlace& place, int& error);
-
-// False, with the reason, when what stands at place itself, not followed
-// if it is a symbolic link, is a device node, a FIFO or a socket, which no
-// output replaces. CommitOutput checks this again just before its rename
-// and fails with EEXIST should one have come there since.
-bool MayRenameOver(const OutputPlace& place, std::string& reason);
-
-// The same for a file of that mode: its kind, such as "a FIFO", when it is
-// one that no output replaces; nullptr when it may be replaced.
-const char* UnreplaceableKind(mode_t mode);
 
 // An output written straight into descriptor, a device, a FIFO or a file
 // shared with others, from where its offset stands, which takes the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/net_document.h"
+#include "document/output_checks.h"
 #include "document/output_file.h"
 #include "options/run_options.h"
 #include "picture/net_drawings.h"

@@ -21,7 +21,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "document/output_file.h"
+#include "document/output_checks.h"
 
 struct RunOptions;
 

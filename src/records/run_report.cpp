@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "document/output_checks.h"
 #include "document/output_file.h"
 #include "options/run_options.h"
 #include "places/document_places.h"

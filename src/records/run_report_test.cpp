@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/output_checks.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "options/run_options.h"
@@ -54,9 +55,13 @@ class RunReportTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText;
     saved_ = outputCalls;
+    savedChecks_ = outputCheckCalls;
     callsMade = 0;
   }
-  void TearDown() override { outputCalls = saved_; }
+  void TearDown() override {
+    outputCalls = saved_;
+    outputCheckCalls = savedChecks_;
+  }
 
   // A run of two files, whose documents are under sub/, with the report
   // at page and the options in options_; what EndRunReport answered and
@@ -85,6 +90,7 @@ class RunReportTest : public ::testing::Test {
 
   TemporaryDirectory work_;
   OutputCalls saved_;
+  OutputCheckCalls savedChecks_;
   RunOptions options_;
 };
 
@@ -125,7 +131,7 @@ TEST_F(RunReportTest, EveryFailingCallIsSaidAndLeavesAnEarlierPage) {
   } kCases[] = {
       {"no right to the directory",
        [] {
-         outputCalls.access = [](int, const char*, int, int) {
+         outputCheckCalls.access = [](int, const char*, int, int) {
            ++callsMade;
            errno = EACCES;
            return -1;
@@ -175,6 +181,7 @@ TEST_F(RunReportTest, EveryFailingCallIsSaidAndLeavesAnEarlierPage) {
     row.install();
     const ReportedRun run = Run(work / "run.html");
     outputCalls = saved_;
+    outputCheckCalls = savedChecks_;
 
     EXPECT_GT(callsMade, 0) << "the call was never made";
     EXPECT_EQ(run.ended, row.ended);
