@@ -13,6 +13,7 @@
 
 #include "options/run_options.h"
 #include "readers/file_names.h"
+#include "readers/hex_digits.h"
 #include "places/output_clashes.h"
 #include "jobs/signals.h"
 
@@ -91,12 +92,8 @@ size_t Utf8SequenceAt(const std::string& bytes, size_t at) {
 }
 
 std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (const char byte : bytes) {
-    hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-    hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-  }
+  for (const char byte : bytes) AppendHexDigits(hex, static_cast<unsigned char>(byte));
   return hex;
 }
 
