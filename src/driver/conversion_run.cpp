@@ -197,8 +197,7 @@ bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::s
                      const std::string& failedPath) {
   outcome.message =
       ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
-  SayOfFile(outcome, "nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
-                         NameFromBytes(reason.c_str()));
+  SayOfFile(outcome, NameFromBytes(PathLine(failedPath, reason)));
   outcome.failedPath = failedPath;
   outcome.failureReason = reason;
   return false;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <wx/log.h>
 
@@ -124,6 +125,14 @@ void WriteStandardOutput(const wxString& text) {
 }
 
 void WriteStandardError(const wxString& text) { WriteErrorBytes(ConsoleBytes(text)); }
+
+std::string PathLine(const std::string& path, const std::string& reason) {
+  return "nek2travix: " + path + ": " + reason;
+}
+
+void SayOfPath(const std::string& path, int error) {
+  WriteErrorBytes(PathLine(path, std::strerror(error)) + "\n");
+}
 
 void InstallConsoleLog() {
   delete wxLog::SetActiveTarget(new StandardErrorLog);

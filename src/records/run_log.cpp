@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -121,8 +120,7 @@ void SetText(Json& object, const std::string& key, const std::string& bytes) {
 double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 void SayLogFailure(int error) {
-  WriteStandardError("nek2travix: " + NameFromBytes(logPath.c_str()) + ": " +
-                     NameFromBytes(std::strerror(error)) + "\n");
+  SayOfPath(logPath, error);
   logIntact = false;
 }
 
