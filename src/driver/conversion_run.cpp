@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -28,6 +29,8 @@
 #include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
 #include "places/input_identities.h"
+#include "jobs/signals.h"
+#include "jobs/whole_writing.h"
 
 const LinePattern headerPattern("# NEK V4.3 petri net");
 const LinePattern sectionPattern("([CVPTA]) {(.*)");
@@ -323,6 +326,22 @@ bool CheckDocumentPlace(const RunOptions& options, FileOutcome& outcome,
 
 const char kStandardOutputName[] = "stdout";
 
+// Writes the document's text whole onto standard output, nothing when it
+// cannot be made, bytes then how many were written; an ending signal
+// that interrupts a write is acted on at once.
+bool WriteDocumentToStandardOutput(uint64_t& bytes, std::string& reason) {
+  bytes = 0;
+  std::string text;
+  if (!DocumentText(text, reason)) return false;
+  size_t done = 0;
+  const WriteEnd end = WriteWhole(STDOUT_FILENO, outputCalls.writeDescriptor, text, done);
+  if (end == WriteEnd::kCutShort) ActOnEndingSignal();
+  bytes = done;
+  if (end == WriteEnd::kWhole) return true;
+  reason = std::strerror(end == WriteEnd::kCutShort ? EINTR : errno);
+  return false;
+}
+
 bool WriteToStandardOutput(const RunOptions& options, FileOutcome& outcome) {
   RecordDocument(outcome, kStandardOutputName, 0);
   if (!standardOutputRefusal.empty())
@@ -331,7 +350,7 @@ bool WriteToStandardOutput(const RunOptions& options, FileOutcome& outcome) {
   std::string reason;
   const bool written = options.checkOnly
                            ? CountDocumentBytes(bytes, reason)
-                           : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
+                           : WriteDocumentToStandardOutput(bytes, reason);
   RecordDocument(outcome, kStandardOutputName, bytes);
   if (!written) return ReportUnwritten(outcome, kStandardOutputName, reason);
   return ReportWritten(outcome, kStandardOutputName, options.checkOnly ? " (checked)" : "");

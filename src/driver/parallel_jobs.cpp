@@ -29,6 +29,7 @@
 #include "records/run_report.h"
 #include "records/worker_record.h"
 #include "jobs/signals.h"
+#include "jobs/whole_writing.h"
 #include "places/input_identities.h"
 
 WorkerCalls workerCalls = {fork, socketpair, dup2, close_range, send, recv, ppoll, waitpid};
@@ -204,15 +205,13 @@ bool ReceiveWhole(int channel, void* data, size_t size) {
   return true;
 }
 
+ssize_t SendWithoutSignal(int channel, const void* bytes, size_t size) {
+  return workerCalls.send(channel, bytes, size, MSG_NOSIGNAL);
+}
+
 bool SendWhole(int channel, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t count =
-        workerCalls.send(channel, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (count < 0 && errno == EINTR && recordedSignal == 0) continue;
-    if (count <= 0) return false;
-    done += count;
-  }
-  return true;
+  size_t done = 0;
+  return WriteWhole(channel, SendWithoutSignal, bytes, done) == WriteEnd::kWhole;
 }
 
 // Closes every descriptor above the standard ones but the channel, which

@@ -14,7 +14,7 @@
 #include "readers/file_names.h"
 #include "readers/hex_digits.h"
 #include "places/output_clashes.h"
-#include "jobs/signals.h"
+#include "jobs/whole_writing.h"
 
 namespace {
 
@@ -134,22 +134,11 @@ void CloseLog() {
 // without a word when an ending signal cuts the wait short: the process
 // is about to die of it.
 void WriteLogLine(const std::string& line) {
-  const std::string bytes = line + "\n";
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t count =
-        runLogCalls.write(logDescriptor, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR && recordedSignal != 0) {
-      CloseLog();
-      return;
-    }
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      SayLogFailure(count < 0 ? errno : EIO);
-      CloseLog();
-      return;
-    }
-    done += count;
-  }
+  size_t done = 0;
+  const WriteEnd end = WriteWhole(logDescriptor, runLogCalls.write, line + "\n", done);
+  if (end == WriteEnd::kWhole) return;
+  if (end == WriteEnd::kFailed) SayLogFailure(errno);
+  CloseLog();
 }
 
 }  // namespace
