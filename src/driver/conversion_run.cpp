@@ -193,16 +193,12 @@ bool ReportFailure(const RunOptions& options, FileOutcome& outcome, const wxStri
   return false;
 }
 
-// The console line says that the file was not written, standard error why
-// and which of its files failed it, at failedPath: the document or its
-// picture.
+// Standard error says why and which of its files failed it, at
+// failedPath: the document or its picture.
 bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
                      const std::string& failedPath) {
-  outcome.message =
-      ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
+  RecordUnwritten(outcome, path, reason, failedPath);
   SayOfFile(outcome, NameFromBytes(PathLine(failedPath, reason)));
-  outcome.failedPath = failedPath;
-  outcome.failureReason = reason;
   return false;
 }
 
@@ -414,6 +410,14 @@ bool BuildAndWriteDocument(const RunOptions& options, FileOutcome& outcome,
 }
 
 }  // namespace
+
+void RecordUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
+                     const std::string& failedPath) {
+  outcome.message =
+      ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
+  outcome.failedPath = failedPath;
+  outcome.failureReason = reason;
+}
 
 bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome& outcome) {
   const wxString inputName = inputText.GetName();

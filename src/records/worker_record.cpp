@@ -121,7 +121,8 @@ bool TakeOutcome(const Json& record, FileOutcome& outcome) {
          TakeNumber(record, "output_bytes", outcome.outputBytes) &&
          TakeSeconds(record, "seconds", outcome.seconds) &&
          TakeUnplaced(record, "unplaced", outcome.unplaced) &&
-         TakeFlag(record, "not_dated_back", outcome.notDatedBack);
+         TakeFlag(record, "not_dated_back", outcome.notDatedBack) &&
+         TakeFlag(record, "unread", outcome.unread);
 }
 
 }  // namespace
@@ -153,7 +154,8 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
                    {"output_bytes", outcome.outputBytes},
                    {"seconds", outcome.seconds},
                    {"unplaced", outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr)},
-                   {"not_dated_back", outcome.notDatedBack}}}});
+                   {"not_dated_back", outcome.notDatedBack},
+                   {"unread", outcome.unread}}}});
 }
 
 std::string EstimateMessage(uint64_t bytes) { return Framed({{kMemoryEstimateKey, bytes}}); }
