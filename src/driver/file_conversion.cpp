@@ -17,6 +17,7 @@
 #include "driver/command_line.h"
 #include "records/console.h"
 #include "driver/conversion_run.h"
+#include "driver/document_output.h"
 #include "places/document_places.h"
 #include "driver/file_list.h"
 #include "readers/file_names.h"
