@@ -146,6 +146,7 @@ bool StartXmlEngine() {
 bool ConvertInputFiles(const RunOptions& options) {
   RecordInputIdentities(options, inputFiles);
   RecordDocumentOwners(options, inputFiles);
+  CheckOutputTree(options);
   EnableProgressOnTerminal(!options.quietConsole);
   bool allWritten = true;
   uint64_t available = 0;
@@ -158,10 +159,11 @@ bool ConvertInputFiles(const RunOptions& options) {
             : std::string();
     SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(options, inputFiles[i], FoundByPattern(i));
-    if (outcome.status != FileStatus::kUpToDate && !warning.empty())
+    if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.empty())
       outcome.errorLines.insert(outcome.errorLines.begin(), warning);
     PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
-    RecordInReport(options, ShownInputName(options, inputFiles[i]), outcome);
+    RecordInReport(options, ShownInputName(options, inputFiles[i]),
+                   NamesStandardInput(options, inputFiles[i]), outcome);
     ActOnEndingSignal();
     if (!Written(outcome)) allWritten = false;
   }

@@ -118,13 +118,14 @@ void MarkStarted(size_t index) {
 }
 
 // The outcome arrives after the warning, which comes first unless the
-// file was not converted, being up to date.
+// file was not converted, being up to date or unread.
 void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
   ++endedFiles;
   std::vector<std::string>& lines = file.outcome.errorLines;
-  if (file.outcome.status != FileStatus::kUpToDate && !file.memoryWarning.empty())
+  if (file.outcome.status != FileStatus::kUpToDate && !file.outcome.unread &&
+      !file.memoryWarning.empty())
     lines.insert(lines.begin(), file.memoryWarning);
 }
 
@@ -286,7 +287,8 @@ void PrintEndedFiles(const RunOptions& options, bool skipUnended) {
       return;
     }
     PrintAndRecordOutcome(options, inputFiles[nextToPrint], file.outcome);
-    RecordInReport(options, inputFiles[nextToPrint], file.outcome);
+    RecordInReport(options, inputFiles[nextToPrint],
+                   NamesStandardInput(options, inputFiles[nextToPrint]), file.outcome);
     if (!Written(file.outcome)) allWritten = false;
     file.outcome = FileOutcome();
   }
@@ -359,6 +361,7 @@ size_t JobsToRun(const RunOptions& options, size_t fileCount) {
 bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs) {
   RecordInputIdentities(options, inputFiles);
   RecordDocumentOwners(options, inputFiles);
+  CheckOutputTree(options);
   StartBatch(options, jobs);
   while (nextToPrint < batchFiles.size()) {
     ActOnEndingSignal();

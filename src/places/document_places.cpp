@@ -22,7 +22,7 @@ int OpenDirectoryAt(int directory, const char* name, int flags) {
 
 }  // namespace
 
-PlaceCalls placeCalls = {getcwd, OpenDirectoryAt, mkdirat, fstatat, utimensat};
+PlaceCalls placeCalls = {getcwd, OpenDirectoryAt, mkdirat, fstatat, utimensat, access, statvfs};
 
 namespace {
 
@@ -159,6 +159,17 @@ void CloseDescriptor(int descriptor) {
   if (descriptor >= 0) close(descriptor);
 }
 
+// The directory that path names without its last component, by its
+// letters.
+std::string ParentByLetters(const std::string& path) {
+  const size_t last = path.find_last_not_of('/');
+  if (last == std::string::npos) return "/";
+  const size_t slash = path.rfind('/', last);
+  if (slash == std::string::npos) return ".";
+  const size_t kept = path.find_last_not_of('/', slash);
+  return kept == std::string::npos ? "/" : path.substr(0, kept + 1);
+}
+
 }  // namespace
 
 bool DocumentPath(const RunOptions& options, const wxString& inputName, std::string& path,
@@ -171,6 +182,28 @@ bool DocumentPath(const RunOptions& options, const wxString& inputName, std::str
   const bool named = ComponentsBelowOutputDirectory(inputName, below, reason);
   path = PathUnderOutputDirectory(options, below);
   return named;
+}
+
+bool OutputTreeWritable(const RunOptions& options, std::string& directory, std::string& reason) {
+  if (options.outputDirectory.empty()) return true;
+  directory = NameBytes(options.outputDirectory);
+  struct stat found;
+  while (placeCalls.status(AT_FDCWD, directory.c_str(), &found, 0) != 0) {
+    if (errno != ENOENT || directory == "." || directory == "/") return true;
+    directory = ParentByLetters(directory);
+  }
+  if (!S_ISDIR(found.st_mode)) return true;
+  struct statvfs fileSystem;
+  int error = 0;
+  if (placeCalls.fileSystemStatus(directory.c_str(), &fileSystem) == 0 &&
+      (fileSystem.f_flag & ST_RDONLY) != 0)
+    error = EROFS;
+  else if (placeCalls.access(directory.c_str(), W_OK | X_OK) != 0 &&
+           (errno == EACCES || errno == EROFS))
+    error = errno;
+  if (error == 0) return true;
+  reason = std::strerror(error);
+  return false;
 }
 
 void RecordDocumentOwners(const RunOptions& options, const wxArrayString& files) {

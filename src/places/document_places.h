@@ -4,13 +4,15 @@
 // root, in front; the directories on the way there, opened one at a time,
 // below the output directory never through a symbolic link, and made only
 // when a document is about to be written; and what can be told of a
-// document's place without writing: whether another input of the batch
-// has its path, and whether the document there is up to date; and a
-// document dated back to before its input's change.
+// document's place without writing: whether the output directory can take
+// documents at all, whether another input of the batch has its path, and
+// whether the document there is up to date; and a document dated back to
+// before its input's change.
 #ifndef NEK2TRAVIX_PLACES_DOCUMENT_PLACES_H_
 #define NEK2TRAVIX_PLACES_DOCUMENT_PLACES_H_
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -31,6 +33,8 @@ struct PlaceCalls {
   int (*makeDirectory)(int directory, const char* name, mode_t mode);
   int (*status)(int directory, const char* name, struct stat* status, int flags);
   int (*setTimes)(int directory, const char* name, const struct timespec times[2], int flags);
+  int (*access)(const char* path, int mode);
+  int (*fileSystemStatus)(const char* path, struct statvfs* status);
 };
 
 extern PlaceCalls placeCalls;
@@ -42,6 +46,14 @@ extern PlaceCalls placeCalls;
 // directory.
 bool DocumentPath(const RunOptions& options, const wxString& inputName, std::string& path,
                   std::string& reason);
+
+// False, with the directory in directory and the reason, when the output
+// directory of -o, or while it is missing the deepest directory there is
+// on the way to it, is one that the user may not write into or that is on
+// a read-only file system: no document can go under it. True without -o,
+// and when the directory on the way is no directory or cannot be looked
+// at, which each document's making then meets and says.
+bool OutputTreeWritable(const RunOptions& options, std::string& directory, std::string& reason);
 
 // Notes, for each document path, the first file of files that exists
 // and has it; only with -o can two names have one.

@@ -1,12 +1,13 @@
 // Where documents go: their paths beside their inputs or under the output
 // directory, the directories on the way opened, made or found missing, a
-// link below the output directory refused, each call failing in turn; two
-// inputs of one document path; documents up to date to the nanosecond; and
-// a document dated back.
+// link below the output directory refused, each call failing in turn; an
+// output directory that can take no document; two inputs of one document
+// path; documents up to date to the nanosecond; and a document dated back.
 #include "places/document_places.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -269,6 +270,117 @@ TEST_F(DocumentPlaces, DirectoriesAreOpenedMadeOrFoundMissing) {
     EXPECT_EQ(directories, row.made);
     ASSERT_EQ(chdir(root_.c_str()), 0);
   }
+}
+
+// The directory that the fake calls below refuse: on a read-only file
+// system by its flags, or by the error access gives; and the paths access
+// was asked about, with the mode asked for.
+std::string refusedPath;
+bool refusedReadOnly = false;
+int accessError = 0;
+std::vector<std::string> accessed;
+
+int RefusingAccess(const char* path, int mode) {
+  accessed.push_back(std::string(path) + (mode == (W_OK | X_OK) ? " wx" : " ?"));
+  if (accessError == 0 || path != refusedPath) return 0;
+  errno = accessError;
+  return -1;
+}
+
+int RefusingFileSystemStatus(const char* path, struct statvfs* status) {
+  *status = {};
+  if (refusedReadOnly && path == refusedPath) status->f_flag = ST_RDONLY;
+  return 0;
+}
+
+int FailingFileSystemStatus(const char*, struct statvfs*) {
+  errno = ENOSYS;
+  return -1;
+}
+
+// The output directory, or the deepest directory there is on the way to
+// it, that may not be written or is on a read-only file system refuses
+// every document; one that cannot be told, a file or a path through a
+// file, is left to each document's own making. "%" stands for the tree.
+TEST_F(DocumentPlaces, OutputTreeThatCannotTakeDocumentsIsFound) {
+  static const struct {
+    const char* what;
+    const char* setup;
+    const char* outputDirectory;
+    const char* refused;
+    bool readOnly;
+    int accessError;
+    bool realCalls;
+    bool writable;
+    const char* directory;
+    const char* reason;
+    // What access was asked, empty when it was not asked.
+    std::vector<std::string> accessed;
+  } kCases[] = {
+      {"no output directory", "", "", "", false, 0, false, true, "", "", {}},
+      {"writable, by the system's calls", "mkdir out", "out", "", false, 0, true, true, "out",
+       "", {}},
+      {"writable", "mkdir out", "out/", "", false, 0, false, true, "out/", "", {"out/ wx"}},
+      {"not writable", "mkdir out", "out", "out", false, EACCES, false, false, "out",
+       "Permission denied", {"out wx"}},
+      {"on a read-only file system", "mkdir out", "out", "out", true, 0, false, false, "out",
+       "Read-only file system", {}},
+      {"read-only as access says", "mkdir out", "out", "out", false, EROFS, false, false, "out",
+       "Read-only file system", {"out wx"}},
+      {"access failing otherwise", "mkdir out", "out", "out", false, EIO, false, true, "out", "",
+       {"out wx"}},
+      {"missing, its parent on a read-only file system", "mkdir up", "up//new/out", "up", true, 0,
+       false, false, "up", "Read-only file system", {}},
+      {"missing, the working directory not writable", "", "out/deeper/", ".", false, EACCES,
+       false, false, ".", "Permission denied", {". wx"}},
+      {"missing, absolute", "", "%/gone/out", "%", false, EACCES, false, false, "%",
+       "Permission denied", {"% wx"}},
+      {"a file", "touch out", "out", "out", true, EACCES, false, true, "out", "", {}},
+      {"through a file", "touch f", "f/out", "f", true, EACCES, false, true, "f/out", "", {}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    TemporaryDirectory tree;
+    ASSERT_EQ(chdir(tree.path().c_str()), 0);
+    if (*row.setup != '\0') {
+      ASSERT_EQ(std::system(row.setup), 0);
+    }
+    const auto filled = [&tree](std::string text) {
+      const size_t at = text.find('%');
+      if (at != std::string::npos) text.replace(at, 1, tree.path());
+      return text;
+    };
+    placeCalls = saved_;
+    if (!row.realCalls) {
+      placeCalls.access = RefusingAccess;
+      placeCalls.fileSystemStatus = RefusingFileSystemStatus;
+    }
+    refusedPath = filled(row.refused);
+    refusedReadOnly = row.readOnly;
+    accessError = row.accessError;
+    accessed.clear();
+    options_.outputDirectory = NameFromBytes(filled(row.outputDirectory).c_str());
+    std::string directory;
+    std::string reason;
+    EXPECT_EQ(OutputTreeWritable(options_, directory, reason), row.writable);
+    EXPECT_EQ(directory, filled(row.directory));
+    EXPECT_EQ(reason, row.reason);
+    std::vector<std::string> expected;
+    for (const std::string& asked : row.accessed) expected.push_back(filled(asked));
+    EXPECT_EQ(accessed, expected);
+  }
+  // A file system whose flags cannot be had is told by access alone.
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  ASSERT_EQ(mkdir("out", 0755), 0);
+  placeCalls.access = RefusingAccess;
+  placeCalls.fileSystemStatus = FailingFileSystemStatus;
+  refusedPath = "out";
+  accessError = EROFS;
+  options_.outputDirectory = "out";
+  std::string directory;
+  std::string reason;
+  EXPECT_FALSE(OutputTreeWritable(options_, directory, reason));
+  EXPECT_EQ(reason, "Read-only file system");
 }
 
 // The same file under two names is one input; a name outside the working

@@ -229,6 +229,7 @@ std::string FileLogLine(const RunOptions& options, const wxString& name,
   SetText(line, "message", MessageOf(outcome));
   const bool onALine = outcome.failureLine != 0;
   line["line"] = onALine ? Json(outcome.failureLine) : Json(nullptr);
+  line["line_text"] = outcome.failureLineText ? Json(*outcome.failureLineText) : Json(nullptr);
   if (onALine) {
     SetText(line, "reason", outcome.failureReason);
   } else {

@@ -101,6 +101,14 @@ bool TakeUnplaced(const Json& record, const char* key, std::optional<uint64_t>& 
   return true;
 }
 
+bool TakeLineText(const Json& record, const char* key, std::optional<std::string>& text) {
+  const auto found = record.find(key);
+  if (found == record.end()) return false;
+  if (found->is_null()) return true;
+  text.emplace();
+  return TakeBytes(record, key, *text);
+}
+
 bool TakeOutcome(const Json& record, FileOutcome& outcome) {
   uint64_t status = 0;
   uint64_t line = 0;
@@ -112,6 +120,7 @@ bool TakeOutcome(const Json& record, FileOutcome& outcome) {
   return TakeBytes(record, "console_name", outcome.consoleName) &&
          TakeBytes(record, "message", outcome.message) &&
          TakeFlag(record, "console_on_standard_error", outcome.consoleOnStandardError) &&
+         TakeLineText(record, "failure_line_text", outcome.failureLineText) &&
          TakeBytes(record, "failure_reason", outcome.failureReason) &&
          TakeBytes(record, "failed_path", outcome.failedPath) &&
          TakeLines(record, "error_lines", outcome.errorLines) &&
@@ -121,7 +130,8 @@ bool TakeOutcome(const Json& record, FileOutcome& outcome) {
          TakeNumber(record, "output_bytes", outcome.outputBytes) &&
          TakeSeconds(record, "seconds", outcome.seconds) &&
          TakeUnplaced(record, "unplaced", outcome.unplaced) &&
-         TakeFlag(record, "not_dated_back", outcome.notDatedBack);
+         TakeFlag(record, "not_dated_back", outcome.notDatedBack) &&
+         TakeFlag(record, "unread", outcome.unread);
 }
 
 }  // namespace
@@ -144,6 +154,9 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
                    {"message", Bytes(outcome.message)},
                    {"console_on_standard_error", outcome.consoleOnStandardError},
                    {"failure_line", outcome.failureLine},
+                   {"failure_line_text", outcome.failureLineText
+                                             ? Bytes(*outcome.failureLineText)
+                                             : Json(nullptr)},
                    {"failure_reason", Bytes(outcome.failureReason)},
                    {"failed_path", Bytes(outcome.failedPath)},
                    {"error_lines", lines},
@@ -153,7 +166,8 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
                    {"output_bytes", outcome.outputBytes},
                    {"seconds", outcome.seconds},
                    {"unplaced", outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr)},
-                   {"not_dated_back", outcome.notDatedBack}}}});
+                   {"not_dated_back", outcome.notDatedBack},
+                   {"unread", outcome.unread}}}});
 }
 
 std::string EstimateMessage(uint64_t bytes) { return Framed({{kMemoryEstimateKey, bytes}}); }
