@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +10,8 @@
 #include "document/net_document.h"
 #include "document/output_checks.h"
 #include "document/output_file.h"
+#include "jobs/signals.h"
+#include "jobs/whole_writing.h"
 #include "options/run_options.h"
 #include "picture/net_drawings.h"
 #include "picture/net_picture.h"
@@ -27,8 +30,7 @@ namespace {
 bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
                      const std::string& failedPath) {
   RecordUnwritten(outcome, path, reason, failedPath);
-  SayOfFile(outcome, "nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
-                         NameFromBytes(reason.c_str()));
+  SayOfFile(outcome, NameFromBytes(PathLine(failedPath, reason)));
   return false;
 }
 
@@ -152,6 +154,22 @@ bool CheckDocumentPlace(const RunOptions& options, FileOutcome& outcome,
 
 const char kStandardOutputName[] = "stdout";
 
+// Writes the document's text whole onto standard output, nothing when it
+// cannot be made, bytes then how many were written; an ending signal
+// that interrupts a write is acted on at once.
+bool WriteDocumentToStandardOutput(uint64_t& bytes, std::string& reason) {
+  bytes = 0;
+  std::string text;
+  if (!DocumentText(text, reason)) return false;
+  size_t done = 0;
+  const WriteEnd end = WriteWhole(STDOUT_FILENO, outputCalls.writeDescriptor, text, done);
+  if (end == WriteEnd::kCutShort) ActOnEndingSignal();
+  bytes = done;
+  if (end == WriteEnd::kWhole) return true;
+  reason = std::strerror(end == WriteEnd::kCutShort ? EINTR : errno);
+  return false;
+}
+
 bool WriteToStandardOutput(const RunOptions& options, FileOutcome& outcome) {
   RecordDocument(outcome, kStandardOutputName, 0);
   if (!standardOutputRefusal.empty())
@@ -160,7 +178,7 @@ bool WriteToStandardOutput(const RunOptions& options, FileOutcome& outcome) {
   std::string reason;
   const bool written = options.checkOnly
                            ? CountDocumentBytes(bytes, reason)
-                           : WriteDocumentToDescriptor(STDOUT_FILENO, bytes, reason);
+                           : WriteDocumentToStandardOutput(bytes, reason);
   RecordDocument(outcome, kStandardOutputName, bytes);
   if (!written) return ReportUnwritten(outcome, kStandardOutputName, reason);
   return ReportWritten(outcome, kStandardOutputName, options.checkOnly ? " (checked)" : "");

@@ -144,6 +144,14 @@ void WriteStandardOutput(const wxString& text);
 // Writes text to standard error at once.
 void WriteStandardError(const wxString& text);
 
+// The line standard error says of the file at path, without its end:
+// "nek2travix: PATH: REASON", of the bytes given.
+std::string PathLine(const std::string& path, const std::string& reason);
+
+// Writes onto standard error the line of path with the system's reason
+// for error.
+void SayOfPath(const std::string& path, int error);
+
 // Sends the library's log to standard error, or into the outcome of a
 // LibraryLogIntoOutcome, without time stamps.
 void InstallConsoleLog();

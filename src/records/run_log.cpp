@@ -7,15 +7,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "options/run_options.h"
 #include "readers/file_names.h"
+#include "readers/hex_digits.h"
 #include "readers/utf8_text.h"
 #include "places/output_clashes.h"
-#include "jobs/signals.h"
+#include "jobs/whole_writing.h"
 
 namespace {
 
@@ -57,12 +57,8 @@ const CountKey kCountKeys[] = {
 };
 
 std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (const char byte : bytes) {
-    hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-    hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-  }
+  for (const char byte : bytes) AppendHexDigits(hex, static_cast<unsigned char>(byte));
   return hex;
 }
 
@@ -79,8 +75,7 @@ void SetText(Json& object, const std::string& key, const std::string& bytes) {
 double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 void SayLogFailure(int error) {
-  WriteStandardError("nek2travix: " + NameFromBytes(logPath.c_str()) + ": " +
-                     NameFromBytes(std::strerror(error)) + "\n");
+  SayOfPath(logPath, error);
   logIntact = false;
 }
 
@@ -94,22 +89,11 @@ void CloseLog() {
 // without a word when an ending signal cuts the wait short: the process
 // is about to die of it.
 void WriteLogLine(const std::string& line) {
-  const std::string bytes = line + "\n";
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t count =
-        runLogCalls.write(logDescriptor, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR && recordedSignal != 0) {
-      CloseLog();
-      return;
-    }
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      SayLogFailure(count < 0 ? errno : EIO);
-      CloseLog();
-      return;
-    }
-    done += count;
-  }
+  size_t done = 0;
+  const WriteEnd end = WriteWhole(logDescriptor, runLogCalls.write, line + "\n", done);
+  if (end == WriteEnd::kWhole) return;
+  if (end == WriteEnd::kFailed) SayLogFailure(errno);
+  CloseLog();
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ std::u16string LettersOf(const std::string& bytes) {
 }
 
 void SayReportFailure(int error) {
-  WriteStandardError("nek2travix: " + NameFromBytes(reportPath.c_str()) + ": " +
-                     NameFromBytes(std::strerror(error)) + "\n");
+  SayOfPath(reportPath, error);
   reportPossible = false;
 }
 

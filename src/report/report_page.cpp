@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <string_view>
 
 #include "markup/markup_writer.h"
+#include "readers/hex_digits.h"
 
 namespace {
 
@@ -462,25 +464,20 @@ void WriteReportPage(const RunSummary& summary, std::u16string_view commonDirect
 
 std::string RelativeLink(const std::string& pageDirectory, const std::string& path) {
   std::string directory = pageDirectory;
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  size_t common = 0;
-  for (size_t i = 0; i < directory.size() && i < path.size() && directory[i] == path[i]; ++i)
-    if (directory[i] == '/') common = i + 1;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  const std::string relative =
+      std::filesystem::path(path).lexically_relative(directory).native();
   std::string link;
-  for (size_t i = common; i < directory.size(); ++i)
-    if (directory[i] == '/') link += "../";
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (size_t i = common; i < path.size(); ++i) {
-    const unsigned char byte = path[i];
+  for (const char c : relative) {
+    const unsigned char byte = c;
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                        (byte >= '0' && byte <= '9') || std::string_view("-._~/").find(byte) !=
                                                            std::string_view::npos;
     if (plain) {
-      link += static_cast<char>(byte);
+      link += c;
     } else {
       link += '%';
-      link += kDigits[byte >> 4];
-      link += kDigits[byte & 0xF];
+      AppendHexDigits(link, byte, HexLetters::kCapital);
     }
   }
   return link;

@@ -31,6 +31,11 @@ TEST(RelativeLink, GoesFromThePageDirectoryToThePathPercentEncoded) {
       {"/srv/run/", "/srv/run/a b#1?%.nek.svg", "a%20b%231%3F%25.nek.svg"},
       {"/srv/run/", "/srv/run/a-b_c~d.nek.svg", "a-b_c~d.nek.svg"},
       {"/srv/run/", "/srv/run/x:y&z<.svg", "x%3Ay%26z%3C.svg"},
+      {"/srv/\xDC/", "/srv/\xDC/a.nek.svg", "a.nek.svg"},
+      {"/srv/\xDC" "x/", "/srv/\xDC/a.nek.svg", "../%DC/a.nek.svg"},
+      {"/a/b/c/", "/x.svg", "../../../x.svg"},
+      {"/srv/run/", "/srv/run/.../..a.nek.svg", ".../..a.nek.svg"},
+      {"/srv/...", "/srv/.../a.nek.svg", "a.nek.svg"},
   };
   for (const auto& row : kCases)
     EXPECT_EQ(RelativeLink(row.directory, row.path), row.link) << row.directory << " " << row.path;
