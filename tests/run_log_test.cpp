@@ -65,9 +65,12 @@ std::string ConsoleLinesOf(const std::vector<Json>& log, bool quiet) {
   return lines;
 }
 
-// A log without its times, which differ from run to run.
+// A log without its times, which differ from run to run and tree to tree.
 std::vector<Json> WithoutSeconds(std::vector<Json> log) {
-  for (Json& object : log) object.erase("seconds");
+  for (Json& object : log) {
+    object.erase("seconds");
+    object.erase("input_mtime_ns");
+  }
   return log;
 }
 
@@ -355,8 +358,9 @@ TEST(LoggedRun, LogThatIsAFileOfTheBatchOrCannotBeWritten) {
        "nek2travix: run.jsonl: Is a directory\n", -1, ""},
       {"a full disk", "", {"--log=/dev/full", "a.nek", "b.nek"}, 1,
        "nek2travix: /dev/full: No space left on device\n", -1, ""},
-      {"a log from before", "seq 10 > run.jsonl", {"--log=run.jsonl", "a.nek", "b.nek"}, 0, "",
-       3, "run.jsonl"},
+      {"a log from before that is none", "seq 10 > run.jsonl", {"--log=run.jsonl", "a.nek", "b.nek"},
+       0, "nek2travix: run.jsonl: earlier log not read (no line of it is a log line)\n", 3,
+       "run.jsonl"},
   };
   for (const LogPathCase& row : kCases) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "4"}}) {

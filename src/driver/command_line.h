@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/cmdline.h>
@@ -62,6 +63,11 @@ extern wxArrayString inputFiles;
 // The indices in inputFiles of the files that a pattern matched; every
 // other one was named as it is.
 extern std::set<size_t> matchedFileIndices;
+
+// The warnings of the patterns' walk, in the order they came, each the
+// text after "nek2travix: ": patterns that match nothing, and files that
+// one matches only in another case.
+extern std::vector<std::string> patternWarnings;
 
 // Every option of a command line beyond the format, as ReadCommandLine
 // reads them, handed as one value to whatever needs one.
@@ -155,7 +161,8 @@ wxString WrongCommandLineText(const wxString& complaint);
 // on standard error. A pattern that matches nothing in directories that
 // could all be read is warned about; with options.ignoreCase, the pattern
 // matches letters of either case, and without it the files it matches only
-// in another case are counted in a warning after that one, unless
+// in another case are counted in a warning after that one. Each warning
+// goes into patternWarnings, and to standard error unless
 // options.quietConsole. A pattern without a directory part names its files
 // relative to the working directory.
 bool AddFileArgument(const RunOptions& options, const wxString& parameter);

@@ -231,13 +231,14 @@ class DocumentDirectory {
 };
 
 // Records how many drawings the picture of inputName cannot place, and
-// says so on standard error when there are any.
+// warns of them on standard error when there are any.
 void ReportUnplacedDrawings(FileOutcome& outcome, const wxString& inputName, uint64_t unplaced) {
   outcome.unplaced = unplaced;
   if (unplaced > 0)
-    SayOfFile(outcome, wxString::Format("nek2travix: %s: %llu drawing%s could not be placed",
-                                        inputName, static_cast<unsigned long long>(unplaced),
-                                        unplaced == 1 ? "" : "s"));
+    outcome.errorLines.push_back(
+        WarningLine(inputName, wxString::Format("%llu drawing%s could not be placed",
+                                                static_cast<unsigned long long>(unplaced),
+                                                unplaced == 1 ? "" : "s")));
 }
 
 // The document at place, whose path is path, and its picture beside it in
@@ -412,9 +413,8 @@ bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome
   if (options.readAsUtf8 && !DecodeUtf8Lines(inputText, badLine))
     return FailOnLine(options, outcome, inputName, badLine + 1, "invalid UTF-8 in line");
   if (!options.readAsUtf8 && HoldsUtf8Text(inputText))
-    SayOfFile(outcome, "nek2travix: " + inputName +
-                           ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as "
-                           "UTF-8)");
+    outcome.errorLines.push_back(WarningLine(
+        inputName, "holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)"));
   bool written = false;
   bool outOfMemory = false;
   // The document of a huge net can take more memory than there is; that

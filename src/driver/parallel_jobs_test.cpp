@@ -448,6 +448,7 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
                                    want.coarseTransitions, want.arcs, want.comments,
                                    want.graphics}));
   EXPECT_EQ(taken.outcome.inputBytes, sent.outcome.inputBytes);
+  EXPECT_EQ(taken.outcome.inputModified, sent.outcome.inputModified);
   EXPECT_EQ(taken.outcome.outputBytes, sent.outcome.outputBytes);
   EXPECT_EQ(taken.outcome.seconds, sent.outcome.seconds);
   EXPECT_EQ(taken.outcome.unplaced, sent.outcome.unplaced);
@@ -490,6 +491,7 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
        "a.nek.tvnek",
        {true, 1, 2, 3, 4, 5, 6, 7},
        100,
+       INT64_MAX,
        2000,
        0.25,
        3,
@@ -501,14 +503,15 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
        0,
        "out",
        "",
-       {"nek2travix: b.nek: out"},
+       {{"nek2travix: b.nek: out", 19}},
        "",
        {},
        0,
+       std::nullopt,
        0,
        0,
        std::nullopt},
-      {FileStatus::kUpToDate, "", "", false, 0, "", "", {}, "x/y.tvnek", {}, 1, 1, 1e-9, 0},
+      {FileStatus::kUpToDate, "", "", false, 0, "", "", {}, "x/y.tvnek", {}, 1, -1, 1, 1e-9, 0},
       {FileStatus::kFailed,
        std::string("\0\xff.nek", 6),
        "No V4.3 nek file!",
@@ -516,10 +519,11 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
        1,
        "first line",
        std::string("\0\xff.tvnek", 8),
-       {"", std::string("\xe9\0", 2)},
+       {{""}, {std::string("\xe9\0", 2)}},
        std::string("\0\xff.tvnek", 8),
        {},
        3,
+       std::nullopt,
        0,
        0,
        std::nullopt},
@@ -534,6 +538,7 @@ TEST(ParallelJobs, WorkerMessagesAreTakenOnlyOnceWholeAndInOrder) {
        "c.nek.tvnek",
        {true, 0, 0, 0, 0, 0, 0, UINT64_MAX},
        UINT64_MAX,
+       INT64_MIN,
        0,
        1e300,
        UINT64_MAX - 1},
@@ -630,6 +635,10 @@ TEST(ParallelJobs, RecordThatDoesNotParseIsBroken) {
       {"no such status", changed("status", kFileStatuses)},
       {"a message of text", changed("message", "text, not bytes")},
       {"lines of text", changed("error_lines", {"text, not bytes"})},
+      {"a warning past the end of its line",
+       changed("error_lines", {{nlohmann::json::binary({'a', 'b'}), 3}})},
+      {"a time of text", changed("input_modified", "1970")},
+      {"a time beyond nanoseconds that fit", changed("input_modified", UINT64_MAX)},
       {"a record of neither kind", Frame(std::string("\xa0", 1))},
   };
   for (const auto& row : kBroken) {

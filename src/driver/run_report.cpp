@@ -191,7 +191,8 @@ ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
                             counts.comments};
   }
   if (!outcome.message.empty()) row.inputBytes = outcome.inputBytes;
-  if (!outcome.outputPath.empty()) row.documentBytes = outcome.outputBytes;
+  if (!outcome.outputPath.empty() && OutputBytesKnown(outcome))
+    row.documentBytes = outcome.outputBytes;
   row.seconds = outcome.seconds;
   row.pictureLink = PictureLink(options, outcome);
   return row;
