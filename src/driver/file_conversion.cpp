@@ -271,8 +271,9 @@ bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPa
 // and counted as written, with what the earlier log knows of it.
 bool PassOverUpToDate(const RunOptions& options, const wxString& name, FileOutcome& outcome) {
   struct stat input;
-  if (!options.updateOnly || !DocumentUpToDate(options, name, outcome.outputPath, input))
-    return false;
+  std::string path;
+  if (!options.updateOnly || !DocumentUpToDate(options, name, path, input)) return false;
+  outcome.outputPath = path;
   outcome.inputBytes = input.st_size;
   outcome.inputModified = Nanoseconds(input.st_mtim);
   TakeEarlierRecord(NameBytes(name), outcome);
