@@ -16,7 +16,7 @@
 
 #include "driver/batch_loop.h"
 #include "driver/command_line.h"
-#include "driver/file_names.h"
+#include "readers/file_names.h"
 
 namespace {
 

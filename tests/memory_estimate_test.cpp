@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/textfile.h>
 
-#include "driver/peak_estimate.h"
+#include "jobs/peak_estimate.h"
 #include "support/program_runner.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -238,6 +239,118 @@ TEST(OutputDirectory, InputTreeIsOnlyRead) {
                     : std::vector<std::string>{});
     }
   }
+}
+
+// The work directory of an output tree that cannot be written: a.nek,
+// b.nek, bad.nek, and c.nek whose document in out/ is up to date; out/
+// holds nothing else, and everyone may write the work directory.
+void MakeUnwritableTreeWork(const TemporaryDirectory& work) {
+  ASSERT_EQ(chmod(work.path().c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((work / "out").c_str(), 0755), 0);
+  for (const char* name : {"a.nek", "b.nek", "c.nek"}) WriteFileBytes(work / name, kNetHeader);
+  WriteFileBytes(work / "bad.nek", kBadHeader);
+  WriteFileBytes(work / "out/c.nek.tvnek", "earlier\n");
+  ASSERT_EQ(std::system(("cd '" + work.path() +
+                         "' && touch -d @1000 c.nek && touch -d @2000 out/c.nek.tvnek")
+                            .c_str()),
+            0);
+}
+
+struct UnwritableTreeCase {
+  std::vector<std::string> arguments;
+  int exitStatus;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+// Rows for an output directory out that refuses documents for reason.
+std::vector<UnwritableTreeCase> UnwritableTreeCases(const std::string& reason) {
+  const std::string said = "nek2travix: out: " + reason + "\n";
+  const std::string threeFiles =
+      Unwritten("a.nek") + Converted("c.nek", " (up to date)") + Unwritten("b.nek");
+  return {
+      {{"-u", "-o", "out", "a.nek", "c.nek", "b.nek"}, 1, threeFiles, said},
+      {{"--check", "-u", "-o", "out", "a.nek", "c.nek", "b.nek"}, 1, threeFiles, said},
+      // A file that would fail its conversion is not even read; one not
+      // found, and the null device, whose document goes to standard
+      // output, fail as ever.
+      {{"-q", "-o", "out/new/deeper", "missing.nek", "a.nek", "bad.nek", "/dev/null"},
+       1,
+       Unwritten("a.nek") + Unwritten("bad.nek"),
+       said +
+           "Error: can't open file 'missing.nek' (error 2: No such file or directory)\n"
+           "missing.nek not found\n"
+           "nek2travix: /dev/null:1: first line is not a NEK V4.3 header\n"
+           "'null' No V4.3 nek file!\n"},
+      {{"-u", "-o", "out", "c.nek"}, 0, Converted("c.nek", " (up to date)"), ""},
+  };
+}
+
+// Runs each row, in one process and with jobs, through run, which runs the
+// converter in the work directory; out is the same afterwards and the log
+// has the lines of the files refused.
+void ExpectUnwritableTreeSaidOnce(
+    const std::vector<UnwritableTreeCase>& cases,
+    const std::function<ProgramResult(const TemporaryDirectory&, const std::vector<std::string>&)>&
+        run) {
+  for (const UnwritableTreeCase& row : cases) {
+    for (std::vector<std::string> arguments : WithAndWithoutJobs(row.arguments)) {
+      SCOPED_TRACE(Trace(arguments));
+      TemporaryDirectory work;
+      MakeUnwritableTreeWork(work);
+      const std::map<std::string, std::string> before = Snapshot(work / "out");
+      arguments.insert(arguments.begin(), "--log=run.jsonl");
+      const ProgramResult result = run(work, arguments);
+      EXPECT_EQ(result.exitStatus, row.exitStatus);
+      EXPECT_EQ(result.standardOutput, row.standardOutput);
+      EXPECT_EQ(result.standardError, row.standardError);
+      EXPECT_EQ(Snapshot(work / "out"), before);
+      const std::vector<std::string> lines = Lines(ReadFileBytes(work / "run.jsonl"));
+      ASSERT_FALSE(lines.empty());
+      size_t refused = 0;
+      for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const nlohmann::json line = nlohmann::json::parse(lines[i]);
+        if (line.at("message").get<std::string>().find("Unable to write") == std::string::npos)
+          continue;
+        ++refused;
+        EXPECT_EQ(line.at("status"), "failed");
+        EXPECT_EQ(line.at("places"), nullptr);
+        EXPECT_EQ(line.at("output").get<std::string>().compare(0, 4, "out/"), 0);
+      }
+      EXPECT_EQ(refused, Lines(Replaced(result.standardOutput, "Unable", "\n")).size() -
+                             Lines(result.standardOutput).size());
+    }
+  }
+}
+
+// An output directory that a plain user may not write into, or the
+// deepest directory there is on the way to it, is said once before any
+// file is converted; each file whose document would go there fails at
+// once, unread, and --check says the same. A batch all up to date has
+// nothing to write there.
+TEST(OutputDirectory, OutputTreeThatMayNotBeWrittenIsSaidOnce) {
+  ExpectUnwritableTreeSaidOnce(
+      UnwritableTreeCases("Permission denied"),
+      [](const TemporaryDirectory& work, const std::vector<std::string>& arguments) {
+        EXPECT_EQ(chmod((work / "out").c_str(), 0555), 0);
+        return RunConverterUnprivileged(work.path(), arguments);
+      });
+}
+
+// The same for an output directory on a read-only file system, which even
+// root may not write: out bound read-only onto itself in a mount
+// namespace of the run's own.
+TEST(OutputDirectory, OutputTreeOnAReadOnlyFileSystemIsSaidOnce) {
+  if (geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and a mount namespace of its own (unshare -m)";
+  const std::string setup =
+      "exec unshare -m sh -c 'mount --bind out out && mount -o remount,bind,ro out out"
+      " && exec \"$0\" \"$@\"' \"$0\" \"$@\"";
+  ExpectUnwritableTreeSaidOnce(
+      UnwritableTreeCases("Read-only file system"),
+      [&setup](const TemporaryDirectory& work, const std::vector<std::string>& arguments) {
+        return RunConverterAfterShell(work.path(), setup, arguments);
+      });
 }
 
 // A pattern's walk passes over the output directory below it, however the

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
-#include "driver/file_names.h"
+#include "readers/file_names.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

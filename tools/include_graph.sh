@@ -1,11 +1,12 @@
 #!/bin/sh
 # Checks the include graph of src/ (tools/include_graph.sh [PROJECT_ROOT]).
-# The layers are, from the bottom up, document/, then readers/, picture/ and
-# report/ side by side, and driver/; a file may include files of its own layer and
-# of the layers below it, never of a layer above or beside it. A unit (a
-# header, its source and its test) must not reach itself again through the
-# includes of its files. Every include that points up or aside and the
-# units of a cycle are named, and the check fails.
+# The layers are, from the bottom up: document/, markup/ and options/; then
+# readers/; picture/ and report/ side by side; jobs/; places/; records/; and
+# driver/. A file may include files of its own layer and of the layers below
+# it, never of a layer above or beside it. A unit (a header, its source and
+# its test) must not reach itself again through the includes of its files.
+# Every include that points up or aside and the units of a cycle are named,
+# and the check fails.
 set -eu
 
 cd "${1:-$(dirname "$0")/..}"
@@ -24,15 +25,20 @@ awk -v edges="$work/edges" '
   function unit(path) { sub(/\.(h|cpp)$/, "", path); return path }
   BEGIN {
     below["document"] = " document "
-    below["readers"] = " readers document "
-    below["picture"] = " picture document "
-    below["report"] = " report document "
-    below["driver"] = " driver readers picture report document "
+    below["markup"] = " markup document "
+    below["options"] = " options "
+    below["readers"] = " readers markup options document "
+    below["picture"] = " picture readers markup options document "
+    below["report"] = " report readers markup options document "
+    below["jobs"] = " jobs readers markup options document "
+    below["places"] = " places jobs readers markup options document "
+    below["records"] = " records places jobs picture report readers markup options document "
+    below["driver"] = " driver records places jobs picture report readers markup options document "
     printf "" >edges
   }
   NR == FNR { known[$0] = 1; next }
   FNR == 1 && !(layer(FILENAME) in below) {
-    printf "%s: in none of the layers document, readers, picture, report, driver\n", FILENAME
+    printf "%s: in none of the layers of src/\n", FILENAME
     failed = 1
   }
   /^[ \t]*#[ \t]*include[ \t]*"/ {

@@ -12,18 +12,19 @@
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/document_places.h"
+#include "records/console.h"
+#include "places/document_places.h"
 #include "driver/file_conversion.h"
-#include "driver/file_names.h"
+#include "readers/file_names.h"
 #include "driver/input_listing.h"
-#include "driver/machine_resources.h"
-#include "driver/output_clashes.h"
+#include "jobs/machine_resources.h"
+#include "places/output_clashes.h"
 #include "driver/parallel_jobs.h"
-#include "driver/progress.h"
-#include "driver/run_log.h"
-#include "driver/run_report.h"
-#include "driver/signals.h"
+#include "records/progress.h"
+#include "records/run_log.h"
+#include "records/run_report.h"
+#include "jobs/signals.h"
+#include "places/input_identities.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ namespace {
 // when a file was not written.
 bool StartEngineAndConvert(const RunOptions& options) {
   StartRunSummary();
+  runSummary.warnings = patternWarnings;
   if (!StartXmlEngine()) return false;
   StartBatchProgress(inputFiles.size(), options.quietConsole);
   const size_t jobs = JobsToRun(options, inputFiles.size());
@@ -143,8 +145,9 @@ bool StartXmlEngine() {
 }
 
 bool ConvertInputFiles(const RunOptions& options) {
-  RecordInputIdentities(options);
-  RecordDocumentOwners(options);
+  RecordInputIdentities(options, inputFiles);
+  RecordDocumentOwners(options, inputFiles);
+  CheckOutputTree(options);
   EnableProgressOnTerminal(!options.quietConsole);
   bool allWritten = true;
   uint64_t available = 0;
@@ -157,7 +160,7 @@ bool ConvertInputFiles(const RunOptions& options) {
             : ErrorLine();
     SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(options, inputFiles[i], FoundByPattern(i));
-    if (outcome.status != FileStatus::kUpToDate && !warning.text.empty())
+    if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.text.empty())
       outcome.errorLines.insert(outcome.errorLines.begin(), warning);
     PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
     RecordInReport(options, ShownInputName(options, inputFiles[i]), outcome);

@@ -12,9 +12,9 @@
 #include <wx/msgout.h>
 #include <wx/wxcrt.h>
 
-#include "driver/console.h"
+#include "records/console.h"
 #include "driver/file_list.h"
-#include "driver/file_names.h"
+#include "readers/file_names.h"
 #include "driver/file_patterns.h"
 
 const CommandLineOption commandLineOptions[] = {
@@ -208,9 +208,6 @@ std::vector<std::string> patternWarnings;
 
 const char standardInputName[] = "stdin";
 
-std::set<std::pair<dev_t, ino_t>> inputIdentities;
-int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
-                           int flags) = fstatat;
 
 namespace {
 
@@ -524,20 +521,3 @@ int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten) {
   return allConverted && consoleWritten ? kExitConverted : kExitFileFailed;
 }
 
-void RecordInputIdentities(const RunOptions& options) {
-  inputIdentities.clear();
-  std::vector<std::string> paths;
-  for (const wxString& name : inputFiles) paths.push_back(NameBytes(name));
-  if (options.listGiven && options.listPath != "-") paths.push_back(options.listPath);
-  for (const std::string& path : paths) {
-    struct stat file;
-    if (inputIdentityStatus(AT_FDCWD, path.c_str(), &file, 0) == 0)
-      inputIdentities.insert({file.st_dev, file.st_ino});
-  }
-}
-
-bool IsInputFile(int directory, const std::string& name) {
-  struct stat file;
-  return inputIdentityStatus(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-         inputIdentities.count({file.st_dev, file.st_ino}) != 0;
-}

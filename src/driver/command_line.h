@@ -19,6 +19,8 @@
 #include <wx/cmdline.h>
 #include <wx/string.h>
 
+#include "options/run_options.h"
+
 enum ExitStatus {
   kExitConverted = 0,
   kExitFileFailed = 1,
@@ -69,43 +71,6 @@ extern std::set<size_t> matchedFileIndices;
 // one matches only in another case.
 extern std::vector<std::string> patternWarnings;
 
-// Every option of a command line beyond the format, as ReadCommandLine
-// reads them, handed as one value to whatever needs one.
-struct RunOptions {
-  // -q: only the console lines of files that failed are printed.
-  bool quietConsole = false;
-  // -j: how many files are converted at once; 0 stands for one per
-  // processor, 1 for one file after another in this process.
-  unsigned long jobCount = 1;
-  // --encoding=utf-8: the files are read as UTF-8, not as Latin-1.
-  bool readAsUtf8 = false;
-  // -o, -u and --check: the directory that the documents go under (empty:
-  // each beside its input), whether a file whose document is up to date is
-  // passed over, and whether documents are only made and counted, never
-  // written.
-  wxString outputDirectory;
-  bool updateOnly = false;
-  bool checkOnly = false;
-  // --log, --report, --files-from, -0 and --ignore-case: how the run is
-  // recorded and which files it takes.
-  bool logGiven = false;
-  std::string logPath;
-  bool reportGiven = false;
-  std::string reportPath;
-  bool listGiven = false;
-  std::string listPath;
-  bool listNulSeparated = false;
-  bool ignoreCase = false;
-  // --list: the inputs and their documents are listed, and nothing is
-  // converted.
-  bool listInputsOnly = false;
-  // The one FILE is '-': the net is read from standard input and its
-  // document written to standard output.
-  bool standardInputGiven = false;
-  // --svg: every document written gets its picture beside it.
-  bool drawPictures = false;
-};
-
 // What standard input is called in the document, the console line, the
 // reason lines and the log.
 extern const char standardInputName[];
@@ -122,15 +87,6 @@ wxString ShownInputName(const RunOptions& options, const wxString& name);
 // --files-from, -o, -u, -j or --svg.
 bool ReadStandardInputOption(const wxCmdLineParser& parser, RunOptions& options,
                              wxString& complaint);
-
-// The device and inode of every file of inputFiles that exists, and of the
-// list of --files-from, which counts as an input.
-extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
-
-// The system call through which the identities of inputs, and of files
-// that may be inputs, are looked up; a test replaces it.
-extern int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
-                                  int flags);
 
 // Sets quietConsole, readAsUtf8, drawPictures and jobCount of options,
 // which -q, --encoding, --svg and -j stand for, from the parsed command
@@ -186,12 +142,5 @@ Request ReadCommandLine(int argc, char** argv, RunOptions& options, bool& allRea
 // could not be written;
 // kExitConverted otherwise.
 int ExitStatusOfRun(Request request, bool allConverted, bool consoleWritten);
-
-// Fills inputIdentities from inputFiles and the list.
-void RecordInputIdentities(const RunOptions& options);
-
-// True when the file that name names in directory (AT_FDCWD: the working
-// directory), not following a final link, is one of inputFiles or the list.
-bool IsInputFile(int directory, const std::string& name);
 
 #endif  // NEK2TRAVIX_DRIVER_COMMAND_LINE_H_

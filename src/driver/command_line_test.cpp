@@ -16,11 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/console.h"
-#include "driver/file_names.h"
+#include "records/console.h"
+#include "readers/file_names.h"
 #include "driver/file_patterns.h"
 #include "support/pattern_tree.h"
 #include "support/twin_files.h"
+#include "places/input_identities.h"
 
 namespace {
 
@@ -328,12 +329,12 @@ TEST(InputIdentities, FileIsAnInputByItsDeviceAndInode) {
     inputIdentityStatus = row.lookedUp ? TwinStatusAt : UnknownStatus;
     inputFiles.Clear();
     inputFiles.Add(NameFromBytes((work / row.input).c_str()));
-    RecordInputIdentities(RunOptions());
+    RecordInputIdentities(RunOptions(), inputFiles);
     EXPECT_EQ(IsInputFile(AT_FDCWD, work / row.asked), row.isInput);
     inputIdentityStatus = saved;
   }
   inputFiles.Clear();
-  RecordInputIdentities(RunOptions());
+  RecordInputIdentities(RunOptions(), inputFiles);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 #include "document/xml_engine.h"
 #include "document/xml_text.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/document_places.h"
-#include "driver/file_names.h"
-#include "driver/progress.h"
+#include "records/console.h"
+#include "places/document_places.h"
+#include "readers/file_names.h"
+#include "records/progress.h"
 #include "picture/net_drawings.h"
 #include "picture/net_picture.h"
 #include "readers/arc_section.h"
@@ -27,6 +27,7 @@
 #include "readers/place_transition_sections.h"
 #include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
+#include "places/input_identities.h"
 
 const LinePattern headerPattern("# NEK V4.3 petri net");
 const LinePattern sectionPattern("([CVPTA]) {(.*)");
@@ -189,17 +190,13 @@ bool ReportFailure(const RunOptions& options, FileOutcome& outcome, const wxStri
   return false;
 }
 
-// The console line says that the file was not written, standard error why
-// and which of its files failed it, at failedPath: the document or its
-// picture.
+// Standard error says why and which of its files failed it, at
+// failedPath: the document or its picture.
 bool ReportUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
                      const std::string& failedPath) {
-  outcome.message =
-      ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
+  RecordUnwritten(outcome, path, reason, failedPath);
   SayOfFile(outcome, "nek2travix: " + NameFromBytes(failedPath.c_str()) + ": " +
                          NameFromBytes(reason.c_str()));
-  outcome.failedPath = failedPath;
-  outcome.failureReason = reason;
   return false;
 }
 
@@ -396,6 +393,14 @@ bool BuildAndWriteDocument(const RunOptions& options, FileOutcome& outcome,
 }
 
 }  // namespace
+
+void RecordUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
+                     const std::string& failedPath) {
+  outcome.message =
+      ConsoleBytes("Unable to write '" + BaseName(NameFromBytes(path.c_str())) + "'!");
+  outcome.failedPath = failedPath;
+  outcome.failureReason = reason;
+}
 
 bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome& outcome) {
   const wxString inputName = inputText.GetName();

@@ -8,7 +8,7 @@
 
 #include <wx/textfile.h>
 
-#include "driver/console.h"
+#include "records/console.h"
 #include "readers/line_pattern.h"
 
 struct RunOptions;
@@ -28,6 +28,12 @@ extern std::string standardOutputRefusal;
 
 // The reason of an output that would replace an input file of the batch.
 extern const char kReplacesInput[];
+
+// Records in outcome that the document at path was not written, for
+// reason, at failedPath: its console line and why, without a line on
+// standard error.
+void RecordUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
+                     const std::string& failedPath);
 
 // Converts inputText, whose lines end with the sentinel lines, as options
 // ask, into outcome: its console line, what standard error says of it, its

@@ -14,8 +14,8 @@
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/file_names.h"
+#include "records/console.h"
+#include "readers/file_names.h"
 #include "readers/sentinel_lines.h"
 #include "support/program_runner.h"
 

@@ -15,16 +15,16 @@
 
 #include "document/node_registry.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
+#include "records/console.h"
 #include "driver/conversion_run.h"
-#include "driver/document_places.h"
+#include "places/document_places.h"
 #include "driver/file_list.h"
-#include "driver/file_names.h"
-#include "driver/peak_estimate.h"
-#include "driver/progress.h"
-#include "driver/run_log.h"
-#include "driver/signals.h"
-#include "driver/whole_reading.h"
+#include "readers/file_names.h"
+#include "jobs/peak_estimate.h"
+#include "records/progress.h"
+#include "records/run_log.h"
+#include "jobs/signals.h"
+#include "jobs/whole_reading.h"
 #include "readers/sentinel_lines.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
@@ -295,7 +295,60 @@ bool RefuseNameHoldingNul(const wxString& name, FileOutcome& outcome) {
   return true;
 }
 
+// The output directory that can take no document, and why; both empty
+// while documents may go there.
+std::string refusedDirectory;
+std::string refusedReason;
+
+// True when the document of name would go under the output directory: it
+// is not standard input nor, named as it is, like it. A file that cannot
+// be looked at or is a directory is left to fail at its opening.
+bool DocumentGoesUnderOutputDirectory(const RunOptions& options, const wxString& name,
+                                      bool foundByPattern) {
+  if (options.outputDirectory.empty() || NamesStandardInput(options, name)) return false;
+  const std::string path = NameBytes(name);
+  struct stat file;
+  if (inputCalls.stat(path.c_str(), &file) != 0 || S_ISDIR(file.st_mode)) return false;
+  return foundByPattern || !IsLikeStandardInput(path, file);
+}
+
+// A file whose document would go under an output directory that can take
+// none fails unread, its reason said once for the batch.
+bool RefuseUnderUnwritableDirectory(const RunOptions& options, const wxString& name,
+                                    bool foundByPattern, FileOutcome& outcome) {
+  if (refusedDirectory.empty() || !DocumentGoesUnderOutputDirectory(options, name, foundByPattern))
+    return false;
+  std::string path;
+  std::string reason;
+  DocumentPath(options, name, path, reason);
+  outcome.consoleName = ConsoleBytes(BaseName(name));
+  outcome.outputPath = path;
+  outcome.unread = true;
+  RecordUnwritten(outcome, path, refusedReason, refusedDirectory);
+  return true;
+}
+
 }  // namespace
+
+void CheckOutputTree(const RunOptions& options) {
+  refusedDirectory.clear();
+  refusedReason.clear();
+  std::string directory;
+  std::string reason;
+  if (OutputTreeWritable(options, directory, reason)) return;
+  for (size_t i = 0; i < inputFiles.size(); ++i) {
+    std::string path;
+    struct stat input;
+    if (!DocumentGoesUnderOutputDirectory(options, inputFiles[i], FoundByPattern(i)) ||
+        (options.updateOnly && DocumentUpToDate(options, inputFiles[i], path, input)))
+      continue;
+    refusedDirectory = directory;
+    refusedReason = reason;
+    WriteStandardError("nek2travix: " + NameFromBytes(directory.c_str()) + ": " +
+                       NameFromBytes(reason.c_str()) + "\n");
+    return;
+  }
+}
 
 bool IsLikeStandardInput(const std::string& path, const struct stat& file) {
   struct stat input;
@@ -309,7 +362,8 @@ FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   const LibraryLogIntoOutcome log(outcome);
-  if (RefuseNameHoldingNul(name, outcome) || PassOverUpToDate(options, name, outcome))
+  if (RefuseNameHoldingNul(name, outcome) || PassOverUpToDate(options, name, outcome) ||
+      RefuseUnderUnwritableDirectory(options, name, foundByPattern, outcome))
     return outcome;
   StartFileProgress(name);
   const bool written = ConvertFile(options, name, foundByPattern, outcome);

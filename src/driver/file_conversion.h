@@ -1,5 +1,6 @@
 // One file of the batch: opened once, a pipe or FIFO as well, read through
-// that one descriptor and converted into its outcome.
+// that one descriptor and converted into its outcome; or, when the output
+// directory can take no document, failed unread.
 #ifndef NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_
 #define NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_
 
@@ -13,7 +14,7 @@
 #include <wx/string.h>
 #include <wx/textfile.h>
 
-#include "driver/console.h"
+#include "records/console.h"
 
 struct RunOptions;
 
@@ -43,6 +44,13 @@ extern void (*inputReadHook)(const RunOptions& options, const wxTextFile& text,
 // (/dev/stdin, /dev/fd/0); a link elsewhere to /dev/stdin has a directory
 // to take a document.
 bool IsLikeStandardInput(const std::string& path, const struct stat& file);
+
+// Looks, before the batch is converted, at whether the output directory
+// of -o can take documents. When it cannot and a file of the batch, not
+// up to date under -u, would have its document there, that is said once
+// on standard error, and from then on each such file fails at once,
+// unread, with its console line alone.
+void CheckOutputTree(const RunOptions& options);
 
 // Converts one file: what it printed, whether it was written, how many
 // bytes it read, what its document holds and how long it took. A file

@@ -34,9 +34,9 @@
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/document_places.h"
-#include "driver/file_names.h"
+#include "records/console.h"
+#include "places/document_places.h"
+#include "readers/file_names.h"
 #include "support/document_fixture.h"
 #include "support/program_runner.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "driver/console.h"
-#include "driver/file_names.h"
-#include "driver/whole_reading.h"
+#include "records/console.h"
+#include "readers/file_names.h"
+#include "jobs/whole_reading.h"
 
 namespace {
 

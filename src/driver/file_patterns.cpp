@@ -12,8 +12,8 @@
 
 #include <wx/filefn.h>
 
-#include "driver/console.h"
-#include "driver/file_names.h"
+#include "records/console.h"
+#include "readers/file_names.h"
 
 int (*lookUpPassedOverDirectory)(const char* path, struct stat* status) = stat;
 

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
-#include "driver/file_names.h"
+#include "readers/file_names.h"
 #include "support/pattern_tree.h"
 
 namespace {

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/document_places.h"
+#include "records/console.h"
+#include "places/document_places.h"
 #include "driver/file_conversion.h"
-#include "driver/file_names.h"
+#include "readers/file_names.h"
+#include "places/input_identities.h"
 
 bool ListingLine(const RunOptions& options, const wxString& name, bool foundByPattern,
                  std::string& line, std::string& complaint) {
@@ -32,8 +33,8 @@ bool ListingLine(const RunOptions& options, const wxString& name, bool foundByPa
 
 bool ListInputs(const RunOptions& options) {
   if (options.updateOnly) {
-    RecordInputIdentities(options);
-    RecordDocumentOwners(options);
+    RecordInputIdentities(options, inputFiles);
+    RecordDocumentOwners(options, inputFiles);
   }
   bool allNamed = true;
   for (size_t i = 0; i < inputFiles.size(); ++i) {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/command_line.h"
-#include "driver/document_places.h"
+#include "places/document_places.h"
 
 namespace {
 

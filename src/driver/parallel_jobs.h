@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "records/console.h"
+#include "records/worker_record.h"
 
 struct RunOptions;
 
@@ -70,28 +71,5 @@ struct RunningFileMemory {
 // they hold already taken.
 bool FitsBesideRunningFiles(uint64_t estimate, uint64_t available,
                             const std::vector<RunningFileMemory>& running);
-
-// What a worker sends on its channel for a file: once it has read the
-// file, the peak expected from its lines; the path of a named temporary
-// file it writes, as it names it from the working directory the two
-// share, ahead of the outcome, so that this process removes the file
-// should the worker die before it could; then the outcome.
-struct WorkerMessage {
-  enum class Kind { kEstimate, kTemporaryFile, kOutcome };
-  Kind kind = Kind::kOutcome;
-  uint64_t memoryEstimate = 0;
-  std::string temporaryFile;
-  FileOutcome outcome;
-};
-
-// The bytes of each message, and their reading: kNotWhole while received
-// does not yet begin with a whole message; a whole one is taken off its
-// front, kBroken when it is not a message a worker sends, which makes the
-// worker one that cannot be used.
-enum class MessageTaking { kWhole, kNotWhole, kBroken };
-std::string EstimateMessage(uint64_t bytes);
-std::string TemporaryFileMessage(const std::string& path);
-std::string OutcomeMessage(const FileOutcome& outcome);
-MessageTaking TakeWorkerMessage(std::string& received, WorkerMessage& message);
 
 #endif  // NEK2TRAVIX_DRIVER_PARALLEL_JOBS_H_

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "picture/net_drawings.h"
-#include "document/markup_writer.h"
+#include "markup/markup_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "document/markup_writer.h"
+#include "markup/markup_writer.h"
 
 namespace {
 

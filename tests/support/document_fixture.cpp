@@ -5,7 +5,7 @@
 #include "document/net_document.h"
 #include "document/node_registry.h"
 #include "document/xml_engine.h"
-#include "driver/file_names.h"
+#include "readers/file_names.h"
 #include "readers/read_failure.h"
 #include "readers/sentinel_lines.h"
 

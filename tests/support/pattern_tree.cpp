@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "driver/file_names.h"
+#include "readers/file_names.h"
 
 std::vector<std::string> NamesAsBytes(const wxArrayString& names) {
   std::vector<std::string> bytes;

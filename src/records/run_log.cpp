@@ -1,0 +1,560 @@
+#include "records/run_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "options/run_options.h"
+#include "readers/file_names.h"
+#include "places/output_clashes.h"
+#include "jobs/signals.h"
+
+namespace {
+
+int OpenWithMode(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
+
+int DuplicateDescriptor(int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }
+
+}  // namespace
+
+RunLogCalls runLogCalls = {OpenWithMode, DuplicateDescriptor, ::write, ::close,
+                           ::stat,       ::fstat,             ::read};
+
+RunSummary runSummary;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point runStart = Clock::now();
+std::string logPath;
+// -1 while no log is open.
+int logDescriptor = -1;
+// Cleared once a log that was asked for could not be opened or written.
+bool logIntact = true;
+
+struct CountKey {
+  const char* key;
+  uint64_t DocumentCounts::*count;
+};
+
+const CountKey kCountKeys[] = {
+    {"places", &DocumentCounts::places},
+    {"transitions", &DocumentCounts::transitions},
+    {"coarse_places", &DocumentCounts::coarsePlaces},
+    {"coarse_transitions", &DocumentCounts::coarseTransitions},
+    {"arcs", &DocumentCounts::arcs},
+    {"comments", &DocumentCounts::comments},
+    {"graphics", &DocumentCounts::graphics},
+};
+
+// The lead bytes of well-formed UTF-8 sequences, each range with the
+// length of its sequences and the range its second byte must lie in; every
+// later byte lies in 0x80 to 0xBF.
+struct Utf8Lead {
+  unsigned char first;
+  unsigned char last;
+  size_t length;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+
+const Utf8Lead kUtf8Leads[] = {
+    {0x00, 0x7F, 1, 0, 0},       {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+    {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF},
+    {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+// The length of the well-formed UTF-8 sequence at bytes[at]; 0 when none
+// starts there.
+size_t Utf8SequenceAt(const std::string& bytes, size_t at) {
+  const unsigned char lead = bytes[at];
+  for (const Utf8Lead& range : kUtf8Leads) {
+    if (lead < range.first || lead > range.last) continue;
+    if (bytes.size() - at < range.length) return 0;
+    for (size_t i = 1; i < range.length; ++i) {
+      const unsigned char next = bytes[at + i];
+      const unsigned char low = i == 1 ? range.secondLow : 0x80;
+      const unsigned char high = i == 1 ? range.secondHigh : 0xBF;
+      if (next < low || next > high) return 0;
+    }
+    return range.length;
+  }
+  return 0;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : bytes) {
+    hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+    hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
+  }
+  return hex;
+}
+
+// The bytes as UTF-8, each byte that is not part of a well-formed
+// sequence replaced by U+FFFD, which clears wellFormed.
+std::string Utf8Text(const std::string& bytes, bool& wellFormed) {
+  std::string text;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = Utf8SequenceAt(bytes, at);
+    if (length == 0) {
+      text += "\xEF\xBF\xBD";
+      wellFormed = false;
+      ++at;
+      continue;
+    }
+    text.append(bytes, at, length);
+    at += length;
+  }
+  return text;
+}
+
+// Sets key to the bytes as UTF-8; the bytes of a text that is not
+// well-formed go into key_hex as well.
+void SetText(Json& object, const std::string& key, const std::string& bytes) {
+  bool wellFormed = true;
+  object[key] = Utf8Text(bytes, wellFormed);
+  if (!wellFormed) object[key + "_hex"] = Hex(bytes);
+}
+
+// Sets key to the array of the texts as UTF-8, and key_hex to that of
+// their bytes in hex when one of them is not well-formed.
+void SetTexts(Json& object, const std::string& key, const std::vector<std::string>& texts) {
+  Json array = Json::array();
+  Json hex = Json::array();
+  bool wellFormed = true;
+  for (const std::string& text : texts) {
+    array.push_back(Utf8Text(text, wellFormed));
+    hex.push_back(Hex(text));
+  }
+  object[key] = array;
+  if (!wellFormed) object[key + "_hex"] = hex;
+}
+
+bool Unhex(const std::string& hex, std::string& bytes) {
+  static const std::string kDigits = "0123456789abcdef";
+  if (hex.size() % 2 != 0) return false;
+  bytes.clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const size_t high = kDigits.find(hex[i]);
+    const size_t low = kDigits.find(hex[i + 1]);
+    if (high == std::string::npos || low == std::string::npos) return false;
+    bytes += static_cast<char>(high << 4 | low);
+  }
+  return true;
+}
+
+// A value of a line of an earlier log that a rerun may take: a count is a
+// number from 0 up, a time any number of nanoseconds that fits; kOther for
+// a value that it takes none of.
+struct LogValue {
+  enum class Kind { kNull, kText, kCount, kNegative, kOther };
+  explicit LogValue(Kind of = Kind::kOther) : kind(of) {}
+  Kind kind;
+  std::string text;
+  uint64_t count = 0;
+  std::optional<int64_t> time;
+};
+
+// The keys of a file's line whose values a rerun may take.
+const char* const kEarlierKeys[] = {
+    "type",   "status", "input", "input_hex", "output", "output_hex", "input_bytes",
+    "input_mtime_ns", "output_bytes", "unplaced", "places", "transitions", "coarse_places",
+    "coarse_transitions", "arcs", "comments", "graphics"};
+
+// Reads one line of an earlier log as the parser walks it, keeping the
+// values of kEarlierKeys at the top of an object. A line that is no
+// object, or nests deeper than the arrays of a file's line, is refused as
+// soon as that is seen: no line takes more than time and memory in
+// proportion to its length.
+class EarlierLineReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::map<std::string, LogValue> values;
+
+  bool null() override { return Value(LogValue(LogValue::Kind::kNull)); }
+  bool boolean(bool) override { return Value(LogValue()); }
+  bool number_integer(number_integer_t number) override {
+    LogValue value(LogValue::Kind::kNegative);
+    value.time = number;
+    return Value(value);
+  }
+  bool number_unsigned(number_unsigned_t number) override {
+    LogValue value(LogValue::Kind::kCount);
+    value.count = number;
+    if (number <= static_cast<uint64_t>(INT64_MAX)) value.time = static_cast<int64_t>(number);
+    return Value(value);
+  }
+  bool number_float(number_float_t, const string_t&) override { return Value(LogValue()); }
+  bool string(string_t& text) override {
+    LogValue value(LogValue::Kind::kText);
+    if (depth_ == 1 && kept_) value.text = text;
+    return Value(value);
+  }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return Open(depth_ == 0); }
+  bool key(string_t& name) override {
+    kept_ = false;
+    for (const char* earlier : kEarlierKeys) kept_ = kept_ || name == earlier;
+    if (kept_) key_ = name;
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(depth_ == 1); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool Value(const LogValue& value) {
+    if (depth_ == 0) return false;
+    if (depth_ == 1 && kept_) values[key_] = value;
+    return true;
+  }
+  bool Open(bool allowed) {
+    if (!allowed) return false;
+    if (depth_ == 1 && kept_) values[key_] = LogValue();
+    ++depth_;
+    return true;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  int depth_ = 0;
+  bool kept_ = false;
+  std::string key_;
+};
+
+// What an earlier log said of a file that did not fail: its counts,
+// built only when its line had them and its document's bytes, and the
+// drawings its picture could not place, when its line said.
+struct EarlierRecord {
+  DocumentCounts counts;
+  uint64_t outputBytes = 0;
+  std::optional<uint64_t> unplaced;
+};
+
+// The earlier log's records by RecordKey, the last line of each.
+std::unordered_map<std::string, EarlierRecord> earlierRecords;
+
+std::string RecordKey(const std::string& input, const std::string& output, uint64_t inputBytes,
+                      int64_t modified) {
+  return std::to_string(input.size()) + ":" + input + std::to_string(output.size()) + ":" +
+         output + std::to_string(inputBytes) + ":" + std::to_string(modified);
+}
+
+// The name at key, the bytes of key_hex when there are any; false when
+// there is none.
+bool TakeName(const std::map<std::string, LogValue>& values, const std::string& key,
+              std::string& bytes) {
+  const auto hex = values.find(key + "_hex");
+  if (hex != values.end())
+    return hex->second.kind == LogValue::Kind::kText && Unhex(hex->second.text, bytes);
+  const auto text = values.find(key);
+  if (text == values.end() || text->second.kind != LogValue::Kind::kText) return false;
+  bytes = text->second.text;
+  return true;
+}
+
+const LogValue* ValueOf(const std::map<std::string, LogValue>& values, const char* key,
+                        LogValue::Kind kind) {
+  const auto found = values.find(key);
+  return found != values.end() && found->second.kind == kind ? &found->second : nullptr;
+}
+
+// Records what a parsed line of the earlier log says of a file, when it
+// is the line of a file that did not fail and names its input, output,
+// input bytes and time.
+void RecordEarlierLine(const std::map<std::string, LogValue>& values) {
+  const LogValue* type = ValueOf(values, "type", LogValue::Kind::kText);
+  const LogValue* status = ValueOf(values, "status", LogValue::Kind::kText);
+  const LogValue* inputBytes = ValueOf(values, "input_bytes", LogValue::Kind::kCount);
+  const auto modified = values.find("input_mtime_ns");
+  std::string input;
+  std::string output;
+  if (type == nullptr || type->text != "file" || status == nullptr ||
+      status->text == StatusText(FileStatus::kFailed) || inputBytes == nullptr ||
+      modified == values.end() || !modified->second.time || !TakeName(values, "input", input) ||
+      !TakeName(values, "output", output))
+    return;
+  EarlierRecord record;
+  const LogValue* outputBytes = ValueOf(values, "output_bytes", LogValue::Kind::kCount);
+  record.counts.built = outputBytes != nullptr;
+  for (const CountKey& count : kCountKeys) {
+    const LogValue* value = ValueOf(values, count.key, LogValue::Kind::kCount);
+    if (value == nullptr) record.counts.built = false;
+    if (value != nullptr) record.counts.*count.count = value->count;
+  }
+  if (record.counts.built) record.outputBytes = outputBytes->count;
+  const LogValue* unplaced = ValueOf(values, "unplaced", LogValue::Kind::kCount);
+  if (unplaced != nullptr) record.unplaced = unplaced->count;
+  earlierRecords[RecordKey(input, output, inputBytes->count, *modified->second.time)] = record;
+}
+
+// A line of the earlier log longer than this is no line of a log.
+constexpr size_t kLongestEarlierLine = size_t{1} << 20;
+
+// The earlier log as it is read, a piece at a time: each of its lines
+// that is a log line, a JSON object no deeper than a file's line, is
+// recorded and counted, as is every line that is not empty.
+class EarlierLogLines {
+ public:
+  void Take(const char* bytes, size_t size) {
+    const char* const end = bytes + size;
+    while (bytes < end) {
+      const char* newline = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
+      const char* const partEnd = newline != nullptr ? newline : end;
+      const size_t part = partEnd - bytes;
+      if (!tooLong_ && line_.size() + part > kLongestEarlierLine) {
+        tooLong_ = true;
+        line_.clear();
+      }
+      if (!tooLong_) line_.append(bytes, part);
+      if (newline != nullptr) EndLine();
+      bytes = partEnd + (newline != nullptr ? 1 : 0);
+    }
+  }
+
+  void End() {
+    if (tooLong_ || !line_.empty()) EndLine();
+  }
+
+  // True when the log had lines and none was a log line.
+  bool NoneParsed() const { return lines_ > 0 && parsed_ == 0; }
+
+ private:
+  void EndLine() {
+    ++lines_;
+    if (!tooLong_ && !line_.empty()) {
+      EarlierLineReader reader;
+      if (Json::sax_parse(line_.begin(), line_.end(), &reader)) {
+        ++parsed_;
+        RecordEarlierLine(reader.values);
+      }
+    }
+    if (line_.empty() && !tooLong_) --lines_;
+    line_.clear();
+    tooLong_ = false;
+  }
+
+  std::string line_;
+  bool tooLong_ = false;
+  uint64_t lines_ = 0;
+  uint64_t parsed_ = 0;
+};
+
+void SayEarlierLogNotRead(const std::string& reason) {
+  WriteStandardError("nek2travix: " + NameFromBytes(logPath.c_str()) + ": earlier log not read (" +
+                     NameFromBytes(reason.c_str()) + ")\n");
+}
+
+// Reads the regular file at logPath, if there is one, into earlierRecords;
+// when it cannot be read, or none of its lines is a log line, that is
+// said, and none of it is used.
+void ReadEarlierLog() {
+  earlierRecords.clear();
+  struct stat status;
+  if (runLogCalls.status(logPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  const int descriptor =
+      runLogCalls.open(logPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+  if (descriptor < 0) {
+    SayEarlierLogNotRead(std::strerror(errno));
+    return;
+  }
+  EarlierLogLines lines;
+  int error = 0;
+  if (runLogCalls.descriptorStatus(descriptor, &status) != 0) error = errno;
+  static char buffer[1 << 16];
+  while (error == 0 && S_ISREG(status.st_mode)) {
+    const ssize_t count = runLogCalls.read(descriptor, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR && recordedSignal == 0) continue;
+    if (count < 0) error = errno;
+    if (count <= 0) break;
+    lines.Take(buffer, count);
+  }
+  runLogCalls.close(descriptor);
+  lines.End();
+  if (error == 0 && !lines.NoneParsed()) return;
+  earlierRecords.clear();
+  SayEarlierLogNotRead(error != 0 ? std::strerror(error) : "no line of it is a log line");
+}
+
+double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+void SayLogFailure(int error) {
+  WriteStandardError("nek2travix: " + NameFromBytes(logPath.c_str()) + ": " +
+                     NameFromBytes(std::strerror(error)) + "\n");
+  logIntact = false;
+}
+
+void CloseLog() {
+  runLogCalls.close(logDescriptor);
+  logDescriptor = -1;
+}
+
+// Writes the line whole; on a failure, which is said, the log is closed.
+// A log that makes the process wait, a FIFO that is not read, is closed
+// without a word when an ending signal cuts the wait short: the process
+// is about to die of it.
+void WriteLogLine(const std::string& line) {
+  const std::string bytes = line + "\n";
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t count =
+        runLogCalls.write(logDescriptor, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR && recordedSignal != 0) {
+      CloseLog();
+      return;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      SayLogFailure(count < 0 ? errno : EIO);
+      CloseLog();
+      return;
+    }
+    done += count;
+  }
+}
+
+}  // namespace
+
+std::string MessageOf(const FileOutcome& outcome) {
+  if (!outcome.message.empty() || outcome.errorLines.empty()) return outcome.message;
+  return outcome.errorLines.back().text;
+}
+
+void StartRunSummary() {
+  runSummary = RunSummary();
+  runStart = Clock::now();
+}
+
+double SecondsOfRun() {
+  return std::chrono::duration<double>(Clock::now() - runStart).count();
+}
+
+RunSummary SummaryOfRun() {
+  RunSummary summary = runSummary;
+  summary.seconds = SecondsOfRun();
+  return summary;
+}
+
+std::string SummaryText(const RunSummary& summary) {
+  std::string text = "nek2travix: " + std::to_string(summary.files) + " files";
+  for (size_t i = 0; i < kFileStatuses; ++i)
+    text += ", " + std::to_string(summary.byStatus[i]) + " " + kStatusNames[i].words;
+  char seconds[32];
+  snprintf(seconds, sizeof seconds, ", %.1f s\n", summary.seconds);
+  return text + seconds;
+}
+
+void OpenRunLog(const std::string& path) {
+  logPath = path;
+  const int named = DescriptorNamed(path);
+  if (named < 0) ReadEarlierLog();
+  logDescriptor = named >= 0 ? runLogCalls.duplicate(named)
+                             : runLogCalls.open(path.c_str(),
+                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                                                0666);
+  if (logDescriptor < 0) SayLogFailure(errno);
+}
+
+void TakeEarlierRecord(const std::string& input, FileOutcome& outcome) {
+  if (!outcome.inputModified) return;
+  const auto found = earlierRecords.find(
+      RecordKey(input, outcome.outputPath, outcome.inputBytes, *outcome.inputModified));
+  if (found == earlierRecords.end() || !found->second.counts.built) return;
+  outcome.counts = found->second.counts;
+  outcome.outputBytes = found->second.outputBytes;
+  outcome.unplaced = found->second.unplaced;
+}
+
+void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
+                           const FileOutcome& outcome) {
+  CountFile(runSummary, outcome.status);
+  if (outcome.counts.built) {
+    HeldTotals& held = runSummary.held;
+    held.places += outcome.counts.places;
+    held.transitions += outcome.counts.transitions;
+    held.coarsePlaces += outcome.counts.coarsePlaces;
+    held.coarseTransitions += outcome.counts.coarseTransitions;
+    held.arcs += outcome.counts.arcs;
+    held.comments += outcome.counts.comments;
+  }
+  PrintOutcome(outcome, options.quietConsole);
+  if (logDescriptor >= 0) WriteLogLine(FileLogLine(options, name, outcome));
+}
+
+bool EndRunLog() {
+  if (logDescriptor >= 0) WriteLogLine(SummaryLogLine(SummaryOfRun()));
+  if (logDescriptor >= 0 && runLogCalls.close(logDescriptor) != 0) SayLogFailure(errno);
+  logDescriptor = -1;
+  const bool intact = logIntact;
+  logIntact = true;
+  return intact;
+}
+
+std::string FileLogLine(const RunOptions& options, const wxString& name,
+                        const FileOutcome& outcome) {
+  Json line;
+  line["type"] = "file";
+  SetText(line, "input", NameBytes(name));
+  const bool hasOutput = !outcome.outputPath.empty();
+  if (hasOutput) {
+    SetText(line, "output", outcome.outputPath);
+  } else {
+    line["output"] = nullptr;
+  }
+  line["status"] = StatusText(outcome.status);
+  SetText(line, "message", MessageOf(outcome));
+  line["line"] = outcome.failureLine != 0 ? Json(outcome.failureLine) : Json(nullptr);
+  if (!outcome.failureReason.empty()) {
+    SetText(line, "reason", outcome.failureReason);
+  } else {
+    line["reason"] = nullptr;
+  }
+  std::vector<std::string> warnings;
+  for (const ErrorLine& said : outcome.errorLines)
+    if (said.warningAt != 0) warnings.push_back(WarningText(said));
+  SetTexts(line, "warnings", warnings);
+  for (const CountKey& count : kCountKeys)
+    line[count.key] = outcome.counts.built ? Json(outcome.counts.*count.count) : Json(nullptr);
+  line["input_bytes"] = outcome.message.empty() ? Json(nullptr) : Json(outcome.inputBytes);
+  line["input_mtime_ns"] = outcome.inputModified ? Json(*outcome.inputModified) : Json(nullptr);
+  line["output_bytes"] =
+      hasOutput && OutputBytesKnown(outcome) ? Json(outcome.outputBytes) : Json(nullptr);
+  // A file that failed has no picture drawn in this run.
+  const bool drawn = outcome.unplaced && outcome.status != FileStatus::kFailed;
+  if (options.drawPictures) line["unplaced"] = drawn ? Json(*outcome.unplaced) : Json(nullptr);
+  line["seconds"] = Rounded(outcome.seconds);
+  return line.dump();
+}
+
+std::string SummaryLogLine(const RunSummary& summary) {
+  Json line;
+  line["type"] = "summary";
+  line["files"] = summary.files;
+  for (size_t i = 0; i < kFileStatuses; ++i) line[kStatusNames[i].key] = summary.byStatus[i];
+  line["places"] = summary.held.places;
+  line["transitions"] = summary.held.transitions;
+  line["coarse_places"] = summary.held.coarsePlaces;
+  line["coarse_transitions"] = summary.held.coarseTransitions;
+  line["arcs"] = summary.held.arcs;
+  line["comments"] = summary.held.comments;
+  SetTexts(line, "warnings", summary.warnings);
+  line["seconds"] = Rounded(summary.seconds);
+  return line.dump();
+}

@@ -1,0 +1,225 @@
+#include "records/run_report.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "document/output_file.h"
+#include "options/run_options.h"
+#include "places/document_places.h"
+#include "readers/file_names.h"
+#include "places/output_clashes.h"
+#include "records/run_log.h"
+#include "report/report_page.h"
+
+ReportCalls reportCalls = {
+    ::stat, [](const char* path, int flags) { return open(path, flags); },
+    [](int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }};
+
+namespace {
+
+bool reportStarted = false;
+// Set when the page is written into what stands at its path, or into the
+// descriptor its path names, instead of replacing a file.
+bool pageWrittenInto = false;
+// Cleared once the report that was asked for cannot be written.
+bool reportPossible = true;
+std::string reportPath;
+// The absolute directory of the page, empty when it cannot be named.
+std::string pageDirectory;
+std::vector<ReportRow> reportRows;
+
+std::u16string Utf16(const wxString& text) {
+  std::u16string units;
+  units.reserve(text.length());
+  for (const wxUniChar c : text) {
+    const wxUint32 code = c.GetValue();
+    if (code < 0x10000) {
+      units += static_cast<char16_t>(code);
+    } else {
+      units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return units;
+}
+
+std::u16string LettersOf(const std::string& bytes) {
+  return Utf16(NameLetters(NameFromBytes(bytes.c_str())));
+}
+
+void SayReportFailure(int error) {
+  WriteStandardError("nek2travix: " + NameFromBytes(reportPath.c_str()) + ": " +
+                     NameFromBytes(std::strerror(error)) + "\n");
+  reportPossible = false;
+}
+
+// Why a file failed: the reason of a content failure, with the path of
+// the output that could not be written, else the last line standard error
+// said of it, else its console line; what else is to be known of a file
+// that did not fail.
+std::string ReasonOf(const FileOutcome& outcome) {
+  if (outcome.status != FileStatus::kFailed) {
+    const uint64_t unplaced = outcome.unplaced.value_or(0);
+    if (unplaced == 0) return std::string();
+    return std::to_string(unplaced) + (unplaced == 1 ? " drawing" : " drawings") +
+           " could not be placed";
+  }
+  if (!outcome.failedPath.empty()) return outcome.failedPath + ": " + outcome.failureReason;
+  if (!outcome.failureReason.empty()) return outcome.failureReason;
+  return MessageOf(outcome);
+}
+
+std::string PictureLink(const RunOptions& options, const FileOutcome& outcome) {
+  const bool drawn = outcome.status == FileStatus::kWritten ||
+                     outcome.status == FileStatus::kUpToDate;
+  std::string picture;
+  std::string reason;
+  if (!options.drawPictures || !drawn || outcome.outputPath.empty() || pageDirectory.empty() ||
+      !CleanAbsolutePath(PictureName(outcome.outputPath), picture, reason))
+    return std::string();
+  return RelativeLink(pageDirectory, picture);
+}
+
+std::u16string EndedByText(int endingSignal) {
+  return Utf16(
+      wxString::Format("The run was ended by signal %d (%s): only the "
+                       "files that had ended are listed.",
+                       endingSignal, strsignal(endingSignal)));
+}
+
+// Writes the text of the page into output; false when memory ran out.
+bool WritePageText(const RunSummary& summary, PendingOutput& output) {
+  try {
+    std::unique_ptr<OutputFormatTarget> target(new OutputFormatTarget(output));
+    WriteReportPage(summary, reportRows, *target);
+    target->flush();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// Writes the page into a file of its own, named when named is set, and puts
+// it in place. False with the system's reason in error, or with needsNamed
+// set when only a file without a name could not be given one.
+bool WritePage(bool named, const RunSummary& summary, int& error, bool& needsNamed) {
+  const OutputPlace place = PlaceOfPath(reportPath);
+  PendingOutput output;
+  if (!(named ? BeginNamedOutput(place, output) : BeginOutput(place, output))) {
+    error = output.error;
+    return false;
+  }
+  if (!WritePageText(summary, output)) {
+    AbandonOutput(output);
+    error = ENOMEM;
+    return false;
+  }
+  if (CommitOutput(output)) return true;
+  needsNamed = output.needsNamedFile;
+  error = output.error;
+  return false;
+}
+
+// Writes the page into the device or FIFO at reportPath, or a duplicate of
+// the descriptor that it names, after the console lines written so far.
+// False with the system's reason in error.
+bool WritePageInto(const RunSummary& summary, int& error) {
+  fflush(stdout);
+  const int named = DescriptorNamed(reportPath);
+  const int descriptor = named >= 0 ? reportCalls.duplicate(named)
+                                    : reportCalls.open(reportPath.c_str(),
+                                                       O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  PendingOutput output;
+  if (descriptor < 0 || !BeginOutputInto(descriptor, reportPath, output)) {
+    error = descriptor < 0 ? errno : output.error;
+    return false;
+  }
+  if (!WritePageText(summary, output)) {
+    EndOutputInto(output);
+    error = ENOMEM;
+    return false;
+  }
+  if (EndOutputInto(output)) return true;
+  error = output.error;
+  return false;
+}
+
+}  // namespace
+
+void StartRunReport(const std::string& path) {
+  reportStarted = true;
+  reportPossible = true;
+  reportPath = path;
+  reportRows.clear();
+  std::string page;
+  std::string reason;
+  if (CleanAbsolutePath(path, page, reason)) pageDirectory = page.substr(0, page.rfind('/') + 1);
+  struct stat status;
+  const char* const kind = reportCalls.status(path.c_str(), &status) == 0
+                               ? UnreplaceableKind(status.st_mode)
+                               : nullptr;
+  pageWrittenInto = DescriptorNamed(path) >= 0 || kind != nullptr;
+  // The reason an open of a socket is refused with.
+  if (DescriptorNamed(path) < 0 && kind != nullptr && S_ISSOCK(status.st_mode))
+    SayReportFailure(ENXIO);
+  if (pageWrittenInto) return;
+  int error = 0;
+  const OutputPlace place = PlaceOfPath(path);
+  if (!MayCreateOutputIn(place, error) || !MayReplaceOutput(place, error)) SayReportFailure(error);
+}
+
+ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
+                      const FileOutcome& outcome) {
+  ReportRow row;
+  row.input = Utf16(NameLetters(name));
+  row.document = LettersOf(outcome.outputPath);
+  row.status = LettersOf(StatusText(outcome.status));
+  row.failed = outcome.status == FileStatus::kFailed;
+  row.line = outcome.failureLine;
+  row.reason = LettersOf(ReasonOf(outcome));
+  if (outcome.counts.built) {
+    const DocumentCounts& counts = outcome.counts;
+    row.held = HeldElements{counts.places, counts.transitions,
+                            counts.coarsePlaces + counts.coarseTransitions, counts.arcs,
+                            counts.comments};
+  }
+  if (!outcome.message.empty()) row.inputBytes = outcome.inputBytes;
+  if (!outcome.outputPath.empty() && OutputBytesKnown(outcome))
+    row.documentBytes = outcome.outputBytes;
+  row.seconds = outcome.seconds;
+  row.pictureLink = PictureLink(options, outcome);
+  return row;
+}
+
+void RecordInReport(const RunOptions& options, const wxString& name,
+                    const FileOutcome& outcome) {
+  if (reportStarted && reportPossible)
+    reportRows.push_back(ReportRowOf(options, name, outcome));
+}
+
+bool EndRunReport(const RunSummary& run, int endingSignal) {
+  if (!reportStarted) return true;
+  reportStarted = false;
+  if (!reportPossible) return false;
+  RunSummary summary = run;
+  if (endingSignal != 0) summary.endedBy = EndedByText(endingSignal);
+  int error = 0;
+  if (pageWrittenInto) {
+    if (WritePageInto(summary, error)) return true;
+    SayReportFailure(error);
+    return false;
+  }
+  bool needsNamed = false;
+  if (WritePage(false, summary, error, needsNamed) ||
+      (needsNamed && WritePage(true, summary, error, needsNamed)))
+    return true;
+  SayReportFailure(error);
+  return false;
+}
