@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <xercesc/util/OutOfMemoryException.hpp>
@@ -370,16 +371,44 @@ DocumentCounts CountsOfDocument() {
   return counts;
 }
 
-bool FailOnLine(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
-                size_t line, const std::string& reason) {
-  outcome.message = "error in line " + std::to_string(line) + ".";
-  return ReportFailure(options, outcome, inputName, line, reason);
+constexpr size_t kLineTextLetters = 200;
+
+// The text of the line numbered line (from 1) of the file, as the report
+// shows a failure's line: its first characters, each that is a control
+// character or no XML one as \xHH (\uHHHH above U+00FF), and, for a line
+// left undecoded, each byte beyond ASCII too. None for a line past the
+// file's end, such as a sentinel line.
+std::optional<std::string> LineTextOf(const wxTextFile& inputText, size_t line, bool undecoded) {
+  if (line == 0 || line > FileLineCount(inputText)) return std::nullopt;
+  const wxString& text = inputText.GetLine(line - 1);
+  wxString shown;
+  for (size_t i = 0; i < text.length() && i < kLineTextLetters; ++i) {
+    const wxUint32 code = static_cast<wxUint32>(text[i].GetValue());
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0) || !IsXmlCharacter(code) ||
+                         (undecoded && code >= 0x80);
+    if (!control)
+      shown += wxUniChar(code);
+    else if (code <= 0xFF)
+      shown += wxString::Format("\\x%02X", code);
+    else
+      shown += wxString::Format("\\u%04X", code);
+  }
+  return std::string(shown.utf8_str());
 }
 
-bool FailAsNoNekFile(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
+bool FailOnLine(const RunOptions& options, FileOutcome& outcome, const wxTextFile& inputText,
+                size_t line, const std::string& reason, bool undecoded = false) {
+  outcome.message = "error in line " + std::to_string(line) + ".";
+  outcome.failureLineText = LineTextOf(inputText, line, undecoded);
+  return ReportFailure(options, outcome, inputText.GetName(), line, reason);
+}
+
+// The header is looked at before a file read as UTF-8 is decoded.
+bool FailAsNoNekFile(const RunOptions& options, FileOutcome& outcome, const wxTextFile& inputText,
                      const std::string& reason) {
   outcome.message = "No V4.3 nek file!";
-  return ReportFailure(options, outcome, inputName, 1, reason);
+  outcome.failureLineText = LineTextOf(inputText, 1, options.readAsUtf8);
+  return ReportFailure(options, outcome, inputText.GetName(), 1, reason);
 }
 
 bool BuildAndWriteDocument(const RunOptions& options, FileOutcome& outcome,
@@ -389,7 +418,7 @@ bool BuildAndWriteDocument(const RunOptions& options, FileOutcome& outcome,
     outcome.counts = CountsOfDocument();
     return WriteNetDocument(options, outcome, inputName);
   }
-  return FailOnLine(options, outcome, inputName, inputText.GetCurrentLine(), failureReason);
+  return FailOnLine(options, outcome, inputText, inputText.GetCurrentLine(), failureReason);
 }
 
 }  // namespace
@@ -408,15 +437,15 @@ bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome
   ClearReadFailure();
   const std::string marked = MarkedUnicodeText(inputText.GetLine(0));
   if (!marked.empty())
-    return FailAsNoNekFile(options, outcome, inputName, marked + " text, not a NEK V4.3 file");
+    return FailAsNoNekFile(options, outcome, inputText, marked + " text, not a NEK V4.3 file");
   if (options.readAsUtf8 && FileLineCount(inputText) > 0 &&
       inputText.GetLine(0).StartsWith(L"\xEF\xBB\xBF"))
     inputText[0].erase(0, 3);
   if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0))
-    return FailAsNoNekFile(options, outcome, inputName, "first line is not a NEK V4.3 header");
+    return FailAsNoNekFile(options, outcome, inputText, "first line is not a NEK V4.3 header");
   size_t badLine = 0;
   if (options.readAsUtf8 && !DecodeUtf8Lines(inputText, badLine))
-    return FailOnLine(options, outcome, inputName, badLine + 1, "invalid UTF-8 in line");
+    return FailOnLine(options, outcome, inputText, badLine + 1, "invalid UTF-8 in line", true);
   if (!options.readAsUtf8 && HoldsUtf8Text(inputText))
     outcome.errorLines.push_back(WarningLine(
         inputName, "holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)"));

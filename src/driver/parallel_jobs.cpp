@@ -491,7 +491,8 @@ void PrintEndedFiles(const RunOptions& options, bool skipUnended) {
       return;
     }
     PrintAndRecordOutcome(options, inputFiles[nextToPrint], file.outcome);
-    RecordInReport(options, inputFiles[nextToPrint], file.outcome);
+    RecordInReport(options, inputFiles[nextToPrint],
+                   NamesStandardInput(options, inputFiles[nextToPrint]), file.outcome);
     if (!Written(file.outcome)) allWritten = false;
     file.outcome = FileOutcome();
   }

@@ -102,6 +102,7 @@ std::vector<OutcomeCase> OutcomeCases() {
   FileOutcome onALine = Outcome(FileStatus::kFailed, "b\xe9\xff.nek", "error in line 7.");
   onALine.failureLine = 7;
   onALine.failureReason = "place description line does not match";
+  onALine.failureLineText = "x \"\xc3\x9c\\x01\xf0\x9f\x98\x80\" 0";
   onALine.errorLines = {
       WarningLine(NameFromBytes(kLatin1Name.c_str()), kLatin1Warning),
       {"nek2travix: d/b\xe9\xff.nek:7: place description line does not match"}};
@@ -174,6 +175,7 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
     const FileOutcome& outcome = message.outcome;
     EXPECT_EQ(outcome.consoleName, row.outcome.consoleName);
     EXPECT_EQ(outcome.errorLines, row.outcome.errorLines);
+    EXPECT_EQ(outcome.failureLineText, row.outcome.failureLineText);
     EXPECT_EQ(Written(outcome), row.outcome.status != FileStatus::kFailed &&
                                     !row.outcome.notDatedBack);
 
@@ -201,6 +203,9 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
     }
     EXPECT_EQ(log.at("message"), row.logMessage);
     EXPECT_EQ(log.at("line"), row.logLine == 0 ? nlohmann::json() : nlohmann::json(row.logLine));
+    EXPECT_EQ(log.at("line_text"), row.outcome.failureLineText
+                                       ? nlohmann::json(*row.outcome.failureLineText)
+                                       : nlohmann::json());
     EXPECT_EQ(log.at("reason"),
               row.logReason.empty() ? nlohmann::json() : nlohmann::json(row.logReason));
     EXPECT_EQ(log.at("unplaced"),
@@ -217,6 +222,10 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
     EXPECT_EQ(report.failed, row.outcome.status == FileStatus::kFailed);
     EXPECT_EQ(report.line, row.logLine);
     EXPECT_EQ(report.reason, row.reportReason);
+    EXPECT_EQ(report.lineText.has_value(), row.outcome.failureLineText.has_value());
+    if (report.lineText) {
+      EXPECT_EQ(*report.lineText, u"x \"\u00DC\\x01\U0001F600\" 0") << "letters, not bytes";
+    }
     EXPECT_EQ(report.inputBytes.has_value(), !row.consoleLine.empty());
     EXPECT_EQ(report.held.has_value(), row.outcome.counts.built);
     EXPECT_EQ(report.documentBytes.has_value(),

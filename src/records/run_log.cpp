@@ -521,6 +521,7 @@ std::string FileLogLine(const RunOptions& options, const wxString& name,
   line["status"] = StatusText(outcome.status);
   SetText(line, "message", MessageOf(outcome));
   line["line"] = outcome.failureLine != 0 ? Json(outcome.failureLine) : Json(nullptr);
+  line["line_text"] = outcome.failureLineText ? Json(*outcome.failureLineText) : Json(nullptr);
   if (!outcome.failureReason.empty()) {
     SetText(line, "reason", outcome.failureReason);
   } else {

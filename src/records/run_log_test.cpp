@@ -56,7 +56,7 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"written", "nets/a.nek", WrittenOutcome(),
                    "{\"type\":\"file\",\"input\":\"nets/a.nek\",\"output\":null,\"status\":"
                    "\"written\",\"message\":\"-> "
-                   "'a.nek.tvnek'\",\"line\":null,\"reason\":null,\"warnings\":[],"
+                   "'a.nek.tvnek'\",\"line\":null,\"line_text\":null,\"reason\":null,\"warnings\":[],"
                    "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_"
                    "transitions\":4,"
                    "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,\"input_mtime_ns\":null,"
@@ -70,7 +70,7 @@ std::vector<LineCase> LineCases() {
   withOutput.inputModified = 1234567890123456789;
   cases.push_back({"up to date, with its output and time", "a.nek", withOutput,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
-                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
                    "\"reason\":null,\"warnings\":[],\"places\":1,\"transitions\":2,\"coarse_places\":3,"
                    "\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,\"graphics\":7,"
                    "\"input_bytes\":345,\"input_mtime_ns\":1234567890123456789,\"output_bytes\":6789,"
@@ -80,7 +80,7 @@ std::vector<LineCase> LineCases() {
   unknown.counts = DocumentCounts();
   cases.push_back({"up to date, of which no earlier log said anything", "a.nek", unknown,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
-                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
                    "\"reason\":null,\"warnings\":[]," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":345,\"input_mtime_ns\":1234567890123456789,"
@@ -94,7 +94,7 @@ std::vector<LineCase> LineCases() {
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd."
                    "tvnek\","
                    "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
-                   "\"checked\",\"line\":null,\"reason\":null,\"warnings\":[],\"places\":1,\"transitions\":"
+                   "\"checked\",\"line\":null,\"line_text\":null,\"reason\":null,\"warnings\":[],\"places\":1,\"transitions\":"
                    "2,"
                    "\"coarse_places\":3,\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,"
                    "\"graphics\":7,\"input_bytes\":345,\"input_mtime_ns\":1234567890123456789,"
@@ -110,13 +110,14 @@ std::vector<LineCase> LineCases() {
   onALine.inputModified = -1;
   onALine.failureLine = 3;
   onALine.failureReason = "place description line does not match";
+  onALine.failureLineText = "P {1 \\x01 \xc3\x9c";
   onALine.inputBytes = 40;
   cases.push_back({"failed on a line after two warnings, name of Latin-1", "d/b\xe9.nek", onALine,
                    "{\"type\":\"file\",\"input\":\"d/b\xef\xbf\xbd.nek\",\"input_hex\":"
                    "\"642f62e92e6e656b\",\"output\":null,\"status\":\"failed\",\"message\":"
-                   "\"error in line 3.\",\"line\":3,\"reason\":\"place description line "
-                   "does "
-                   "not match\",\"warnings\":[\"may need 9 MiB of memory, 8 MiB are available\","
+                   "\"error in line 3.\",\"line\":3,\"line_text\":\"P {1 \\\\x01 \xc3\x9c\","
+                   "\"reason\":\"place description line does not match\","
+                   "\"warnings\":[\"may need 9 MiB of memory, 8 MiB are available\","
                    "\"holds UTF-8 text\"]," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":40,\"input_mtime_ns\":-1,\"output_bytes\":null,\"seconds\":0.0}"});
@@ -132,7 +133,7 @@ std::vector<LineCase> LineCases() {
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
                    "\"failed\","
                    "\"message\":\"Unable to write "
-                   "'a.nek.tvnek'!\",\"line\":null,\"reason\":\"Permission denied\",\"warnings\":[],"
+                   "'a.nek.tvnek'!\",\"line\":null,\"line_text\":null,\"reason\":\"Permission denied\",\"warnings\":[],"
                    "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_"
                    "transitions\":4,"
                    "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,\"input_mtime_ns\":null,"
@@ -146,7 +147,7 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"out of memory", "big.nek", outOfMemory,
                    "{\"type\":\"file\",\"input\":\"big.nek\",\"output\":null,\"status\":"
                    "\"failed\",\"message\":\"Out of "
-                   "memory!\",\"line\":null,\"reason\":\"the conversion needs more memory than "
+                   "memory!\",\"line\":null,\"line_text\":null,\"reason\":\"the conversion needs more memory than "
                    "there is\",\"warnings\":[]," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":9,\"input_mtime_ns\":null,\"output_bytes\":null,\"seconds\":0.0}"});
@@ -158,7 +159,7 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"not opened", "gone.nek", notFound,
                    "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
                    "\"failed\",\"message\":\"gone.nek not "
-                   "found\",\"line\":null,\"reason\":\"No such file or directory\",\"warnings\":[]," +
+                   "found\",\"line\":null,\"line_text\":null,\"reason\":\"No such file or directory\",\"warnings\":[]," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":null,\"input_mtime_ns\":null,\"output_bytes\":null,\"seconds\":0.0}"});
 
@@ -172,7 +173,7 @@ std::vector<LineCase> LineCases() {
   drawn.unplaced = 2;
   cases.push_back({"written with its picture", "a.nek", drawn,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
-                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"reason\":null,\"warnings\":[]," +
+                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"line_text\":null,\"reason\":null,\"warnings\":[]," +
                        counted + "\"output_bytes\":null,\"unplaced\":2,\"seconds\":0.012346}",
                    true});
   FileOutcome drawnChecked = checked;
@@ -180,21 +181,21 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"checked with its picture", "a.nek", drawnChecked,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd.tvnek\","
                    "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
-                   "\"checked\",\"line\":null,\"reason\":null,\"warnings\":[]," +
+                   "\"checked\",\"line\":null,\"line_text\":null,\"reason\":null,\"warnings\":[]," +
                        countedAtTime + "\"output_bytes\":6789,\"unplaced\":0,\"seconds\":0.012346}",
                    true});
   FileOutcome carried = withOutput;
   carried.unplaced = 2;
   cases.push_back({"up to date, with the unplaced drawings an earlier log said", "a.nek", carried,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
-                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
                    "\"reason\":null,\"warnings\":[]," +
                        countedAtTime + "\"output_bytes\":6789,\"unplaced\":2,"
                        "\"seconds\":0.012346}",
                    true});
   cases.push_back({"up to date, no earlier picture", "a.nek", withOutput,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
-                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
                    "\"reason\":null,\"warnings\":[]," +
                        countedAtTime + "\"output_bytes\":6789,\"unplaced\":null,"
                        "\"seconds\":0.012346}",
@@ -203,14 +204,14 @@ std::vector<LineCase> LineCases() {
   unwrittenDrawn.unplaced = 2;
   cases.push_back({"failed, no picture drawn", "a.nek", unwrittenDrawn,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":\"failed\","
-                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,"
+                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"line_text\":null,"
                    "\"reason\":\"Permission denied\",\"warnings\":[]," +
                        counted + "\"output_bytes\":null,\"unplaced\":null,\"seconds\":2.0}",
                    true});
   FileOutcome unopenedDrawn = notFound;
   cases.push_back({"not opened, no picture drawn", "gone.nek", unopenedDrawn,
                    "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
-                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,"
+                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"line_text\":null,"
                    "\"reason\":\"No such file or directory\",\"warnings\":[]," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":null,\"input_mtime_ns\":null,\"output_bytes\":null,\"unplaced\":null,"
