@@ -42,7 +42,7 @@ fresh_run() {
 }
 without=$(fresh_run)
 with=$(fresh_run --report=run.html)
-rows=$(grep -c '^<tr data-status' run.html)
+rows=$(grep -c '^<tr .*data-status' run.html)
 bytes=$(wc -c <run.html)
 # A copy of the page notes in its title when its script has run, in
 # milliseconds from the start of the page's loading.

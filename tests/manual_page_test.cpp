@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/command_line.h"
+#include "driver/option_table.h"
 #include "support/program_runner.h"
 
 namespace {

@@ -33,6 +33,9 @@ std::string NetWithPlaceNamed(const std::string& name) {
 // letter, as a file name and as a place's name.
 const std::string kTrickyName = "<&]]>\xDC";
 
+// A name whose letter takes four bytes of UTF-8 (U+1F600).
+const std::string kFourByteName = "\xF0\x9F\x98\x80";
+
 std::string PercentDecoded(const std::string& link) {
   std::string bytes;
   for (size_t i = 0; i < link.size(); ++i) {
@@ -52,14 +55,11 @@ struct ReportedTree {
   std::string page;
 };
 
-// Converts in work a fresh tree of the end-to-end cases, the failure
-// examples, the net of the tricky name and twenty small nets, a directory
-// in the place of one document, and a file that is not there; the tree's regular files
-// afterwards, and the page at pages/run.html when one was asked for.
-ReportedTree ConvertTree(const TemporaryDirectory& work, std::vector<std::string> options) {
-  const std::string tree = work / "tree";
-  mkdir(tree.c_str(), 0755);
-  mkdir((work / "pages").c_str(), 0755);
+// Writes into tree the end-to-end cases, the failure examples, the nets of
+// the tricky name and of the four-byte letter and twenty small nets, and a
+// directory in the place of one document; the runs also name a file that
+// is not there.
+void WriteTree(const std::string& tree) {
   for (const std::string& directory :
        {std::string(NEK2TRAVIX_CASES), std::string(NEK2TRAVIX_EXAMPLES) + "/failures"}) {
     for (const std::string& name : ListDirectory(directory))
@@ -67,10 +67,20 @@ ReportedTree ConvertTree(const TemporaryDirectory& work, std::vector<std::string
         WriteFileBytes(tree + "/" + name, ReadFileBytes(directory + "/" + name));
   }
   WriteFileBytes(tree + "/" + kTrickyName + ".nek", NetWithPlaceNamed(kTrickyName));
+  WriteFileBytes(tree + "/" + kFourByteName + ".nek", NetWithPlaceNamed(kFourByteName));
   // Enough rows that a browser's view holds only some of them.
   for (size_t i = 0; i < 20; ++i)
     WriteFileBytes(tree + "/" + NumberedNetName(i, 2), ManyPlacesNet(1));
   mkdir((tree + "/unwritable.nek.tvnek").c_str(), 0755);
+}
+
+// Converts in work the tree of WriteTree, which is made unless it is there;
+// the tree's regular files afterwards, and the page at pages/run.html when
+// one was asked for.
+ReportedTree ConvertTree(const TemporaryDirectory& work, std::vector<std::string> options) {
+  const std::string tree = work / "tree";
+  if (mkdir(tree.c_str(), 0755) == 0) WriteTree(tree);
+  mkdir((work / "pages").c_str(), 0755);
   options.insert(options.end(), {"tree/*.nek", "missing.nek"});
   ReportedTree run;
   run.result = RunConverterProgram(work.path(), options);
@@ -81,6 +91,13 @@ ReportedTree ConvertTree(const TemporaryDirectory& work, std::vector<std::string
   }
   if (FileExists(work / "pages/run.html")) run.page = ReadFileBytes(work / "pages/run.html");
   return run;
+}
+
+// text without the line ends and blanks around it.
+std::string Trimmed(const std::string& text) {
+  const size_t start = text.find_first_not_of(" \n");
+  if (start == std::string::npos) return std::string();
+  return text.substr(start, text.find_last_not_of(" \n") + 1 - start);
 }
 
 // The texts of the cells of each row of the table's body but the seconds,
@@ -94,7 +111,7 @@ std::vector<std::vector<std::string>> RowsWithoutSeconds(const std::vector<SvgEl
     if (!inBody) continue;
     if (element.tag == "tr") rows.emplace_back();
     if (element.tag == "td" && rows.back().size() != kSecondsColumn)
-      rows.back().push_back(element.text);
+      rows.back().push_back(Trimmed(element.text));
     else if (element.tag == "td")
       rows.back().push_back("");
   }
@@ -132,12 +149,27 @@ TEST(ReportPage, EveryFileHasARowFailuresFirstAndEveryPictureLinkedIsThere) {
     EXPECT_EQ(failedRows, failedLines + 1) << "failures come first";
     for (size_t i = failedRows; i < rows.size(); ++i) EXPECT_EQ(rows[i].at(1), "written");
 
-    const std::vector<SvgElement> links = SvgElementsTagged(page, "a");
-    EXPECT_EQ(links.size(), rows.size() - failedRows);
-    for (const SvgElement& link : links) {
-      const std::string picture = work / "pages/" + PercentDecoded(link.attributes.at("href"));
-      EXPECT_TRUE(FileExists(picture)) << link.attributes.at("href");
+    // Every link leads to a file there: each picture, input and document.
+    size_t pictures = 0;
+    size_t links = 0;
+    for (const SvgElement& link : SvgElementsTagged(page, "a")) {
+      const std::string href = link.attributes.at("href");
+      if (href[0] == '#') continue;
+      ++links;
+      if (link.attributes.count("class") != 0 && link.attributes.at("class") == "picture")
+        ++pictures;
+      EXPECT_TRUE(FileExists(work / "pages/" + PercentDecoded(href))) << href;
     }
+    EXPECT_EQ(pictures, rows.size() - failedRows);
+    // A file not opened has no link, nor has a document not written.
+    EXPECT_EQ(links, 3 * (rows.size() - failedRows) + failedRows - 1);
+
+    std::map<std::string, std::string> reasons;
+    for (const std::vector<std::string>& row : rows) reasons[row.at(0)] = row.at(3);
+    EXPECT_EQ(reasons["missing.nek"], "missing.nek not found");
+    EXPECT_EQ(reasons["tree/unwritable.nek"], "tree/unwritable.nek.tvnek: Is a directory");
+    EXPECT_EQ(reasons.count("tree/" + kFourByteName + ".nek"), 1u)
+        << "a four-byte letter reads back as it was";
 
     const std::string trickyLetters = Latin1ToUtf8(kTrickyName);
     bool tricky = false;
@@ -153,6 +185,41 @@ TEST(ReportPage, EveryFileHasARowFailuresFirstAndEveryPictureLinkedIsThere) {
     if (firstRows.empty()) firstRows = rows;
     EXPECT_EQ(rows, firstRows) << "workers give the page that one process gives";
   }
+}
+
+// A rerun with -u finds every document up to date: each row still links
+// the picture drawn before, and its input and document.
+TEST(ReportPage, UpToDateFileKeepsItsPictureLink) {
+  TemporaryDirectory work;
+  ConvertTree(work, {"--svg"});
+  const ReportedTree rerun = ConvertTree(work, {"-u", "--svg", "--report=pages/run.html"});
+  ASSERT_EQ(XmlWellFormednessError(rerun.page), "");
+  const std::vector<SvgElement> page = SvgElements(rerun.page);
+  size_t upToDate = 0;
+  for (const std::vector<std::string>& row : RowsWithoutSeconds(page))
+    if (row.at(1) == "up to date") ++upToDate;
+  ASSERT_GT(upToDate, 20u);
+  size_t pictures = 0;
+  for (const SvgElement& link : SvgElementsTagged(page, "a")) {
+    if (link.attributes.count("class") == 0 || link.attributes.at("class") != "picture") continue;
+    ++pictures;
+    EXPECT_TRUE(FileExists(work / "pages/" + PercentDecoded(link.attributes.at("href"))));
+  }
+  EXPECT_EQ(pictures, upToDate);
+}
+
+// Said on standard error before the first file's line, and the run goes
+// on without the page.
+TEST(ReportPage, PageWhosePlaceIsADirectoryIsSaidBeforeAnyFileIsConverted) {
+  TemporaryDirectory work;
+  mkdir((work / "pages").c_str(), 0755);
+  WriteFileBytes(work / "a.nek", kNetHeader);
+  const ProgramResult result =
+      RunConverterAfterShell(work.path(), "exec 2>&1", {"--report=pages", "a.nek"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput,
+            "nek2travix: pages: Is a directory\n'a.nek' -> 'a.nek.tvnek'\n");
+  EXPECT_EQ(ListDirectory(work / "pages"), std::vector<std::string>{});
 }
 
 // The working directory holds a.nek and b.nek; nothing is converted.
@@ -226,7 +293,7 @@ TEST(ReportPage, RunEndedByASignalHasAPageOfTheFilesThatHadEnded) {
 // its options, with time for the pictures to load.
 std::string BrowserDom(const std::string& path, const std::string& options = "") {
   const std::string command =
-      "chromium-headless-shell --no-sandbox --disable-gpu --window-size=1200,600 "
+      "chromium-headless-shell --no-sandbox --disable-gpu --window-size=1280,800 "
       "--run-all-compositor-stages-before-draw " + options +
       " --virtual-time-budget=10000 --dump-dom 'file://" + path + "' 2>/dev/null";
   std::string dom;
@@ -272,8 +339,10 @@ TEST(ReportPage, BrowserShowsEveryRowAndLoadsThePictures) {
   EXPECT_LT(loaded, pictures) << "those far below the view are not, yet";
 
   WriteFileBytes(work / "pages/probe.html", R"(<!DOCTYPE html>
-<html><body><iframe id="report" src="run.html" width="1200" height="800"></iframe>
+<html><body style="margin: 0"><iframe id="report" src="run.html" width="1280" height="800"
+ style="border: 0"></iframe>
 <pre id="width">no picture</pre><pre id="sorted"></pre><pre id="filtered"></pre>
+<pre id="fits"></pre><pre id="cased"></pre><pre id="reason"></pre>
 <script>
 function say(what, text) { document.getElementById(what).textContent = what + ' ' + text; }
 // Whether the places column reads in the order given, an empty cell lowest.
@@ -288,8 +357,16 @@ function placesInOrder(page, direction) {
   }
   return true;
 }
+// What the files shown hold in all, as the page says it.
+function totals(page) {
+  var spans = page.querySelectorAll('#totals span');
+  var text = [];
+  for (var i = 0; i < spans.length; ++i) text.push(spans[i].textContent);
+  return text.join(' ');
+}
 document.getElementById('report').onload = function () {
   var page = this.contentDocument;
+  say('fits', page.documentElement.scrollWidth <= 1280);
   var places = page.querySelectorAll('th')[4];
   places.click();
   var up = placesInOrder(page, 1);
@@ -299,7 +376,22 @@ document.getElementById('report').onload = function () {
   filter.value = '<&]]>';
   filter.dispatchEvent(new Event('input'));
   var byText = page.getElementById('shown').textContent;
+  filter.value = '<&]]>\u00FC';
+  filter.dispatchEvent(new Event('input'));
+  say('cased', page.getElementById('shown').textContent + ' holding ' + totals(page));
   filter.value = '';
+  filter.dispatchEvent(new Event('input'));
+  var reason = page.querySelector('#reasons a');
+  reason.click();
+  var because = 0;
+  var rows = page.querySelectorAll('tbody tr');
+  for (var i = 0; i < rows.length; ++i)
+    if (rows[i].getAttribute('data-reason') === reason.getAttribute('data-reason')) ++because;
+  say('reason', page.getElementById('shown').textContent + ', ' + because + ' of them, ' +
+      totals(page));
+  var choice = page.getElementById('reason');
+  choice.value = '';
+  choice.dispatchEvent(new Event('change'));
   var status = page.getElementById('status');
   status.value = 'failed';
   status.dispatchEvent(new Event('change'));
@@ -331,10 +423,39 @@ document.getElementById('report').onload = function () {
     const size_t text = start + lead.size();
     return probed.substr(text, probed.find("</pre>", text) - text);
   };
+  EXPECT_EQ(said("fits"), "fits true") << "no wider than a window of 1,280 px";
   EXPECT_EQ(said("sorted"), "sorted true true") << "by places, up and then down";
+  EXPECT_EQ(said("cased"), "cased 1 of " + std::to_string(rows) + " files shown holding 1 1 0 0 0")
+      << "the filter takes the name in another case; the totals are its net's";
   size_t failedRows = 0;
   for (const std::vector<std::string>& row : RowsWithoutSeconds(SvgElements(run.page)))
     if (row.at(1) == "failed") ++failedRows;
+  // The first reason of the panel, its rows and what they hold in all.
+  const std::vector<SvgElement> elements = SvgElements(run.page);
+  std::string firstReason;
+  for (const SvgElement& link : SvgElementsTagged(elements, "a"))
+    if (firstReason.empty() && link.attributes.count("data-reason") != 0)
+      firstReason = link.attributes.at("data-reason");
+  ASSERT_NE(firstReason, "");
+  const std::vector<std::vector<std::string>> cells = RowsWithoutSeconds(elements);
+  std::vector<SvgElement> bodyRows = SvgElementsTagged(elements, "tr");
+  bodyRows.erase(bodyRows.begin());
+  ASSERT_EQ(bodyRows.size(), cells.size());
+  size_t because = 0;
+  long held[5] = {};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const auto reason = bodyRows[i].attributes.find("data-reason");
+    if (reason == bodyRows[i].attributes.end() || reason->second != firstReason) continue;
+    ++because;
+    for (size_t count = 0; count < 5; ++count) held[count] += std::atol(cells[i][4 + count].c_str());
+  }
+  std::string heldText;
+  for (size_t count = 0; count < 5; ++count)
+    heldText += (count == 0 ? "" : " ") + std::to_string(held[count]);
+  EXPECT_EQ(said("reason"), "reason " + std::to_string(because) + " of " + std::to_string(rows) +
+                                " files shown, " + std::to_string(because) + " of them, " +
+                                heldText)
+      << "the panel's link shows the rows of its reason alone, and what they hold";
   EXPECT_EQ(said("filtered"), "filtered 1 of " + std::to_string(rows) + " files shown, " +
                                   std::to_string(failedRows) + " of " + std::to_string(rows) +
                                   " files shown");

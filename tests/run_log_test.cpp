@@ -217,7 +217,10 @@ TEST(LoggedRun, PatternWithoutDirectoryPartNamesFilesRelativeToTheWorkingDirecto
     }
     const std::string page = ReadFileBytes(work / "run.html");
     EXPECT_NE(page.find("sub/a.nek"), std::string::npos);
-    EXPECT_EQ(page.find(work.path()), std::string::npos);
+    // Only where the page names the directory its paths are relative to.
+    const size_t directory = page.find(work.path());
+    ASSERT_NE(directory, std::string::npos);
+    EXPECT_EQ(page.find(work.path(), directory + 1), std::string::npos);
   }
 }
 

@@ -22,7 +22,7 @@ shift
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_FUZZ=ON -DNEK_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target convert_fuzzer
+cmake --build build-fuzz --target convert_fuzzer -- --quiet
 
 mkdir -p build-fuzz/corpus build-fuzz/seeds build-fuzz/findings
 cp fuzz/corpus/* build-fuzz/seeds/

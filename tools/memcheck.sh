@@ -11,7 +11,7 @@ build=${1:-build}
 if [ ! -x "$build/nek2travix" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target nek2travix
+cmake --build "$build" --target nek2travix -- --quiet
 binary=$(cd "$build" && pwd)/nek2travix
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nek2travix-memcheck-XXXXXX")

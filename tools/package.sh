@@ -43,7 +43,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEK_WERROR="
   -DNEK2TRAVIX_BUG_REPORT="$address" \
   -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" "$@"
-cmake --build "$build"
+cmake --build "$build" -- --quiet
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

@@ -66,12 +66,12 @@ configure() {
 
 build_converter() {
   configure build -DNEK_TESTS=OFF
-  cmake --build build --target nek2travix
+  cmake --build build --target nek2travix -- --quiet
 }
 
 build() {
   configure build -DNEK_TESTS=ON
-  cmake --build build
+  cmake --build build -- --quiet
 }
 
 # The examples are converted in a copy, so that examples/ stays as it is.
@@ -91,8 +91,21 @@ convert_examples() (
     "failures/report.html are in build/examples/."
 )
 
+# Runs the suite built in directory $1. Its lines go to $1/ctest.log; the
+# summary and the tests skipped are shown, and on a failure the output of
+# every test that failed.
+run_suite() {
+  if ctest --test-dir "$1" -j "$(nproc)" -Q --output-log "$1/ctest.log"; then
+    sed -n '/tests passed/p; /did not run:/,/^$/p' "$1/ctest.log"
+  else
+    sed -n '/tests passed/,$p' "$1/ctest.log" >&2
+    ctest --test-dir "$1" --rerun-failed --output-on-failure >&2 || true
+    exit 1
+  fi
+}
+
 run_tests() {
-  ctest --test-dir build --output-on-failure -j "$(nproc)"
+  run_suite build
 }
 
 # The package is built in a tree of its own, build-package/.
@@ -109,8 +122,8 @@ check_parallel_recipe() {
 run_sanitized_tests() (
   export CC=clang CXX=clang++
   configure build-asan -DNEK_SANITIZE=ON
-  cmake --build build-asan
-  ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+  cmake --build build-asan -- --quiet
+  run_suite build-asan
 )
 
 timed() {

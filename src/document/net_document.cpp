@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -89,14 +88,14 @@ class CountingFormatTarget : public XMLFormatTarget {
 // Keeps the bytes it is given.
 class MemoryFormatTarget : public XMLFormatTarget {
  public:
+  explicit MemoryFormatTarget(std::string& text) : text_(text) {}
   void writeChars(const XMLByte* const bytes, const XMLSize_t count,
                   XMLFormatter* const) override {
     text_.append(reinterpret_cast<const char*>(bytes), count);
   }
-  const std::string& text() const { return text_; }
 
  private:
-  std::string text_;
+  std::string& text_;
 };
 
 // Serialises netDocument into target, showing its nodes to reader if
@@ -226,27 +225,13 @@ bool CountDocumentBytes(uint64_t& bytes, std::string& failure, DOMLSSerializerFi
   return true;
 }
 
-bool WriteDocumentToDescriptor(int descriptor, uint64_t& bytes, std::string& failure) {
-  bytes = 0;
+bool DocumentText(std::string& text, std::string& failure) {
+  text.clear();
   if (!HasDocumentAndSerializer(failure)) return false;
-  MemoryFormatTarget target;
+  MemoryFormatTarget target(text);
   if (!SerialiseInto(target, nullptr)) {
     failure = kSerialiseFailure;
     return false;
-  }
-  const std::string& text = target.text();
-  while (bytes < text.size()) {
-    const ssize_t count =
-        outputCalls.writeDescriptor(descriptor, text.data() + bytes, text.size() - bytes);
-    if (count < 0 && errno == EINTR) {
-      if (outputBlockHook != nullptr) outputBlockHook();
-      continue;
-    }
-    if (count <= 0) {
-      failure = strerror(count < 0 ? errno : EIO);
-      return false;
-    }
-    bytes += static_cast<uint64_t>(count);
   }
   return true;
 }

@@ -56,12 +56,11 @@ struct CompanionFile {
 bool WriteDocument(const OutputPlace& place, uint64_t& bytes, std::string& failure,
                    CompanionFile* companion = nullptr);
 
-// Serialises netDocument as WriteDocument does, into memory, then writes
-// it whole onto descriptor, which nothing is written to when the text
-// cannot be made; bytes is what was written. False when it could not be,
-// with the reason in failure; running out of memory is passed on as the
-// exception.
-bool WriteDocumentToDescriptor(int descriptor, uint64_t& bytes, std::string& failure);
+// Serialises netDocument as WriteDocument does, into text, for a
+// descriptor that it is written onto whole. False when it cannot be
+// made, with the reason in failure; running out of memory is passed on
+// as the exception.
+bool DocumentText(std::string& text, std::string& failure);
 
 // Serialises netDocument as WriteDocument does, into a sink that keeps
 // nothing but the count of its bytes, showing its nodes to reader when

@@ -71,63 +71,21 @@ TEST_F(NetDocumentTest, NextFileStartsFromAnEmptyFrame) {
                 kFrame + "</Travix>");
 }
 
-// Each call of the fake write takes the next step: a count of bytes to take
-// (at most those offered), or a negative error number to fail with.
-std::vector<long> writeSteps;
-size_t nextWriteStep = 0;
-std::string writtenText;
-
-ssize_t SteppedWrite(int, const void* bytes, size_t count) {
-  const long step = nextWriteStep < writeSteps.size() ? writeSteps[nextWriteStep++] : 1 << 30;
-  if (step < 0) {
-    errno = static_cast<int>(-step);
-    return -1;
-  }
-  const size_t taken = std::min(count, static_cast<size_t>(step));
-  writtenText.append(static_cast<const char*>(bytes), taken);
-  return static_cast<ssize_t>(taken);
-}
-
-TEST_F(NetDocumentTest, DocumentWrittenToADescriptorGoesOutWholeOrSaysWhyNot) {
+TEST_F(NetDocumentTest, DocumentTextIsWhatIsCountedAndSaysWhyNotWithoutADocument) {
   ASSERT_TRUE(domWriter != nullptr || CreateWriter());
   uint64_t wholeBytes = 0;
   std::string failure;
   ASSERT_TRUE(CountDocumentBytes(wholeBytes, failure));
-  const long whole = static_cast<long>(wholeBytes);
-  static const struct {
-    const char* what;
-    std::vector<long> steps;
-    bool written;
-    long bytes;
-    std::string failure;
-  } kCases[] = {
-      {"in one write", {}, true, whole, ""},
-      {"in pieces", {7, 100, 1}, true, whole, ""},
-      {"interrupted", {-EINTR, 10, -EINTR}, true, whole, ""},
-      {"a full disk", {-ENOSPC}, false, 0, "No space left on device"},
-      {"a reader gone after some", {50, -EPIPE}, false, 50, "Broken pipe"},
-      {"nothing taken", {0}, false, 0, "Input/output error"},
-  };
-  const OutputCalls saved = outputCalls;
-  outputCalls.writeDescriptor = SteppedWrite;
-  uint64_t bytes = 0;
-  ASSERT_TRUE(WriteDocumentToDescriptor(1, bytes, failure));
-  const std::string wholeText = writtenText;
-  ASSERT_EQ(wholeText.rfind("<?xml ", 0), 0u);
-  for (const auto& row : kCases) {
-    SCOPED_TRACE(row.what);
-    writeSteps = row.steps;
-    nextWriteStep = 0;
-    writtenText.clear();
-    bytes = 99;
-
-    EXPECT_EQ(WriteDocumentToDescriptor(1, bytes, failure), row.written);
-
-    EXPECT_EQ(bytes, static_cast<uint64_t>(row.bytes));
-    EXPECT_EQ(writtenText, wholeText.substr(0, static_cast<size_t>(row.bytes)));
-    EXPECT_EQ(failure, row.failure);
-  }
-  outputCalls = saved;
+  std::string text = "left from before";
+  ASSERT_TRUE(DocumentText(text, failure));
+  EXPECT_EQ(text.rfind("<?xml ", 0), 0u);
+  EXPECT_EQ(text.size(), wholeBytes);
+  EXPECT_NE(text.find("imported=\"fixture.nek\""), std::string::npos);
+  EXPECT_EQ(failure, "");
+  EndNetDocument();
+  EXPECT_FALSE(DocumentText(text, failure));
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(failure, "there is no document or no serializer");
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ struct PendingOutput {
   int slot = -1;
 };
 
-// Called, when set, before each block of output is passed to the file and
-// before an interrupted write is tried again, so that the driver can show
-// how a long write goes and act on a signal that ends the process.
+// Called, when set, before each block of output is passed to the file, so
+// that the driver can show how a long write goes and act on a signal that
+// ends the process.
 extern void (*outputBlockHook)();
 
 // Called, when set, with the path of each named temporary file once it is

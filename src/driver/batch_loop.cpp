@@ -162,7 +162,8 @@ bool ConvertInputFiles(const RunOptions& options) {
     if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.empty())
       outcome.errorLines.insert(outcome.errorLines.begin(), warning);
     PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
-    RecordInReport(options, ShownInputName(options, inputFiles[i]), outcome);
+    RecordInReport(options, ShownInputName(options, inputFiles[i]),
+                   NamesStandardInput(options, inputFiles[i]), outcome);
     ActOnEndingSignal();
     if (!Written(outcome)) allWritten = false;
   }

@@ -1,8 +1,7 @@
-// The command line and the exit status: the description for the library's
-// parser, the help, version and usage texts, the options of the run, the
-// list of input files it names, with '*' patterns expanded, and the files of
-// that list as the system knows them, so that no output replaces one; and
-// the rules that turn what became of a run into its exit status.
+// The command line and the exit status: the reading of the arguments by
+// the library's parser into the options of the run, the list of input
+// files they name, with '*' patterns expanded, and the rules that turn
+// what became of a run into its exit status.
 #ifndef NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 #define NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 
@@ -29,34 +28,6 @@ enum ExitStatus {
 // What a command line asks for: its files converted, the help, the version,
 // or nothing, being wrong.
 enum class Request { kFiles, kHelp, kVersion, kWrong };
-
-// An option of the command line, written once here: its short name (none
-// for a long one alone), its long name, the name of the value it takes
-// (none for a switch: DIR, FILE, LIST, N or NAME, which the completion
-// reads from the help) and its text in the help, a line a '\n'.
-struct CommandLineOption {
-  const char* shortName;
-  const char* longName;
-  const char* valueName;
-  const char* help;
-};
-
-// Every option, in the order of the help; the parser's table and the
-// option lines of the help are made from it.
-extern const CommandLineOption commandLineOptions[];
-extern const size_t commandLineOptionCount;
-
-// The usage lines, the same in the help and after a wrong command line.
-std::string UsageText();
-// The address for bug reports set when the program was built; empty when
-// none was.
-extern const char bugReportAddress[];
-
-// What --help prints: the usage lines, then a line or more for each option,
-// and the address for bug reports at the end, left out when it is empty.
-std::string HelpText(const std::string& bugAddress);
-// What --version prints.
-extern const char versionText[];
 
 // The files to convert, in order; filled before the first one is opened.
 extern wxArrayString inputFiles;

@@ -246,17 +246,6 @@ TEST_F(FileArguments, OutputOptionsAreReadAndThePatternsPassOverTheDirectory) {
   PassOverDirectory("");
 }
 
-// The help ends with the address for bug reports when one is given, and
-// holds no line for it when none is; the rest stays the same.
-TEST(HelpText, EndsWithTheAddressForBugReportsWhenOneIsGiven) {
-  const std::string without = HelpText("");
-  EXPECT_EQ(without.find("Report bugs"), std::string::npos);
-  EXPECT_EQ(without.find('@'), std::string::npos);
-  EXPECT_EQ(without.rfind("     converted\n"), without.size() - 15);
-  EXPECT_EQ(HelpText("bugs@nets.example"),
-            without + "\nReport bugs to: bugs@nets.example\n");
-}
-
 TEST(ExitStatus, UsageWinsThenAnyFailureThenConverted) {
   struct StatusCase {
     Request request;

@@ -17,6 +17,7 @@
 #include "driver/command_line.h"
 #include "records/console.h"
 #include "driver/conversion_run.h"
+#include "driver/document_output.h"
 #include "places/document_places.h"
 #include "driver/file_list.h"
 #include "readers/file_names.h"
@@ -205,7 +206,7 @@ bool DateBackIfChanged(const RunOptions& options, const wxString& name, FileOutc
   if (lookedAt && now.st_dev == inputAsOpened.st_dev && now.st_ino == inputAsOpened.st_ino &&
       now.st_size == inputAsOpened.st_size && SameTime(now.st_mtim, inputAsOpened.st_mtim))
     return true;
-  const wxString lead = "nek2travix: " + name + ": ";
+  const wxString lead = NameFromBytes(PathLine(NameBytes(name), ""));
   std::string reason;
   if (!DateDocumentBack(options, name, inputAsOpened.st_mtim, reason)) {
     SayOfFile(outcome, lead + "changed while it was converted, and its document cannot be dated "
@@ -260,7 +261,7 @@ bool PassOverUpToDate(const RunOptions& options, const wxString& name, FileOutco
 bool RefuseNameHoldingNul(const wxString& name, FileOutcome& outcome) {
   std::string place;
   if (!ListPlaceOfNameHoldingNul(NameBytes(name), place)) return false;
-  SayOfFile(outcome, "nek2travix: " + NameFromBytes(place) + ": name holds a NUL byte");
+  SayOfFile(outcome, NameFromBytes(PathLine(place, "name holds a NUL byte")));
   SayOfFile(outcome, name + " not found");
   return true;
 }
@@ -313,8 +314,7 @@ void CheckOutputTree(const RunOptions& options) {
       continue;
     refusedDirectory = directory;
     refusedReason = reason;
-    WriteStandardError("nek2travix: " + NameFromBytes(directory.c_str()) + ": " +
-                       NameFromBytes(reason.c_str()) + "\n");
+    WriteStandardError(NameFromBytes(PathLine(directory, reason) + "\n"));
     return;
   }
 }
@@ -355,7 +355,8 @@ uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name)
 std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available) {
   if (estimate <= available) return std::string();
   constexpr uint64_t kMebibyte = uint64_t{1} << 20;
-  return "nek2travix: " + NameBytes(name) + ": may need " +
-         std::to_string((estimate + kMebibyte - 1) / kMebibyte) + " MiB of memory, " +
-         std::to_string(available / kMebibyte) + " MiB are available";
+  return PathLine(NameBytes(name),
+                  "may need " + std::to_string((estimate + kMebibyte - 1) / kMebibyte) +
+                      " MiB of memory, " + std::to_string(available / kMebibyte) +
+                      " MiB are available");
 }

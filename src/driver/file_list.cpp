@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <unordered_map>
 
 #include "records/console.h"
@@ -24,8 +23,7 @@ namespace {
 constexpr char kStandardInput[] = "-";
 
 bool SayUnread(const std::string& path, int error) {
-  WriteStandardError("nek2travix: " + NameFromBytes(path.c_str()) + ": " +
-                     NameFromBytes(std::strerror(error)) + "\n");
+  SayOfPath(path, error);
   return false;
 }
 

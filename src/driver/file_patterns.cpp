@@ -120,8 +120,7 @@ bool ReadDirectory(const std::string& path, const NameMatch& match, Listing& lis
 }
 
 void ReportUnreadableDirectory(const std::string& path, int error) {
-  WriteStandardError("nek2travix: " + NameFromBytes(path.empty() ? "." : path.c_str()) + ": " +
-                     NameFromBytes(std::strerror(error)) + "\n");
+  SayOfPath(path.empty() ? "." : path, error);
 }
 
 }  // namespace

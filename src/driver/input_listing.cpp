@@ -27,7 +27,7 @@ bool ListingLine(const RunOptions& options, const wxString& name, bool foundByPa
   std::string reason;
   const bool named = DocumentPath(options, name, document, reason);
   line = path + " -> " + document + "\n";
-  if (!named) complaint = "nek2travix: " + document + ": " + reason + "\n";
+  if (!named) complaint = PathLine(document, reason) + "\n";
   return named;
 }
 

@@ -1,41 +1,18 @@
-// Converting the files of inputFiles in worker processes, several at a
-// time. Each worker is a copy of this process that converts the files it
-// is handed, one after another, and sends the outcome of each back whole;
-// the outcomes are printed in the order of the files as soon as all before
-// them are, so that the console shows what a run in one process shows.
+// The batch of -j: which file of inputFiles goes to which worker and when
+// (the files a file must follow, and the memory the files running leave),
+// what each worker converts, the outcomes printed in the order of the
+// files as soon as all before them are, so that the console shows what a
+// run in one process shows, the end of the batch on an ending signal, and
+// the files converted in this process once no worker can be used. The
+// worker processes themselves are jobs/workers'.
 #ifndef NEK2TRAVIX_DRIVER_PARALLEL_JOBS_H_
 #define NEK2TRAVIX_DRIVER_PARALLEL_JOBS_H_
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/types.h>
-#include <time.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "records/console.h"
-#include "records/worker_record.h"
-
 struct RunOptions;
-
-// The system calls through which workers are started, fed, heard and
-// reaped; a test replaces one to make it fail or to change how it behaves.
-struct WorkerCalls {
-  pid_t (*fork)();
-  int (*socketpair)(int domain, int type, int protocol, int ends[2]);
-  int (*duplicate)(int descriptor, int toDescriptor);
-  int (*closeRange)(unsigned first, unsigned last, int flags);
-  ssize_t (*send)(int socket, const void* bytes, size_t size, int flags);
-  ssize_t (*receive)(int socket, void* bytes, size_t size, int flags);
-  int (*ppoll)(pollfd* descriptors, nfds_t count, const timespec* timeout,
-               const sigset_t* mask);
-  pid_t (*waitpid)(pid_t pid, int* status, int options);
-};
-
-extern WorkerCalls workerCalls;
 
 // The number of workers for fileCount files: options.jobCount, 0 taken for
 // the processors this process may use, and no more than there are files.

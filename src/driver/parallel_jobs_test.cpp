@@ -27,9 +27,11 @@
 #include "document/xml_engine.h"
 #include "driver/batch_loop.h"
 #include "driver/command_line.h"
-#include "readers/file_names.h"
 #include "jobs/machine_resources.h"
 #include "jobs/signals.h"
+#include "jobs/workers.h"
+#include "readers/file_names.h"
+#include "records/worker_record.h"
 #include "support/program_runner.h"
 #include "support/record_frames.h"
 

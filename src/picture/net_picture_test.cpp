@@ -228,6 +228,27 @@ TEST_F(NetPictureTest, DrawingsNotPlacedAreListedBelowTheDrawingAndCounted) {
             (std::vector<std::string>{"not placed:", "n", "n \xE2\x86\x92 graphic 9 (4)"}));
 }
 
+// A caption wider than a row of the panel takes the first row alone
+// rather than leaving it empty: the next caption goes in the row below.
+TEST_F(NetPictureTest, UnplacedNodeWithALongNameSitsInTheFirstRowOfItsPanel) {
+  const std::u16string longName(100, u'w');
+  AddNamedNode(placeClassElement, u"1", nullptr, longName.c_str(), u"1", u"x");
+  AddNamedNode(placeClassElement, u"2", nullptr, u"b", u"2", u"x");
+  double header = 0;
+  double longY = 0;
+  double shortY = 0;
+  for (const SvgElement& text : SvgElementsTagged(Picture(), "text")) {
+    const double y = text.Number("y") + text.translateY;
+    if (text.text == "not placed:") header = y;
+    if (text.text == std::string(100, 'w')) longY = y;
+    if (text.text == "b") shortY = y;
+  }
+  ASSERT_GT(header, 0);
+  EXPECT_GT(longY, header);
+  EXPECT_LT(longY, header + 36) << "the long name is in the first row";
+  EXPECT_GE(shortY, longY + 36) << "the next one is in the second";
+}
+
 // An arc not placed is listed by the names of the nodes it joins, wherever
 // their graphics are drawn; where two nodes share a name (two drawings of
 // one node do not), or a node has none, by the ID too, or by the node's

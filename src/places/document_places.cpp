@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -55,45 +56,43 @@ std::string Joined(const std::vector<std::string>& components) {
   return path;
 }
 
-bool WorkingDirectory(std::vector<std::string>& components, std::string& reason) {
+bool WorkingDirectory(std::string& path, std::string& reason) {
   char* named = placeCalls.workingDirectory(nullptr, 0);
   if (named == nullptr) {
     reason = std::string("the working directory cannot be named: ") + std::strerror(errno);
     return false;
   }
-  components = Components(named);
+  path = named;
   free(named);
   return true;
 }
 
-// The components of path, followed from base: "." and ".." taken away by
-// their letters.
-std::vector<std::string> CleanComponents(std::vector<std::string> base, const std::string& path) {
-  for (const std::string& component : Components(path)) {
-    if (component == "..") {
-      if (!base.empty()) base.pop_back();
-    } else if (component != ".") {
-      base.push_back(component);
-    }
-  }
-  return base;
+// path followed from the absolute path base, "." and ".." taken away by
+// their letters, without a slash at its end but for the root's.
+std::filesystem::path CleanPath(const std::string& base, const std::string& path) {
+  std::string cleaned = (std::filesystem::path(base) / path).lexically_normal().native();
+  while (cleaned.size() > 1 && cleaned.back() == '/') cleaned.pop_back();
+  return cleaned;
 }
 
 // The components of the document's path below the output directory, the
 // last one its name. False, with the reason, when the working directory
 // cannot be named for a name relative to it, whose components are then
-// taken as they are.
+// taken from the root.
 bool ComponentsBelowOutputDirectory(const wxString& inputName,
                                     std::vector<std::string>& below, std::string& reason) {
   const std::string name = NameBytes(inputName);
   const bool absolute = !name.empty() && name[0] == '/';
-  std::vector<std::string> working;
+  std::string working = "/";
   const bool workingNamed = WorkingDirectory(working, reason);
-  const std::vector<std::string> cleaned =
-      CleanComponents(absolute ? std::vector<std::string>() : working, name);
-  const bool belowWorking = cleaned.size() > working.size() &&
-                            std::equal(working.begin(), working.end(), cleaned.begin());
-  below.assign(cleaned.begin() + (belowWorking ? working.size() : 0), cleaned.end());
+  const std::filesystem::path cleaned = CleanPath(absolute ? "/" : working, name);
+  const std::filesystem::path fromWorking = cleaned.lexically_relative(working);
+  const bool belowWorking = !fromWorking.empty() && *fromWorking.begin() != "." &&
+                            *fromWorking.begin() != "..";
+  below.clear();
+  for (const std::filesystem::path& component :
+       belowWorking ? fromWorking : cleaned.relative_path())
+    below.push_back(component.native());
   if (below.empty()) below.push_back("");
   below.back() += kDocumentSuffix;
   return absolute || workingNamed;
@@ -284,10 +283,10 @@ void CloseDocumentDirectory(OutputPlace& place) {
 }
 
 bool CleanAbsolutePath(const std::string& path, std::string& absolute, std::string& reason) {
-  std::vector<std::string> working;
+  std::string working = "/";
   const bool relative = path.empty() || path[0] != '/';
   if (relative && !WorkingDirectory(working, reason)) return false;
-  absolute = "/" + Joined(CleanComponents(working, path));
+  absolute = CleanPath(working, path).native();
   return true;
 }
 

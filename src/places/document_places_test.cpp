@@ -93,6 +93,12 @@ TEST_F(DocumentPlaces, DocumentPathIsTheInputsPathUnderTheOutputDirectory) {
       {"out", "link/../a.nek", "out/a.nek.tvnek"},
       {"/srv/o", "a.nek", "/srv/o/a.nek.tvnek"},
       {"../o", "sub/b.nek", "../o/sub/b.nek.tvnek"},
+      {"out", "sub/", "out/sub.tvnek"},
+      {"out", "//sub//b.nek", "out/sub/b.nek.tvnek"},
+      {"out", "/", "out/.tvnek"},
+      {"out", "..", "out/^.tvnek"},
+      {"out", "...", "out/....tvnek"},
+      {"out", "sub/./\xDC/../\xDC" "ber.nek", "out/sub/\xDC" "ber.nek.tvnek"},
   };
   ASSERT_EQ(mkdir("sub", 0755), 0);
   ASSERT_EQ(symlink("/etc", "link"), 0);
@@ -132,6 +138,46 @@ TEST_F(DocumentPlaces, NameRelativeToAWorkingDirectoryThatCannotBeNamedHasNoPath
   EXPECT_EQ(path, "out/etc/x.nek.tvnek");
   options_.outputDirectory.clear();
   EXPECT_TRUE(DocumentPath(options_, "a.nek", path, reason));
+}
+
+char* WorkingDirectoryOfTheTable(char*, size_t) { return strdup("/srv/w\xDC"); }
+
+TEST_F(DocumentPlaces, CleanAbsolutePathIsTakenFromTheWorkingDirectoryByItsLetters) {
+  static const struct {
+    const char* path;
+    const char* absolute;
+  } kCases[] = {
+      {"a/./b/../c", "/srv/w\xDC/a/c"},
+      {"", "/srv/w\xDC"},
+      {".", "/srv/w\xDC"},
+      {"..", "/srv"},
+      {"../../../..", "/"},
+      {"a/", "/srv/w\xDC/a"},
+      {"a//b///", "/srv/w\xDC/a/b"},
+      {"/", "/"},
+      {"//", "/"},
+      {"//x", "/x"},
+      {"/../x/.", "/x"},
+      {"/a/b/..", "/a"},
+      {"...", "/srv/w\xDC/..."},
+      {"../.../..x", "/srv/.../..x"},
+      {"\xE9t\xE9/../\xFF", "/srv/w\xDC/\xFF"},
+  };
+  placeCalls.workingDirectory = WorkingDirectoryOfTheTable;
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.path);
+    std::string absolute;
+    std::string reason;
+    EXPECT_TRUE(CleanAbsolutePath(row.path, absolute, reason));
+    EXPECT_EQ(absolute, row.absolute);
+  }
+  placeCalls.workingDirectory = NoWorkingDirectory;
+  std::string absolute;
+  std::string reason;
+  EXPECT_FALSE(CleanAbsolutePath("a", absolute, reason));
+  EXPECT_EQ(reason, "the working directory cannot be named: No such file or directory");
+  EXPECT_TRUE(CleanAbsolutePath("/a/./b", absolute, reason));
+  EXPECT_EQ(absolute, "/a/b");
 }
 
 // How often each call was made, and which of them fails with what.

@@ -9,3 +9,7 @@ bool IsSentinelLine(const wxTextFile& inputText, size_t index) {
 size_t WalkEndLine(const wxTextFile& inputText) {
   return inputText.GetLineCount() - sentinelLineCount + sentinelLinesRead;
 }
+
+size_t FileLineCount(const wxTextFile& inputText) {
+  return inputText.GetLineCount() - sentinelLineCount;
+}

@@ -21,6 +21,9 @@ constexpr size_t sentinelLineCount = 4;
 static_assert(sentinelLineCount >= sentinelLinesRead,
               "a reader would read past the end of the lines");
 
+// The number of the file's own lines, before the sentinel lines.
+size_t FileLineCount(const wxTextFile& inputText);
+
 // True when the line at index is one of the appended sentinel lines.
 bool IsSentinelLine(const wxTextFile& inputText, size_t index);
 

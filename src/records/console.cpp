@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <wx/log.h>
 
 #include "readers/file_names.h"
 #include "records/progress.h"
 #include "jobs/signals.h"
+#include "jobs/whole_writing.h"
 
 
 ConsoleCalls consoleCalls = {ppoll, write};
@@ -41,6 +43,16 @@ bool WaitForConsole(int descriptor) {
   if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;
   consoleCutShort = true;
   return false;
+}
+
+// A write onto the console once it takes bytes; refused as one an ending
+// signal interrupted once the console is cut short.
+ssize_t WriteWhenTaken(int descriptor, const void* bytes, size_t size) {
+  if (consoleCutShort || !WaitForConsole(descriptor)) {
+    errno = EINTR;
+    return -1;
+  }
+  return consoleCalls.write(descriptor, bytes, size);
 }
 
 void WriteErrorBytes(const std::string& bytes) {
@@ -84,17 +96,12 @@ LibraryLogIntoOutcome::LibraryLogIntoOutcome(FileOutcome& outcome) { logOutcome 
 LibraryLogIntoOutcome::~LibraryLogIntoOutcome() { logOutcome = nullptr; }
 
 bool WriteConsoleBytes(int descriptor, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    if (consoleCutShort || !WaitForConsole(descriptor)) return true;
-    const ssize_t count = consoleCalls.write(descriptor, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      if (descriptor == STDOUT_FILENO) standardOutputFailed = true;
-      return false;
-    }
-    done += count;
-  }
-  return true;
+  size_t done = 0;
+  const WriteEnd end = WriteWhole(descriptor, WriteWhenTaken, bytes, done);
+  if (end == WriteEnd::kCutShort) consoleCutShort = true;
+  if (end != WriteEnd::kFailed) return true;
+  if (descriptor == STDOUT_FILENO) standardOutputFailed = true;
+  return false;
 }
 
 bool ConsoleWriteFailed() { return standardOutputFailed; }
@@ -124,6 +131,14 @@ void WriteStandardOutput(const wxString& text) {
 }
 
 void WriteStandardError(const wxString& text) { WriteErrorBytes(ConsoleBytes(text)); }
+
+std::string PathLine(const std::string& path, const std::string& reason) {
+  return "nek2travix: " + path + ": " + reason;
+}
+
+void SayOfPath(const std::string& path, int error) {
+  WriteErrorBytes(PathLine(path, std::strerror(error)) + "\n");
+}
 
 void InstallConsoleLog() {
   delete wxLog::SetActiveTarget(new StandardErrorLog);

@@ -38,7 +38,9 @@ struct DocumentCounts {
 // "error in line 4.", "Out of memory!", which takes no memory to say); a
 // file without a message, one not opened, has no console line. A file
 // whose content failed it has the line of the failure (from 1; 0 when it
-// is in no line) and its reason; one whose document or picture could not
+// is in no line) and its reason, and failureLineText the text of that
+// line as UTF-8 (its first 200 characters as decoded, each control
+// character as \xHH; none for a failure in no line of the file); one whose document or picture could not
 // be written has that file's path in failedPath and the system's reason
 // in failureReason, or, when it was unread because the output directory
 // can take no document, that directory and why; unread is then set; a file whose worker ended without its outcome has
@@ -73,6 +75,7 @@ struct FileOutcome {
   std::optional<uint64_t> unplaced;
   bool notDatedBack = false;
   bool unread = false;
+  std::optional<std::string> failureLineText;
 };
 
 // Whether the file counts as written for the exit status: a file up to
@@ -140,6 +143,14 @@ void WriteStandardOutput(const wxString& text);
 
 // Writes text to standard error at once.
 void WriteStandardError(const wxString& text);
+
+// The line standard error says of the file at path, without its end:
+// "nek2travix: PATH: REASON", of the bytes given.
+std::string PathLine(const std::string& path, const std::string& reason);
+
+// Writes onto standard error the line of path with the system's reason
+// for error.
+void SayOfPath(const std::string& path, int error);
 
 // Sends the library's log to standard error, or into the outcome of a
 // LibraryLogIntoOutcome, without time stamps.

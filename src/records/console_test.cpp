@@ -80,6 +80,7 @@ std::vector<OutcomeCase> OutcomeCases() {
   FileOutcome onALine = Outcome(FileStatus::kFailed, "b\xe9\xff.nek", "error in line 7.");
   onALine.failureLine = 7;
   onALine.failureReason = "place description line does not match";
+  onALine.failureLineText = "x \"\xc3\x9c\\x01\xf0\x9f\x98\x80\" 0";
   onALine.errorLines = {"nek2travix: holds UTF-8 text",
                         "nek2travix: d/b\xe9\xff.nek:7: place description line does not match"};
   cases.push_back({"failed on a line, a name of Latin-1 and no UTF-8", kLatin1Name, onALine,
@@ -143,6 +144,7 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
     const FileOutcome& outcome = message.outcome;
     EXPECT_EQ(outcome.consoleName, row.outcome.consoleName);
     EXPECT_EQ(outcome.errorLines, row.outcome.errorLines);
+    EXPECT_EQ(outcome.failureLineText, row.outcome.failureLineText);
     EXPECT_EQ(Written(outcome), row.outcome.status != FileStatus::kFailed &&
                                     !row.outcome.notDatedBack);
 
@@ -168,6 +170,9 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
     }
     EXPECT_EQ(log.at("message"), row.logMessage);
     EXPECT_EQ(log.at("line"), row.logLine == 0 ? nlohmann::json() : nlohmann::json(row.logLine));
+    EXPECT_EQ(log.at("line_text"), row.outcome.failureLineText
+                                       ? nlohmann::json(*row.outcome.failureLineText)
+                                       : nlohmann::json());
     EXPECT_EQ(log.at("reason"),
               row.logReason.empty() ? nlohmann::json() : nlohmann::json(row.logReason));
     EXPECT_EQ(log.at("unplaced"),
@@ -180,6 +185,10 @@ TEST(FileOutcome, ConsoleLineLogLineAndReportRowAgreeAfterTheWorkersRecord) {
     EXPECT_EQ(report.failed, row.outcome.status == FileStatus::kFailed);
     EXPECT_EQ(report.line, row.logLine);
     EXPECT_EQ(report.reason, row.reportReason);
+    EXPECT_EQ(report.lineText.has_value(), row.outcome.failureLineText.has_value());
+    if (report.lineText) {
+      EXPECT_EQ(*report.lineText, u"x \"\u00DC\\x01\U0001F600\" 0") << "letters, not bytes";
+    }
     EXPECT_EQ(report.inputBytes.has_value(), !row.consoleLine.empty());
   }
 }

@@ -9,6 +9,7 @@
 
 #include "document/output_file.h"
 #include "readers/file_names.h"
+#include "readers/hex_digits.h"
 #include "jobs/signals.h"
 
 unsigned progressSteps = 0;
@@ -43,7 +44,6 @@ bool ConvertingForLongerThanTheDelay() {
 // A control byte of a name would move the cursor or end the line on the
 // terminal; each one is shown as a backslash, 'x' and two hex digits.
 std::string EscapedControlBytes(const std::string& bytes) {
-  static const char kHexDigits[] = "0123456789abcdef";
   std::string escaped;
   for (const char c : bytes) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -52,8 +52,7 @@ std::string EscapedControlBytes(const std::string& bytes) {
       continue;
     }
     escaped += "\\x";
-    escaped += kHexDigits[byte >> 4];
-    escaped += kHexDigits[byte & 0xF];
+    AppendHexDigits(escaped, byte);
   }
   return escaped;
 }

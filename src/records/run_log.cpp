@@ -7,14 +7,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "options/run_options.h"
 #include "readers/file_names.h"
+#include "readers/hex_digits.h"
+#include "readers/utf8_text.h"
 #include "places/output_clashes.h"
-#include "jobs/signals.h"
+#include "jobs/whole_writing.h"
 
 namespace {
 
@@ -55,48 +56,9 @@ const CountKey kCountKeys[] = {
     {"graphics", &DocumentCounts::graphics},
 };
 
-// The lead bytes of well-formed UTF-8 sequences, each range with the
-// length of its sequences and the range its second byte must lie in; every
-// later byte lies in 0x80 to 0xBF.
-struct Utf8Lead {
-  unsigned char first;
-  unsigned char last;
-  size_t length;
-  unsigned char secondLow;
-  unsigned char secondHigh;
-};
-
-const Utf8Lead kUtf8Leads[] = {
-    {0x00, 0x7F, 1, 0, 0},       {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
-    {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF},
-    {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
-};
-
-// The length of the well-formed UTF-8 sequence at bytes[at]; 0 when none
-// starts there.
-size_t Utf8SequenceAt(const std::string& bytes, size_t at) {
-  const unsigned char lead = bytes[at];
-  for (const Utf8Lead& range : kUtf8Leads) {
-    if (lead < range.first || lead > range.last) continue;
-    if (bytes.size() - at < range.length) return 0;
-    for (size_t i = 1; i < range.length; ++i) {
-      const unsigned char next = bytes[at + i];
-      const unsigned char low = i == 1 ? range.secondLow : 0x80;
-      const unsigned char high = i == 1 ? range.secondHigh : 0xBF;
-      if (next < low || next > high) return 0;
-    }
-    return range.length;
-  }
-  return 0;
-}
-
 std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (const char byte : bytes) {
-    hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-    hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-  }
+  for (const char byte : bytes) AppendHexDigits(hex, static_cast<unsigned char>(byte));
   return hex;
 }
 
@@ -105,18 +67,7 @@ std::string Hex(const std::string& bytes) {
 // into key_hex as well.
 void SetText(Json& object, const std::string& key, const std::string& bytes) {
   std::string text;
-  bool wellFormed = true;
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t length = Utf8SequenceAt(bytes, at);
-    if (length == 0) {
-      text += "\xEF\xBF\xBD";
-      wellFormed = false;
-      ++at;
-      continue;
-    }
-    text.append(bytes, at, length);
-    at += length;
-  }
+  const bool wellFormed = MendUtf8(bytes, text);
   object[key] = text;
   if (!wellFormed) object[key + "_hex"] = Hex(bytes);
 }
@@ -124,8 +75,7 @@ void SetText(Json& object, const std::string& key, const std::string& bytes) {
 double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 void SayLogFailure(int error) {
-  WriteStandardError("nek2travix: " + NameFromBytes(logPath.c_str()) + ": " +
-                     NameFromBytes(std::strerror(error)) + "\n");
+  SayOfPath(logPath, error);
   logIntact = false;
 }
 
@@ -139,22 +89,11 @@ void CloseLog() {
 // without a word when an ending signal cuts the wait short: the process
 // is about to die of it.
 void WriteLogLine(const std::string& line) {
-  const std::string bytes = line + "\n";
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t count =
-        runLogCalls.write(logDescriptor, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR && recordedSignal != 0) {
-      CloseLog();
-      return;
-    }
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      SayLogFailure(count < 0 ? errno : EIO);
-      CloseLog();
-      return;
-    }
-    done += count;
-  }
+  size_t done = 0;
+  const WriteEnd end = WriteWhole(logDescriptor, runLogCalls.write, line + "\n", done);
+  if (end == WriteEnd::kWhole) return;
+  if (end == WriteEnd::kFailed) SayLogFailure(errno);
+  CloseLog();
 }
 
 }  // namespace
@@ -229,6 +168,7 @@ std::string FileLogLine(const RunOptions& options, const wxString& name,
   SetText(line, "message", MessageOf(outcome));
   const bool onALine = outcome.failureLine != 0;
   line["line"] = onALine ? Json(outcome.failureLine) : Json(nullptr);
+  line["line_text"] = outcome.failureLineText ? Json(*outcome.failureLineText) : Json(nullptr);
   if (onALine) {
     SetText(line, "reason", outcome.failureReason);
   } else {

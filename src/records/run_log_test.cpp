@@ -56,7 +56,7 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"written", "nets/a.nek", WrittenOutcome(),
                    "{\"type\":\"file\",\"input\":\"nets/a.nek\",\"output\":null,\"status\":"
                    "\"written\",\"message\":\"-> "
-                   "'a.nek.tvnek'\",\"line\":null,\"reason\":null,"
+                   "'a.nek.tvnek'\",\"line\":null,\"line_text\":null,\"reason\":null,"
                    "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_"
                    "transitions\":4,"
                    "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,"
@@ -69,7 +69,7 @@ std::vector<LineCase> LineCases() {
   withOutput.message = "is up to date";
   cases.push_back({"up to date, with its output", "a.nek", withOutput,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
-                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
                    "\"reason\":null,\"places\":1,\"transitions\":2,\"coarse_places\":3,"
                    "\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,\"graphics\":7,"
                    "\"input_bytes\":345,\"output_bytes\":6789,\"seconds\":0.012346}"});
@@ -82,7 +82,7 @@ std::vector<LineCase> LineCases() {
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd."
                    "tvnek\","
                    "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
-                   "\"checked\",\"line\":null,\"reason\":null,\"places\":1,\"transitions\":"
+                   "\"checked\",\"line\":null,\"line_text\":null,\"reason\":null,\"places\":1,\"transitions\":"
                    "2,"
                    "\"coarse_places\":3,\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,"
                    "\"graphics\":7,\"input_bytes\":345,\"output_bytes\":6789,"
@@ -94,13 +94,13 @@ std::vector<LineCase> LineCases() {
   onALine.errorLines = {"nek2travix: d/b\xe9.nek:3: place description line does not match"};
   onALine.failureLine = 3;
   onALine.failureReason = "place description line does not match";
+  onALine.failureLineText = "P {1 \\x01 \xc3\x9c";
   onALine.inputBytes = 40;
   cases.push_back({"failed on a line, name of Latin-1", "d/b\xe9.nek", onALine,
                    "{\"type\":\"file\",\"input\":\"d/b\xef\xbf\xbd.nek\",\"input_hex\":"
                    "\"642f62e92e6e656b\",\"output\":null,\"status\":\"failed\",\"message\":"
-                   "\"error in line 3.\",\"line\":3,\"reason\":\"place description line "
-                   "does "
-                   "not match\"," +
+                   "\"error in line 3.\",\"line\":3,\"line_text\":\"P {1 \\\\x01 \xc3\x9c\","
+                   "\"reason\":\"place description line does not match\"," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":40,\"output_bytes\":null,\"seconds\":0.0}"});
 
@@ -115,7 +115,7 @@ std::vector<LineCase> LineCases() {
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
                    "\"failed\","
                    "\"message\":\"Unable to write "
-                   "'a.nek.tvnek'!\",\"line\":null,\"reason\":null,"
+                   "'a.nek.tvnek'!\",\"line\":null,\"line_text\":null,\"reason\":null,"
                    "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_"
                    "transitions\":4,"
                    "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,"
@@ -129,7 +129,7 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"out of memory", "big.nek", outOfMemory,
                    "{\"type\":\"file\",\"input\":\"big.nek\",\"output\":null,\"status\":"
                    "\"failed\",\"message\":\"Out of "
-                   "memory!\",\"line\":null,\"reason\":null," +
+                   "memory!\",\"line\":null,\"line_text\":null,\"reason\":null," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":9,\"output_bytes\":null,\"seconds\":0.0}"});
 
@@ -140,7 +140,7 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"not opened", "gone.nek", notFound,
                    "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
                    "\"failed\",\"message\":\"gone.nek not "
-                   "found\",\"line\":null,\"reason\":null," +
+                   "found\",\"line\":null,\"line_text\":null,\"reason\":null," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":null,\"output_bytes\":null,\"seconds\":0.0}"});
 
@@ -151,7 +151,7 @@ std::vector<LineCase> LineCases() {
   drawn.unplaced = 2;
   cases.push_back({"written with its picture", "a.nek", drawn,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
-                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"reason\":null," +
+                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"line_text\":null,\"reason\":null," +
                        counted + "\"output_bytes\":null,\"unplaced\":2,\"seconds\":0.012346}",
                    true});
   FileOutcome drawnChecked = checked;
@@ -159,14 +159,14 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"checked with its picture", "a.nek", drawnChecked,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd.tvnek\","
                    "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
-                   "\"checked\",\"line\":null,\"reason\":null," +
+                   "\"checked\",\"line\":null,\"line_text\":null,\"reason\":null," +
                        counted + "\"output_bytes\":6789,\"unplaced\":0,\"seconds\":0.012346}",
                    true});
   FileOutcome notDrawn = withOutput;
   notDrawn.unplaced = 2;
   cases.push_back({"up to date, no picture drawn", "a.nek", notDrawn,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
-                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,"
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
                    "\"reason\":null," +
                        counted + "\"output_bytes\":6789,\"unplaced\":null,\"seconds\":0.012346}",
                    true});
@@ -174,13 +174,13 @@ std::vector<LineCase> LineCases() {
   unwrittenDrawn.unplaced = 2;
   cases.push_back({"failed, no picture drawn", "a.nek", unwrittenDrawn,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":\"failed\","
-                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"reason\":null," +
+                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"line_text\":null,\"reason\":null," +
                        counted + "\"output_bytes\":null,\"unplaced\":null,\"seconds\":2.0}",
                    true});
   FileOutcome unopenedDrawn = notFound;
   cases.push_back({"not opened, no picture drawn", "gone.nek", unopenedDrawn,
                    "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
-                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"reason\":null," +
+                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"line_text\":null,\"reason\":null," +
                        std::string(kNoCounts) +
                        ",\"input_bytes\":null,\"output_bytes\":null,\"unplaced\":null,"
                        "\"seconds\":0.0}",

@@ -35,6 +35,16 @@ std::string reportPath;
 std::string pageDirectory;
 std::vector<ReportRow> reportRows;
 
+// The absolute paths of a row's input and document, each empty when it
+// has none, and whether each is there to be linked.
+struct RowPaths {
+  std::string input;
+  bool inputLinked = false;
+  std::string document;
+  bool documentLinked = false;
+};
+std::vector<RowPaths> reportPaths;
+
 std::u16string Utf16(const wxString& text) {
   std::u16string units;
   units.reserve(text.length());
@@ -55,8 +65,7 @@ std::u16string LettersOf(const std::string& bytes) {
 }
 
 void SayReportFailure(int error) {
-  WriteStandardError("nek2travix: " + NameFromBytes(reportPath.c_str()) + ": " +
-                     NameFromBytes(std::strerror(error)) + "\n");
+  SayOfPath(reportPath, error);
   reportPossible = false;
 }
 
@@ -87,6 +96,68 @@ std::string PictureLink(const RunOptions& options, const FileOutcome& outcome) {
   return RelativeLink(pageDirectory, picture);
 }
 
+// The file's path made absolute, empty when it cannot be.
+std::string AbsolutePath(const std::string& path) {
+  std::string absolute;
+  std::string reason;
+  if (path.empty() || !CleanAbsolutePath(path, absolute, reason)) return std::string();
+  return absolute;
+}
+
+RowPaths PathsOf(const wxString& name, bool standardInput, const FileOutcome& outcome) {
+  RowPaths paths;
+  if (!standardInput) paths.input = AbsolutePath(NameBytes(name));
+  paths.inputLinked = !outcome.message.empty();
+  if (!outcome.consoleOnStandardError) paths.document = AbsolutePath(outcome.outputPath);
+  paths.documentLinked = outcome.status == FileStatus::kWritten ||
+                         outcome.status == FileStatus::kUpToDate;
+  return paths;
+}
+
+// The deepest directory, with its "/", that holds every path given.
+std::string CommonDirectory(const std::vector<RowPaths>& paths) {
+  std::string common;
+  bool first = true;
+  for (const RowPaths& row : paths) {
+    for (const std::string* path : {&row.input, &row.document}) {
+      if (path->empty()) continue;
+      const std::string directory = path->substr(0, path->rfind('/') + 1);
+      if (first) {
+        common = directory;
+        first = false;
+        continue;
+      }
+      size_t same = 0;
+      for (size_t i = 0; i < common.size() && i < directory.size() && common[i] == directory[i];
+           ++i)
+        if (common[i] == '/') same = i + 1;
+      common.resize(same);
+    }
+  }
+  return common;
+}
+
+// The rows as the page shows them: each path that could be made absolute
+// relative to common, and linked from the page when it is there.
+std::vector<ReportRow> PageRows(const std::string& common) {
+  std::vector<ReportRow> rows = reportRows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const RowPaths& paths = reportPaths[i];
+    ReportRow& row = rows[i];
+    if (!paths.input.empty()) {
+      row.input = LettersOf(paths.input.substr(common.size()));
+      if (paths.inputLinked && !pageDirectory.empty())
+        row.inputLink = RelativeLink(pageDirectory, paths.input);
+    }
+    if (!paths.document.empty()) {
+      row.document = LettersOf(paths.document.substr(common.size()));
+      if (paths.documentLinked && !pageDirectory.empty())
+        row.documentLink = RelativeLink(pageDirectory, paths.document);
+    }
+  }
+  return rows;
+}
+
 std::u16string EndedByText(int endingSignal) {
   return Utf16(
       wxString::Format("The run was ended by signal %d (%s): only the "
@@ -98,7 +169,8 @@ std::u16string EndedByText(int endingSignal) {
 bool WritePageText(const RunSummary& summary, PendingOutput& output) {
   try {
     std::unique_ptr<OutputFormatTarget> target(new OutputFormatTarget(output));
-    WriteReportPage(summary, reportRows, *target);
+    const std::string common = CommonDirectory(reportPaths);
+    WriteReportPage(summary, LettersOf(common), PageRows(common), *target);
     target->flush();
     return true;
   } catch (const std::bad_alloc&) {
@@ -158,6 +230,7 @@ void StartRunReport(const std::string& path) {
   reportPossible = true;
   reportPath = path;
   reportRows.clear();
+  reportPaths.clear();
   std::string page;
   std::string reason;
   if (CleanAbsolutePath(path, page, reason)) pageDirectory = page.substr(0, page.rfind('/') + 1);
@@ -183,7 +256,10 @@ ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
   row.status = LettersOf(StatusText(outcome.status));
   row.failed = outcome.status == FileStatus::kFailed;
   row.line = outcome.failureLine;
+  if (outcome.failureLineText) row.lineText = Utf16(wxString::FromUTF8(*outcome.failureLineText));
   row.reason = LettersOf(ReasonOf(outcome));
+  if (row.failed)
+    row.cause = outcome.failureReason.empty() ? row.reason : LettersOf(outcome.failureReason);
   if (outcome.counts.built) {
     const DocumentCounts& counts = outcome.counts;
     row.held = HeldElements{counts.places, counts.transitions,
@@ -197,10 +273,11 @@ ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
   return row;
 }
 
-void RecordInReport(const RunOptions& options, const wxString& name,
+void RecordInReport(const RunOptions& options, const wxString& name, bool standardInput,
                     const FileOutcome& outcome) {
-  if (reportStarted && reportPossible)
-    reportRows.push_back(ReportRowOf(options, name, outcome));
+  if (!reportStarted || !reportPossible) return;
+  reportRows.push_back(ReportRowOf(options, name, outcome));
+  reportPaths.push_back(PathsOf(name, standardInput, outcome));
 }
 
 bool EndRunReport(const RunSummary& run, int endingSignal) {

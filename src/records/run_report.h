@@ -1,6 +1,8 @@
 // The report page that --report asks for: a row for every file of the run
-// as its outcome is printed, with a link to its picture relative to the
-// page, and the page written when the run ends, or when a signal ends it
+// as its outcome is printed, its paths shown relative to the deepest
+// directory that holds every input and document of the run, with links to
+// its input, document and picture relative to the page, and the page
+// written when the run ends, or when a signal ends it
 // with the files that had ended, replacing an earlier page only once
 // complete; a page at a device or FIFO, or named by a descriptor such as
 // /dev/stdout, is written into it as it is.
@@ -39,8 +41,10 @@ void StartRunReport(const std::string& path);
 ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
                       const FileOutcome& outcome);
 
-// Adds the row of the file named, when a report was started.
-void RecordInReport(const RunOptions& options, const wxString& name,
+// Adds the row of the file named, when a report was started;
+// standardInput is set for the file read from standard input, which has
+// no path.
+void RecordInReport(const RunOptions& options, const wxString& name, bool standardInput,
                     const FileOutcome& outcome);
 
 // Writes the page of the run that summary counts when a report was

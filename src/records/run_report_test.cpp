@@ -41,6 +41,14 @@ int FailingOpen(int, const char*, int, mode_t) {
   return -1;
 }
 
+std::vector<SvgElement> PictureLinks(const std::string& page) {
+  std::vector<SvgElement> links;
+  for (const SvgElement& link : SvgElementsTagged(SvgElements(page), "a"))
+    if (link.attributes.count("class") != 0 && link.attributes.at("class") == "picture")
+      links.push_back(link);
+  return links;
+}
+
 class RunReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,11 +69,11 @@ class RunReportTest : public ::testing::Test {
     ReportedRun run;
     ::testing::internal::CaptureStderr();
     StartRunReport(page);
-    RecordInReport(options_, "sub/a.nek", WrittenTo(work_ / "sub/a.nek.tvnek"));
+    RecordInReport(options_, "sub/a.nek", false, WrittenTo(work_ / "sub/a.nek.tvnek"));
     FileOutcome failed;
     failed.failureLine = 3;
     failed.failureReason = "place description line does not match";
-    RecordInReport(options_, "sub/b.nek", failed);
+    RecordInReport(options_, "sub/b.nek", false, failed);
     RunSummary summary;
     CountFile(summary, FileStatus::kWritten);
     CountFile(summary, FileStatus::kFailed);
@@ -88,9 +96,13 @@ TEST_F(RunReportTest, PageLinksEachPictureRelativeToItself) {
   EXPECT_EQ(run.standardError, "");
   const std::string page = ReadFileBytes(work_ / "pages/run.html");
   ASSERT_EQ(XmlWellFormednessError(page), "");
-  const std::vector<SvgElement> links = SvgElementsTagged(SvgElements(page), "a");
+  const std::vector<SvgElement> links = PictureLinks(page);
   ASSERT_EQ(links.size(), 1u) << "the file that failed has no picture";
   EXPECT_EQ(links[0].attributes.at("href"), "../sub/a.nek.svg");
+  bool documentLinked = false;
+  for (const SvgElement& link : SvgElementsTagged(SvgElements(page), "a"))
+    documentLinked = documentLinked || link.attributes.at("href") == "../sub/a.nek.tvnek";
+  EXPECT_TRUE(documentLinked) << "the written document is linked as its picture is";
   EXPECT_EQ(SvgElementsTagged(SvgElements(page), "tr").size(), 3u);
   EXPECT_EQ(ListDirectory(work_ / "pages"), std::vector<std::string>{"run.html"});
 }
@@ -98,7 +110,7 @@ TEST_F(RunReportTest, PageLinksEachPictureRelativeToItself) {
 TEST_F(RunReportTest, WithoutPicturesNoneIsLinked) {
   const ReportedRun run = Run(work_ / "run.html");
   EXPECT_TRUE(run.ended);
-  EXPECT_TRUE(SvgElementsTagged(SvgElements(ReadFileBytes(work_ / "run.html")), "a").empty());
+  EXPECT_TRUE(PictureLinks(ReadFileBytes(work_ / "run.html")).empty());
 }
 
 // A page that cannot be made is said once, with its reason, and leaves an

@@ -101,6 +101,14 @@ bool TakeUnplaced(const Json& record, const char* key, std::optional<uint64_t>& 
   return true;
 }
 
+bool TakeLineText(const Json& record, const char* key, std::optional<std::string>& text) {
+  const auto found = record.find(key);
+  if (found == record.end()) return false;
+  if (found->is_null()) return true;
+  text.emplace();
+  return TakeBytes(record, key, *text);
+}
+
 bool TakeOutcome(const Json& record, FileOutcome& outcome) {
   uint64_t status = 0;
   uint64_t line = 0;
@@ -112,6 +120,7 @@ bool TakeOutcome(const Json& record, FileOutcome& outcome) {
   return TakeBytes(record, "console_name", outcome.consoleName) &&
          TakeBytes(record, "message", outcome.message) &&
          TakeFlag(record, "console_on_standard_error", outcome.consoleOnStandardError) &&
+         TakeLineText(record, "failure_line_text", outcome.failureLineText) &&
          TakeBytes(record, "failure_reason", outcome.failureReason) &&
          TakeBytes(record, "failed_path", outcome.failedPath) &&
          TakeLines(record, "error_lines", outcome.errorLines) &&
@@ -145,6 +154,9 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
                    {"message", Bytes(outcome.message)},
                    {"console_on_standard_error", outcome.consoleOnStandardError},
                    {"failure_line", outcome.failureLine},
+                   {"failure_line_text", outcome.failureLineText
+                                             ? Bytes(*outcome.failureLineText)
+                                             : Json(nullptr)},
                    {"failure_reason", Bytes(outcome.failureReason)},
                    {"failed_path", Bytes(outcome.failedPath)},
                    {"error_lines", lines},

@@ -29,6 +29,8 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
   EXPECT_EQ(taken.outcome.errorLines, sent.outcome.errorLines);
   EXPECT_EQ(taken.outcome.failureLine, sent.outcome.failureLine);
   EXPECT_EQ(taken.outcome.failureReason, sent.outcome.failureReason);
+  EXPECT_EQ(taken.outcome.unread, sent.outcome.unread);
+  EXPECT_EQ(taken.outcome.failureLineText, sent.outcome.failureLineText);
   EXPECT_EQ(taken.outcome.failedPath, sent.outcome.failedPath);
   EXPECT_EQ(taken.outcome.outputPath, sent.outcome.outputPath);
   const DocumentCounts& got = taken.outcome.counts;
@@ -63,7 +65,9 @@ TEST(WorkerRecord, MessagesAreTakenOnlyOnceWholeAndInOrder) {
        2000,
        0.25,
        3,
-       true},
+       true,
+       false,
+       std::nullopt},
       {FileStatus::kFailed,
        "b.nek",
        "Out of memory!",
@@ -77,8 +81,12 @@ TEST(WorkerRecord, MessagesAreTakenOnlyOnceWholeAndInOrder) {
        0,
        0,
        0,
+       std::nullopt,
+       false,
+       false,
        std::nullopt},
-      {FileStatus::kUpToDate, "", "", false, 0, "", "", {}, "x/y.tvnek", {}, 1, 1, 1e-9, 0},
+      {FileStatus::kUpToDate, "", "", false, 0, "", "", {}, "x/y.tvnek", {}, 1, 1, 1e-9, 0, false,
+       false, std::nullopt},
       {FileStatus::kFailed,
        std::string("\0\xff.nek", 6),
        "No V4.3 nek file!",
@@ -92,7 +100,10 @@ TEST(WorkerRecord, MessagesAreTakenOnlyOnceWholeAndInOrder) {
        3,
        0,
        0,
-       std::nullopt},
+       std::nullopt,
+       false,
+       false,
+       std::string("\xff\xfe\0", 3)},
       {FileStatus::kChecked,
        "c.nek",
        "error in line 4294967301.",
@@ -106,7 +117,10 @@ TEST(WorkerRecord, MessagesAreTakenOnlyOnceWholeAndInOrder) {
        UINT64_MAX,
        0,
        1e300,
-       UINT64_MAX - 1},
+       UINT64_MAX - 1,
+       false,
+       false,
+       ""},
   };
   static const std::string kPaths[] = {
       "./.nek2travix-Ab3dE9",

@@ -1,38 +1,55 @@
 #include "report/report_page.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <map>
 #include <string_view>
 
 #include "markup/markup_writer.h"
+#include "readers/hex_digits.h"
 
 namespace {
 
 const char16_t kStyle[] = uR"(
-body { font-family: sans-serif; margin: 1.5em; color: #1a1a1a; background: #ffffff; }
+body { font-family: sans-serif; margin: 1em; color: #1a1a1a; background: #ffffff; }
 h1 { font-size: 1.4em; margin: 0 0 0.4em 0; }
+h2 { font-size: 1.05em; margin: 0.8em 0 0.3em 0; }
 p { margin: 0.4em 0; }
 p.ended { color: #a00000; font-weight: bold; }
-table { border-collapse: collapse; font-size: 0.9em; margin-top: 0.6em; }
-th, td { border: 1px solid #b8b8b8; padding: 0.25em 0.5em; text-align: left; vertical-align: top; }
-th { background: #e8e8e8; cursor: pointer; position: sticky; top: 0; }
+code { font-family: monospace; overflow-wrap: anywhere; }
+ul#reasons { margin: 0.2em 0; padding-left: 1.4em; max-height: 12em; overflow-y: auto; }
+ul#reasons a { overflow-wrap: anywhere; }
+select { max-width: 24em; }
+table { border-collapse: collapse; font-size: 0.85em; margin-top: 0.6em; width: 100%;
+        table-layout: fixed; }
+th, td { border: 1px solid #b8b8b8; padding: 0.2em 0.3em; text-align: left; vertical-align: top;
+         overflow-wrap: anywhere; }
+th { background: #e8e8e8; cursor: pointer; position: sticky; top: 0; font-size: 0.8em;
+     overflow-wrap: normal; }
 th[aria-sort="ascending"]::after { content: " \25B2"; }
 th[aria-sort="descending"]::after { content: " \25BC"; }
-td.reason { min-width: 14em; }
-td.number { text-align: right; font-variant-numeric: tabular-nums; }
+td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
 tr.failed td { background: #fbe6e6; }
 tr.failed td.status { color: #a00000; font-weight: bold; }
-td.picture a { display: inline-block; width: 16em; height: 10em; }
-td.picture img { width: 16em; height: 10em; object-fit: contain; border: 1px solid #d8d8d8; }
+div.line-text { margin-top: 0.3em; color: #5a1a1a; }
+div.line-text code { background: #fff4f4; white-space: pre-wrap; }
+td.picture a.picture { display: block; height: 4.5em; }
+td.picture img { display: block; width: 100%; height: 4.5em; object-fit: contain;
+                 border: 1px solid #d8d8d8; background: #ffffff; }
 @media print { th { position: static; } }
 )";
 
 // Sorts the rows by a column when its head is clicked, again the other way
-// round, and shows only the rows of the status chosen that hold the text
-// typed. The page holds a link to each picture; the picture itself takes
-// the link's place once its row comes near the view. Images in the page
-// from the start would cost a browser time for each row before it shows
-// any, and not every browser defers loading="lazy" ones. A picture that
-// cannot be loaded is said in its cell.
+// round, and shows only the rows of the status and reason chosen that
+// hold the text typed, in any case, with what those rows hold in all; a
+// link of the panel of reasons chooses its reason. The page holds a link
+// to each picture; a thumbnail of the picture goes into the link once its
+// row comes near the view. Images in the page from the start would cost a
+// browser time for each row before it shows any, and not every browser
+// defers loading="lazy" ones. A picture that cannot be loaded is said in
+// its cell.
 const char16_t kScript[] = uR"(
 (function () {
   var table = document.getElementById('files');
@@ -41,26 +58,41 @@ const char16_t kScript[] = uR"(
   var heads = Array.prototype.slice.call(table.tHead.rows[0].cells);
   var filter = document.getElementById('filter');
   var status = document.getElementById('status');
+  var reason = document.getElementById('reason');
   var shown = document.getElementById('shown');
+  var totals = Array.prototype.slice.call(document.querySelectorAll('#totals span'));
+  var firstCount = 4;
   var texts = rows.map(function (row) { return row.textContent.toLowerCase(); });
+  var counts = rows.map(function (row) {
+    return totals.map(function (total, index) {
+      var text = row.cells[firstCount + index].textContent;
+      return text === '' ? 0 : parseFloat(text);
+    });
+  });
   rows.forEach(function (row, index) { row.order = index; });
 
   function update() {
     var text = filter.value.toLowerCase();
     var wanted = status.value;
+    var because = reason.value;
     var count = 0;
+    var sums = totals.map(function () { return 0; });
     rows.forEach(function (row) {
       var show = (wanted === '' || row.getAttribute('data-status') === wanted) &&
+          (because === '' || row.getAttribute('data-reason') === because) &&
           texts[row.order].indexOf(text) !== -1;
       if (row.hidden === show) row.hidden = !show;
-      if (show) ++count;
+      if (!show) return;
+      ++count;
+      counts[row.order].forEach(function (value, index) { sums[index] += value; });
     });
     shown.textContent = count + ' of ' + rows.length + ' files shown';
+    totals.forEach(function (total, index) { total.textContent = String(sums[index]); });
     lookSoon();
   }
 
   function keyOf(row, column, numeric) {
-    var text = row.cells[column].textContent;
+    var text = row.cells[column].textContent.trim();
     if (!numeric) return text;
     return text === '' ? -Infinity : parseFloat(text);
   }
@@ -82,12 +114,21 @@ const char16_t kScript[] = uR"(
     });
   });
 
-  var pending = Array.prototype.slice.call(document.querySelectorAll('td.picture a'));
-  // Puts the picture that link leads to in its place.
+  Array.prototype.forEach.call(document.querySelectorAll('#reasons a'), function (link) {
+    link.addEventListener('click', function (event) {
+      event.preventDefault();
+      reason.value = link.getAttribute('data-reason');
+      update();
+      table.scrollIntoView();
+    });
+  });
+
+  var pending = Array.prototype.slice.call(document.querySelectorAll('a.picture'));
+  // Puts the thumbnail of the picture that link leads to in it.
   function load(link) {
     var image = document.createElement('img');
     image.setAttribute('loading', 'lazy');
-    image.alt = 'picture of ' + link.parentNode.parentNode.cells[0].textContent;
+    image.alt = 'picture of ' + link.parentNode.parentNode.cells[0].textContent.trim();
     image.addEventListener('error', function () {
       link.parentNode.replaceChild(document.createTextNode('picture not found'), link);
     });
@@ -122,25 +163,40 @@ const char16_t kScript[] = uR"(
 
   filter.addEventListener('input', update);
   status.addEventListener('change', update);
+  reason.addEventListener('change', update);
   update();
   loadNearView();
 })();
 )";
 
+// A column's head and its width, in ems of the table's text, none for
+// the columns of paths and reasons, which share what is left: the table
+// is laid out by these alone, so no cell widens it. Each is as wide as its
+// head's longest word or its widest number.
 struct Column {
   const char16_t* head;
   bool number;
+  const char16_t* width;
 };
 
 const Column kColumns[] = {
-    {u"File", false},        {u"Status", false},      {u"Line", true},
-    {u"Reason", false},      {u"Places", true},       {u"Transitions", true},
-    {u"Coarse nodes", true}, {u"Arcs", true},         {u"Comments", true},
-    {u"Input bytes", true},  {u"Document bytes", true}, {u"Seconds", true},
-    {u"Document", false},    {u"Picture", false},
+    {u"File", false, nullptr},           {u"Status", false, u"5.2em"},
+    {u"Line", true, u"3.4em"},           {u"Reason", false, nullptr},
+    {u"Places", true, u"4em"},           {u"Transitions", true, u"5.8em"},
+    {u"Coarse nodes", true, u"4em"},     {u"Arcs", true, u"4em"},
+    {u"Comments", true, u"5.4em"},       {u"Input bytes", true, u"5em"},
+    {u"Document bytes", true, u"5.4em"}, {u"Seconds", true, u"4.2em"},
+    {u"Document", false, nullptr},       {u"Picture", false, u"8em"},
 };
 
 const char16_t* const kStatuses[] = {u"failed", u"written", u"up to date", u"checked"};
+
+// What the files shown hold in all, in the order of their columns.
+uint64_t HeldElements::*const kHeldCounts[] = {
+    &HeldElements::places, &HeldElements::transitions, &HeldElements::coarseNodes,
+    &HeldElements::arcs, &HeldElements::comments};
+const char16_t* const kHeldWords[] = {u" places, ", u" transitions, ", u" coarse nodes, ",
+                                      u" arcs and ", u" comments."};
 
 std::u16string Digits(uint64_t value) {
   char text[24];
@@ -156,12 +212,36 @@ std::u16string Seconds(double seconds) {
 
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-void TextCell(MarkupWriter& writer, std::u16string_view text) {
-  writer.Start(u"td").EndWithText(u"td", text);
+// A cell of text, a link to link unless that is empty; the text of the
+// cell begins with the link's.
+void LinkCell(MarkupWriter& writer, std::u16string_view text, const std::string& link) {
+  writer.Start(u"td");
+  if (link.empty()) {
+    writer.EndWithText(u"td", text);
+    return;
+  }
+  writer.Markup(u">");
+  writer.Start(u"a").TextAttribute(u"href", Ascii(link)).EndWithText(u"a", text);
+  writer.Close(u"td");
 }
 
 void NumberCell(MarkupWriter& writer, const std::optional<uint64_t>& value) {
   writer.Start(u"td").Attribute(u"class", u"number").EndWithText(u"td", value ? Digits(*value) : u"");
+}
+
+void ReasonCell(MarkupWriter& writer, const ReportRow& row) {
+  writer.Start(u"td").Attribute(u"class", u"reason");
+  if (!row.lineText) {
+    writer.EndWithText(u"td", row.reason);
+    return;
+  }
+  writer.Open();
+  writer.Start(u"span").EndWithText(u"span", row.reason);
+  writer.Start(u"div").Attribute(u"class", u"line-text").Open();
+  writer.Start(u"span").EndWithText(u"span", u"line " + Digits(row.line) + u": ");
+  writer.Start(u"code").EndWithText(u"code", *row.lineText);
+  writer.Close(u"div");
+  writer.Close(u"td");
 }
 
 void PictureCell(MarkupWriter& writer, const ReportRow& row) {
@@ -171,7 +251,10 @@ void PictureCell(MarkupWriter& writer, const ReportRow& row) {
     return;
   }
   writer.Open();
-  writer.Start(u"a").TextAttribute(u"href", Ascii(row.pictureLink)).EndWithText(u"a", u"picture");
+  writer.Start(u"a")
+      .Attribute(u"class", u"picture")
+      .TextAttribute(u"href", Ascii(row.pictureLink))
+      .EndWithText(u"a", u"picture");
   writer.Close(u"td");
 }
 
@@ -180,22 +263,57 @@ std::optional<uint64_t> Held(const ReportRow& row, uint64_t HeldElements::*count
   return (*row.held).*count;
 }
 
-void Row(MarkupWriter& writer, const ReportRow& row) {
+// The reasons files failed for, each with how many, most first, and the
+// first row of each in the page's order, which is also its anchor's
+// number.
+struct CauseCount {
+  std::u16string cause;
+  size_t files = 0;
+  size_t firstRow = 0;
+};
+
+// The rows in the page's order: the failed ones first.
+std::vector<const ReportRow*> PageOrder(const std::vector<ReportRow>& rows) {
+  std::vector<const ReportRow*> ordered;
+  ordered.reserve(rows.size());
+  for (const bool failed : {true, false})
+    for (const ReportRow& row : rows)
+      if (row.failed == failed) ordered.push_back(&row);
+  return ordered;
+}
+
+std::vector<CauseCount> CauseCounts(const std::vector<const ReportRow*>& ordered) {
+  std::map<std::u16string_view, size_t> index;
+  std::vector<CauseCount> causes;
+  for (size_t i = 0; i < ordered.size() && ordered[i]->failed; ++i) {
+    const auto found = index.emplace(ordered[i]->cause, causes.size());
+    if (found.second) causes.push_back({ordered[i]->cause, 0, i});
+    ++causes[found.first->second].files;
+  }
+  std::stable_sort(causes.begin(), causes.end(), [](const CauseCount& a, const CauseCount& b) {
+    return a.files > b.files;
+  });
+  return causes;
+}
+
+void Row(MarkupWriter& writer, const ReportRow& row, size_t number,
+         const std::vector<size_t>& firstRows) {
   writer.Start(u"tr");
+  if (std::binary_search(firstRows.begin(), firstRows.end(), number))
+    writer.Attribute(u"id", u"row-" + Digits(number));
   if (row.failed) writer.Attribute(u"class", u"failed");
-  writer.TextAttribute(u"data-status", row.status).Open();
-  TextCell(writer, row.input);
+  writer.TextAttribute(u"data-status", row.status);
+  if (row.failed) writer.TextAttribute(u"data-reason", row.cause);
+  writer.Open();
+  LinkCell(writer, row.input, row.inputLink);
   writer.Start(u"td").Attribute(u"class", u"status").EndWithText(u"td", row.status);
   NumberCell(writer, row.line == 0 ? std::nullopt : std::optional<uint64_t>(row.line));
-  writer.Start(u"td").Attribute(u"class", u"reason").EndWithText(u"td", row.reason);
-  for (uint64_t HeldElements::*count :
-       {&HeldElements::places, &HeldElements::transitions, &HeldElements::coarseNodes,
-        &HeldElements::arcs, &HeldElements::comments})
-    NumberCell(writer, Held(row, count));
+  ReasonCell(writer, row);
+  for (uint64_t HeldElements::*count : kHeldCounts) NumberCell(writer, Held(row, count));
   NumberCell(writer, row.inputBytes);
   NumberCell(writer, row.documentBytes);
   writer.Start(u"td").Attribute(u"class", u"number").EndWithText(u"td", Seconds(row.seconds));
-  TextCell(writer, row.document);
+  LinkCell(writer, row.document, row.documentLink);
   PictureCell(writer, row);
   writer.Close(u"tr");
 }
@@ -212,6 +330,10 @@ std::u16string CountsText(const RunSummary& summary) {
 void Head(MarkupWriter& writer, const RunSummary& summary) {
   writer.Start(u"head").Open();
   writer.Start(u"meta").Attribute(u"charset", u"utf-8").End();
+  writer.Start(u"meta")
+      .Attribute(u"name", u"viewport")
+      .Attribute(u"content", u"width=device-width, initial-scale=1")
+      .End();
   writer.Start(u"title").EndWithText(
       u"title", u"nek2travix report: " + Digits(summary.files) + u" files, " +
                     Digits(FilesIn(summary, FileStatus::kFailed)) + u" failed");
@@ -221,7 +343,26 @@ void Head(MarkupWriter& writer, const RunSummary& summary) {
   writer.Close(u"head");
 }
 
-void Controls(MarkupWriter& writer) {
+void Reasons(MarkupWriter& writer, const std::vector<CauseCount>& causes) {
+  if (causes.empty()) return;
+  writer.Start(u"h2").EndWithText(u"h2", u"Why files failed");
+  writer.Start(u"ul").Attribute(u"id", u"reasons").Open();
+  for (const CauseCount& cause : causes) {
+    writer.Start(u"li").Open();
+    writer.Start(u"a")
+        .Attribute(u"href", u"#row-" + Digits(cause.firstRow))
+        .TextAttribute(u"data-reason", cause.cause)
+        .EndWithText(u"a", cause.cause);
+    writer.Start(u"span")
+        .Attribute(u"class", u"count")
+        .EndWithText(u"span", u"(" + Digits(cause.files) +
+                                  (cause.files == 1 ? u" file)" : u" files)"));
+    writer.Close(u"li");
+  }
+  writer.Close(u"ul");
+}
+
+void Controls(MarkupWriter& writer, const std::vector<CauseCount>& causes) {
   writer.Start(u"p").Attribute(u"id", u"controls").Open();
   writer.Start(u"label").Attribute(u"for", u"status").EndWithText(u"label", u"Show ");
   writer.Start(u"select").Attribute(u"id", u"status").Open();
@@ -229,14 +370,45 @@ void Controls(MarkupWriter& writer) {
   for (const char16_t* status : kStatuses)
     writer.Start(u"option").Attribute(u"value", status).EndWithText(u"option", status);
   writer.Close(u"select");
+  writer.Start(u"label").Attribute(u"for", u"reason").EndWithText(u"label", u" failed for ");
+  writer.Start(u"select").Attribute(u"id", u"reason").Open();
+  writer.Start(u"option").Attribute(u"value", u"").EndWithText(u"option", u"any reason or none");
+  for (const CauseCount& cause : causes)
+    writer.Start(u"option").TextAttribute(u"value", cause.cause).EndWithText(u"option", cause.cause);
+  writer.Close(u"select");
   writer.Start(u"label").Attribute(u"for", u"filter").EndWithText(u"label", u" holding ");
   writer.Start(u"input").Attribute(u"id", u"filter").Attribute(u"type", u"search").End();
   writer.Start(u"span").Attribute(u"id", u"shown").EndWithText(u"span", u"");
   writer.Close(u"p");
 }
 
-void Table(MarkupWriter& writer, const std::vector<ReportRow>& rows) {
+// What the rows hold in all; the script says it again of the rows shown.
+void Totals(MarkupWriter& writer, const std::vector<ReportRow>& rows) {
+  writer.Start(u"p").Attribute(u"id", u"totals").Open();
+  writer.Start(u"strong").EndWithText(u"strong", u"The files shown hold ");
+  for (size_t i = 0; i < std::size(kHeldCounts); ++i) {
+    uint64_t total = 0;
+    for (const ReportRow& row : rows) total += Held(row, kHeldCounts[i]).value_or(0);
+    writer.Start(u"span").EndWithText(u"span", Digits(total));
+    writer.Start(u"em").EndWithText(u"em", kHeldWords[i]);
+  }
+  writer.Close(u"p");
+}
+
+void Table(MarkupWriter& writer, const std::vector<const ReportRow*>& ordered,
+           const std::vector<CauseCount>& causes) {
+  std::vector<size_t> firstRows;
+  for (const CauseCount& cause : causes) firstRows.push_back(cause.firstRow);
+  std::sort(firstRows.begin(), firstRows.end());
   writer.Start(u"table").Attribute(u"id", u"files").Open();
+  writer.Start(u"colgroup").Open();
+  for (const Column& column : kColumns) {
+    writer.Start(u"col");
+    if (column.width != nullptr)
+      writer.Attribute(u"style", std::u16string(u"width: ") + column.width);
+    writer.End();
+  }
+  writer.Close(u"colgroup");
   writer.Start(u"thead").Open();
   writer.Start(u"tr").Open();
   for (const Column& column : kColumns) {
@@ -247,17 +419,17 @@ void Table(MarkupWriter& writer, const std::vector<ReportRow>& rows) {
   writer.Close(u"tr");
   writer.Close(u"thead");
   writer.Start(u"tbody").Open();
-  for (const bool failed : {true, false})
-    for (const ReportRow& row : rows)
-      if (row.failed == failed) Row(writer, row);
+  for (size_t i = 0; i < ordered.size(); ++i) Row(writer, *ordered[i], i, firstRows);
   writer.Close(u"tbody");
   writer.Close(u"table");
 }
 
 }  // namespace
 
-void WriteReportPage(const RunSummary& summary, const std::vector<ReportRow>& rows,
-                     xercesc::XMLFormatTarget& target) {
+void WriteReportPage(const RunSummary& summary, std::u16string_view commonDirectory,
+                     const std::vector<ReportRow>& rows, xercesc::XMLFormatTarget& target) {
+  const std::vector<const ReportRow*> ordered = PageOrder(rows);
+  const std::vector<CauseCount> causes = CauseCounts(ordered);
   MarkupWriter writer(target);
   writer.Markup(u"<!DOCTYPE html>\n");
   writer.Start(u"html")
@@ -268,10 +440,18 @@ void WriteReportPage(const RunSummary& summary, const std::vector<ReportRow>& ro
   writer.Start(u"body").Open();
   writer.Start(u"h1").EndWithText(u"h1", u"nek2travix report");
   writer.Start(u"p").Attribute(u"id", u"counts").EndWithText(u"p", CountsText(summary));
+  if (!commonDirectory.empty()) {
+    writer.Start(u"p").Attribute(u"id", u"directory").Open();
+    writer.Start(u"span").EndWithText(u"span", u"Paths are relative to ");
+    writer.Start(u"code").EndWithText(u"code", commonDirectory);
+    writer.Close(u"p");
+  }
   if (!summary.endedBy.empty())
     writer.Start(u"p").Attribute(u"class", u"ended").EndWithText(u"p", summary.endedBy);
-  Controls(writer);
-  Table(writer, rows);
+  Reasons(writer, causes);
+  Controls(writer, causes);
+  Totals(writer, rows);
+  Table(writer, ordered, causes);
   writer.Start(u"script").Open();
   writer.Markup(u"//<![CDATA[");
   writer.Markup(kScript);
@@ -284,25 +464,20 @@ void WriteReportPage(const RunSummary& summary, const std::vector<ReportRow>& ro
 
 std::string RelativeLink(const std::string& pageDirectory, const std::string& path) {
   std::string directory = pageDirectory;
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  size_t common = 0;
-  for (size_t i = 0; i < directory.size() && i < path.size() && directory[i] == path[i]; ++i)
-    if (directory[i] == '/') common = i + 1;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  const std::string relative =
+      std::filesystem::path(path).lexically_relative(directory).native();
   std::string link;
-  for (size_t i = common; i < directory.size(); ++i)
-    if (directory[i] == '/') link += "../";
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (size_t i = common; i < path.size(); ++i) {
-    const unsigned char byte = path[i];
+  for (const char c : relative) {
+    const unsigned char byte = c;
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                        (byte >= '0' && byte <= '9') || std::string_view("-._~/").find(byte) !=
                                                            std::string_view::npos;
     if (plain) {
-      link += static_cast<char>(byte);
+      link += c;
     } else {
       link += '%';
-      link += kDigits[byte >> 4];
-      link += kDigits[byte & 0xF];
+      AppendHexDigits(link, byte, HexLetters::kCapital);
     }
   }
   return link;

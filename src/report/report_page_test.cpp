@@ -31,18 +31,30 @@ TEST(RelativeLink, GoesFromThePageDirectoryToThePathPercentEncoded) {
       {"/srv/run/", "/srv/run/a b#1?%.nek.svg", "a%20b%231%3F%25.nek.svg"},
       {"/srv/run/", "/srv/run/a-b_c~d.nek.svg", "a-b_c~d.nek.svg"},
       {"/srv/run/", "/srv/run/x:y&z<.svg", "x%3Ay%26z%3C.svg"},
+      {"/srv/\xDC/", "/srv/\xDC/a.nek.svg", "a.nek.svg"},
+      {"/srv/\xDC" "x/", "/srv/\xDC/a.nek.svg", "../%DC/a.nek.svg"},
+      {"/a/b/c/", "/x.svg", "../../../x.svg"},
+      {"/srv/run/", "/srv/run/.../..a.nek.svg", ".../..a.nek.svg"},
+      {"/srv/...", "/srv/.../a.nek.svg", "a.nek.svg"},
   };
   for (const auto& row : kCases)
     EXPECT_EQ(RelativeLink(row.directory, row.path), row.link) << row.directory << " " << row.path;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t start = text.find_first_not_of(" \n");
+  if (start == std::string::npos) return std::string();
+  return text.substr(start, text.find_last_not_of(" \n") + 1 - start);
 }
 
 class ReportPageTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(domImplementation != nullptr || InitXmlEngine()) << errorText; }
 
-  static std::string Page(const RunSummary& summary, const std::vector<ReportRow>& rows) {
+  static std::string Page(const RunSummary& summary, const std::vector<ReportRow>& rows,
+                          std::u16string_view commonDirectory = u"") {
     xercesc::MemBufFormatTarget target;
-    WriteReportPage(summary, rows, target);
+    WriteReportPage(summary, commonDirectory, rows, target);
     return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
   }
 
@@ -62,7 +74,7 @@ class ReportPageTest : public ::testing::Test {
       if (element.tag == "tbody") inBody = true;
       if (!inBody) continue;
       if (element.tag == "tr") rows.emplace_back();
-      if (element.tag == "td") rows.back().push_back(element.text);
+      if (element.tag == "td") rows.back().push_back(Trimmed(element.text));
     }
     return rows;
   }
@@ -119,9 +131,12 @@ TEST_F(ReportPageTest, FailuresComeFirstAndEachRowSaysWhatBecameOfItsFile) {
   EXPECT_EQ(written[kLine], "");
   EXPECT_EQ(written[kDocument], "a.nek.tvnek");
 
-  const std::vector<SvgElement> links = SvgElementsTagged(elements, "a");
+  std::vector<SvgElement> links;
+  for (const SvgElement& link : SvgElementsTagged(elements, "a"))
+    if (link.attributes.count("class") != 0) links.push_back(link);
   ASSERT_EQ(links.size(), 1u) << "only the file with a picture links one";
   EXPECT_EQ(links[0].attributes.at("href"), "a.nek.svg");
+  EXPECT_EQ(links[0].attributes.at("class"), "picture");
   EXPECT_TRUE(SvgElementsTagged(elements, "img").empty()) << "the script makes the images";
 
   const std::vector<SvgElement> paragraphs = SvgElementsTagged(elements, "p");
@@ -156,6 +171,72 @@ TEST_F(ReportPageTest, TextsReadBackAsTheyWereGiven) {
     ended = ended || paragraph.text.find("ended by signal 15") != std::string::npos;
   EXPECT_TRUE(ended);
   EXPECT_NE(page.find("<meta charset=\"utf-8\"/>"), std::string::npos);
+}
+
+// The panel counts the failures by their exact reason, most first, each
+// linking the first row of its reason, which names it; the line that
+// failed is shown with its reason; the paths' directory is named once;
+// what the rows hold is added up.
+TEST_F(ReportPageTest, ReasonsAreCountedTheFailedLineShownAndTheHeldElementsAddedUp) {
+  std::vector<ReportRow> rows = {Row(u"a.nek", u"failed", true), Row(u"b.nek", u"written", false),
+                                 Row(u"c.nek", u"failed", true), Row(u"d.nek", u"failed", true),
+                                 Row(u"e.nek", u"written", false)};
+  rows[0].cause = u"Permission denied";
+  rows[0].reason = u"out/a.nek.tvnek: Permission denied";
+  rows[0].inputLink = "../a.nek";
+  rows[2].cause = u"arc graphics line does not match";
+  rows[2].reason = rows[2].cause;
+  rows[2].line = 12;
+  rows[2].lineText = u"M 0 I 3 <x> \\x01 \U0001F600";
+  rows[3].cause = u"arc graphics line does not match";
+  rows[3].reason = rows[3].cause;
+  rows[1].held = HeldElements{3, 2, 1, 4, 5};
+  rows[4].held = HeldElements{10, 20, 30, 40, 50};
+  const std::string page = Page(RunSummary(), rows, u"/srv/\u00DCber/");
+  ASSERT_EQ(XmlWellFormednessError(page), "");
+  const std::vector<SvgElement> elements = SvgElements(page);
+
+  std::vector<std::vector<std::string>> panel;
+  std::vector<std::string> rowIds;
+  for (const SvgElement& element : elements) {
+    if (element.tag == "a" && element.attributes.count("data-reason") != 0)
+      panel.push_back({element.attributes.at("data-reason"), element.text,
+                       element.attributes.at("href")});
+    if (element.tag == "span" && element.attributes.count("class") != 0 &&
+        element.attributes.at("class") == "count")
+      panel.back().push_back(element.text);
+    if (element.tag == "tr" && element.attributes.count("id") != 0)
+      rowIds.push_back(element.attributes.at("id") + " " + element.attributes.at("data-reason"));
+  }
+  EXPECT_EQ(panel, (std::vector<std::vector<std::string>>{
+                       {"arc graphics line does not match", "arc graphics line does not match",
+                        "#row-1", "(2 files)"},
+                       {"Permission denied", "Permission denied", "#row-0", "(1 file)"}}));
+  EXPECT_EQ(rowIds, (std::vector<std::string>{"row-0 Permission denied",
+                                              "row-1 arc graphics line does not match"}));
+
+  const std::vector<std::vector<std::string>> cells = BodyCells(elements);
+  ASSERT_EQ(cells.size(), 5u);
+  EXPECT_EQ(cells[0][kReason], "out/a.nek.tvnek: Permission denied");
+  EXPECT_EQ(cells[0][kFile], "a.nek");
+  std::string lineText;
+  for (const SvgElement& code : SvgElementsTagged(elements, "code")) lineText += code.text + "|";
+  EXPECT_EQ(lineText, "/srv/\xC3\x9C" "ber/|M 0 I 3 <x> \\x01 \xF0\x9F\x98\x80|")
+      << "the directory, then the line's text, as given";
+  EXPECT_NE(cells[1][kReason].find("line 12:"), std::string::npos);
+  EXPECT_EQ(cells[2][kReason], "arc graphics line does not match") << "no line text, none shown";
+
+  std::vector<std::string> totals;
+  for (const SvgElement& element : elements)
+    if (element.tag == "span" && element.attributes.empty() && element.text.find_first_not_of(
+                                                                   "0123456789") == std::string::npos)
+      totals.push_back(element.text);
+  EXPECT_EQ(totals, (std::vector<std::string>{"13", "22", "31", "44", "55"}));
+  const std::vector<SvgElement> inputLinks = SvgElementsTagged(elements, "a");
+  bool linked = false;
+  for (const SvgElement& link : inputLinks)
+    linked = linked || (link.attributes.at("href") == "../a.nek" && link.text == "a.nek");
+  EXPECT_TRUE(linked) << "the input is a link";
 }
 
 TEST_F(ReportPageTest, AnEmptyRunHasAnEmptyTable) {

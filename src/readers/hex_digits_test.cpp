@@ -1,0 +1,34 @@
+// Hex digits of bytes at both ends of each half and in between, in small
+// and capital letters, appended to what a text holds.
+#include "readers/hex_digits.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HexDigits, AreTwoToAByteHighFirstInTheLettersAsked) {
+  static const struct {
+    unsigned char byte;
+    HexLetters letters;
+    const char* digits;
+  } kCases[] = {
+      {0x00, HexLetters::kSmall, "00"},   {0x09, HexLetters::kSmall, "09"},
+      {0x0A, HexLetters::kSmall, "0a"},   {0x0F, HexLetters::kCapital, "0F"},
+      {0x10, HexLetters::kSmall, "10"},   {0x7F, HexLetters::kSmall, "7f"},
+      {0x9C, HexLetters::kCapital, "9C"}, {0xAB, HexLetters::kSmall, "ab"},
+      {0xAB, HexLetters::kCapital, "AB"}, {0xF0, HexLetters::kSmall, "f0"},
+      {0xFF, HexLetters::kSmall, "ff"},   {0xFF, HexLetters::kCapital, "FF"},
+  };
+  for (const auto& row : kCases) {
+    std::string text = "%";
+    AppendHexDigits(text, row.byte, row.letters);
+    EXPECT_EQ(text, std::string("%") + row.digits) << static_cast<int>(row.byte);
+  }
+  std::string text;
+  AppendHexDigits(text, 0xC3);
+  EXPECT_EQ(text, "c3");
+}
+
+}  // namespace
