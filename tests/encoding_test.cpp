@@ -170,7 +170,7 @@ TEST(Encoding, Latin1RunWarnsOfUtf8TextAndNamesUtf16AndUtf32) {
       {"UTF-8 name", {}, PlaceNet("B\xc3\xa4r"), written, Utf8Warning("f.nek")},
       {"UTF-8 between the sections", {}, kNetHeader + "\xe2\x82\xac\n", written,
        Utf8Warning("f.nek")},
-      {"UTF-8 name, quiet", {"-q"}, PlaceNet("B\xc3\xa4r"), "", Utf8Warning("f.nek")},
+      {"UTF-8 name, quiet", {"-q"}, PlaceNet("B\xc3\xa4r"), "", ""},
       {"UTF-8 name, four jobs", {"-j", "4"}, PlaceNet("B\xc3\xa4r"), written,
        Utf8Warning("f.nek")},
       {"Latin-1 name", {}, PlaceNet("B\xe4r"), written, ""},

@@ -143,7 +143,7 @@ TEST(IgnoreCase, PatternLettersMatchEitherCaseNamesWithoutAPatternStayAsTheyAre)
       {{"sub/*.nek"}, 0, "",
        "nek2travix: no file matches 'sub/*.nek'\n"
        "nek2travix: 1 file matches 'sub/*.nek' only in another case (--ignore-case takes them)\n"},
-      {{"-q", "sub/*.nek"}, 0, "", "nek2travix: no file matches 'sub/*.nek'\n"},
+      {{"-q", "sub/*.nek"}, 0, "", ""},
       {{"--ignore-case", "C.NEK"}, 1, "",
        "Error: can't open file 'C.NEK' (error 2: No such file or directory)\n"
        "C.NEK not found\n"},

@@ -156,9 +156,11 @@ TEST(Jobs, FileSizeLimitFailsTheSameFilesWithWorkers) {
 // When no worker process can be started, the run converts the files
 // itself, one after another.
 TEST(Jobs, RunWithoutWorkersConvertsTheFilesItself) {
-  const std::string asNobody =
-      geteuid() == 0 ? "/usr/bin/setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
-  const std::string run = asNobody + "\"$0\" \"$@\"";
+  // A user of its own: the limit counts every process of the user, and
+  // other tests run processes as nobody at the same time.
+  const std::string asAnotherUser =
+      geteuid() == 0 ? "/usr/bin/setpriv --reuid=64999 --regid=64999 --clear-groups " : "";
+  const std::string run = asAnotherUser + "\"$0\" \"$@\"";
   const TreeRun alone = ConvertMixedTree({}, "chmod -R a+rwX .; exec " + run);
   // The leak checker of a sanitized build needs a process of its own at the
   // end, which the limit refuses as well.

@@ -166,7 +166,7 @@ TEST(ReportPage, EveryFileHasARowFailuresFirstAndEveryPictureLinkedIsThere) {
 
     std::map<std::string, std::string> reasons;
     for (const std::vector<std::string>& row : rows) reasons[row.at(0)] = row.at(3);
-    EXPECT_EQ(reasons["missing.nek"], "missing.nek not found");
+    EXPECT_EQ(reasons["missing.nek"], "No such file or directory");
     EXPECT_EQ(reasons["tree/unwritable.nek"], "tree/unwritable.nek.tvnek: Is a directory");
     EXPECT_EQ(reasons.count("tree/" + kFourByteName + ".nek"), 1u)
         << "a four-byte letter reads back as it was";

@@ -65,9 +65,12 @@ std::string ConsoleLinesOf(const std::vector<Json>& log, bool quiet) {
   return lines;
 }
 
-// A log without its times, which differ from run to run.
+// A log without its times, which differ from run to run and tree to tree.
 std::vector<Json> WithoutSeconds(std::vector<Json> log) {
-  for (Json& object : log) object.erase("seconds");
+  for (Json& object : log) {
+    object.erase("seconds");
+    object.erase("input_mtime_ns");
+  }
   return log;
 }
 
@@ -358,8 +361,9 @@ TEST(LoggedRun, LogThatIsAFileOfTheBatchOrCannotBeWritten) {
        "nek2travix: run.jsonl: Is a directory\n", -1, ""},
       {"a full disk", "", {"--log=/dev/full", "a.nek", "b.nek"}, 1,
        "nek2travix: /dev/full: No space left on device\n", -1, ""},
-      {"a log from before", "seq 10 > run.jsonl", {"--log=run.jsonl", "a.nek", "b.nek"}, 0, "",
-       3, "run.jsonl"},
+      {"a log from before that is none", "seq 10 > run.jsonl", {"--log=run.jsonl", "a.nek", "b.nek"},
+       0, "nek2travix: run.jsonl: earlier log not read (no line of it is a log line)\n", 3,
+       "run.jsonl"},
   };
   for (const LogPathCase& row : kCases) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-j", "4"}}) {
@@ -385,3 +389,234 @@ TEST(LoggedRun, LogThatIsAFileOfTheBatchOrCannotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A net whose one arc has a graphic for an end that none has, which its
+// picture cannot place.
+const std::string kLooseArcNet =
+    kNetHeader +
+    "P {1\nx \"p\" 0 1 0 [0] 0\nM 0 I 10 N 0 60 60 -5 24 0 0\n}\n"
+    "T {1\nx \"t1\" 0 0 [0] 0 0\nM 0 I 20 N 0 160 60 -5 24 0 0 0\n}\n"
+    "A {\nx 1 0 [0] 0 0\n0\nM 0 I 30 N 0 P 1 I 10 N 0 T 1 I 21 N 0 0 -10 0 0 1 110 60\n}\n";
+
+const char* const kCountKeys[] = {"places", "transitions", "coarse_places", "coarse_transitions",
+                                  "arcs",   "comments",    "graphics",      "output_bytes",
+                                  "unplaced"};
+
+// A tree of nets with pictures to draw: one of many places, one whose
+// picture cannot place a drawing, one of a name of no UTF-8 and one
+// that fails.
+void WriteRerunTree(const TemporaryDirectory& work) {
+  EXPECT_EQ(mkdir((work / "tree").c_str(), 0755), 0);
+  WriteFileBytes(work / "tree/many.nek", ManyPlacesNet(40));
+  WriteFileBytes(work / "tree/loose.nek", kLooseArcNet);
+  WriteFileBytes(work / "tree/b\xff.nek",
+                 ReadFileBytes(std::string(NEK2TRAVIX_CASES) + "/realistic_net.nek"));
+  WriteFileBytes(work / "tree/bad.nek", "no net\n");
+}
+
+const std::vector<std::string> kRerunArguments = {"--svg", "--log=run.jsonl",
+                                                  "--report=page.html", "tree/*.nek"};
+
+std::vector<std::string> WithUpdate(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "-u");
+  return arguments;
+}
+
+// The line of the log for the input named.
+const Json& LineOf(const std::vector<Json>& log, const std::string& input) {
+  for (const Json& line : log)
+    if (line.at("type") == "file" && NameBytesOf(line, "input") == input) return line;
+  ADD_FAILURE() << "no line for " << input;
+  return log.back();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+}  // namespace
+
+// A -u rerun with the log of the first run at its path gives every file
+// up to date the counts, sizes and unplaced drawings that the first run
+// logged, and its row on the page its picture and what could not be
+// placed; so does a rerun of that rerun; the summaries' sums stay those of
+// the first run. An input touched since is converted again, and one whose
+// earlier line does not match has its counts null.
+TEST(LoggedRun, RerunKeepsTheCountsAndPicturesOfFilesUpToDate) {
+  for (const std::vector<std::string>& jobs : {std::vector<std::string>{}, {"-j", "4"}}) {
+    SCOPED_TRACE(jobs.empty() ? "one process" : "four jobs");
+    TemporaryDirectory work;
+    WriteRerunTree(work);
+    std::vector<std::string> arguments = jobs;
+    arguments.insert(arguments.end(), kRerunArguments.begin(), kRerunArguments.end());
+    ASSERT_EQ(RunConverterProgram(work.path(), arguments).exitStatus, 1);
+    const std::vector<Json> first = ReadLog(work / "run.jsonl");
+    const std::string firstPage = ReadFileBytes(work / "page.html");
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first.back().at("places"), 40 + 3 + 1);
+
+    for (int rerun = 1; rerun <= 2; ++rerun) {
+      SCOPED_TRACE("rerun " + std::to_string(rerun));
+      const ProgramResult result = RunConverterProgram(work.path(), WithUpdate(arguments));
+      EXPECT_EQ(result.exitStatus, 1);
+      const std::vector<Json> log = ReadLog(work / "run.jsonl");
+      ASSERT_EQ(log.size(), first.size());
+      for (size_t i = 0; i + 1 < log.size(); ++i) {
+        SCOPED_TRACE(log[i].dump());
+        EXPECT_EQ(log[i].at("input"), first[i].at("input"));
+        EXPECT_EQ(log[i].at("input_mtime_ns"), first[i].at("input_mtime_ns"));
+        EXPECT_EQ(log[i].at("input_bytes"), first[i].at("input_bytes"));
+        EXPECT_EQ(log[i].at("status"), first[i].at("status") == "written" ? "up to date" : "failed");
+        for (const char* key : kCountKeys) EXPECT_EQ(log[i].at(key), first[i].at(key)) << key;
+      }
+      for (const char* key : {"places", "transitions", "coarse_places", "coarse_transitions",
+                              "arcs", "comments"})
+        EXPECT_EQ(log.back().at(key), first.back().at(key)) << key;
+      const std::string page = ReadFileBytes(work / "page.html");
+      EXPECT_EQ(Occurrences(page, ".svg\""), Occurrences(firstPage, ".svg\""));
+      EXPECT_GT(Occurrences(firstPage, "1 drawing could not be placed"), 0u);
+      EXPECT_EQ(Occurrences(page, "1 drawing could not be placed"),
+                Occurrences(firstPage, "1 drawing could not be placed"));
+    }
+
+    // A touched input is converted again; a log whose line for many.nek
+    // names another size leaves its counts null.
+    ASSERT_EQ(utimensat(AT_FDCWD, (work / "tree/loose.nek").c_str(), nullptr, 0), 0);
+    std::string earlier = ReadFileBytes(work / "run.jsonl");
+    const std::string size =
+        "\"input_bytes\":" + LineOf(first, "tree/many.nek").at("input_bytes").dump();
+    earlier.replace(earlier.find(size), size.size(), "\"input_bytes\":1");
+    WriteFileBytes(work / "run.jsonl", earlier);
+    ASSERT_EQ(RunConverterProgram(work.path(), WithUpdate(arguments)).exitStatus, 1);
+    const std::vector<Json> log = ReadLog(work / "run.jsonl");
+    ASSERT_EQ(log.size(), first.size());
+    EXPECT_EQ(LineOf(log, "tree/loose.nek").at("status"), "written");
+    EXPECT_EQ(LineOf(log, "tree/loose.nek").at("unplaced"), 1);
+    const Json& many = LineOf(log, "tree/many.nek");
+    EXPECT_EQ(many.at("status"), "up to date");
+    for (const char* key : kCountKeys) EXPECT_TRUE(many.at(key).is_null()) << key;
+    EXPECT_EQ(log.back().at("places"), 3 + 1);
+  }
+}
+
+// An earlier log of which no line is a log line is said and replaced; one
+// in which some are keeps what those say.
+TEST(LoggedRun, EarlierLogOfGarbageIsSaidAndOneInPartKeepsItsGoodLines) {
+  TemporaryDirectory work;
+  WriteRerunTree(work);
+  ASSERT_EQ(RunConverterProgram(work.path(), kRerunArguments).exitStatus, 1);
+  const std::string good = ReadFileBytes(work / "run.jsonl");
+  const std::vector<Json> first = ReadLog(work / "run.jsonl");
+  const struct {
+    const char* what;
+    std::string earlier;
+    bool kept;
+    std::string standardError;
+  } kCases[] = {
+      {"garbage", std::string("\x7f" "ELF\x02\x01\x01\n\0\0\0{{{\n", 16), false,
+       "nek2travix: run.jsonl: earlier log not read (no line of it is a log line)\n"},
+      {"garbage around its lines", "garbage\n" + good + std::string(1 << 16, '[') + "\n", true,
+       ""},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    WriteFileBytes(work / "run.jsonl", row.earlier);
+    const ProgramResult result = RunConverterProgram(work.path(), WithUpdate(kRerunArguments));
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::vector<std::string> said = Lines(result.standardError);
+    EXPECT_EQ(said.front() + "\n" == row.standardError, !row.standardError.empty())
+        << result.standardError;
+    const std::vector<Json> log = ReadLog(work / "run.jsonl");
+    ASSERT_EQ(log.size(), first.size());
+    EXPECT_EQ(LineOf(log, "tree/many.nek").at("status"), "up to date");
+    EXPECT_EQ(LineOf(log, "tree/many.nek").at("places"), row.kept ? Json(40) : Json());
+    EXPECT_EQ(log.back().at("places"), row.kept ? 40 + 3 + 1 : 0);
+  }
+}
+
+// -q leaves every warning unsaid: drawings that cannot be placed, UTF-8
+// read as Latin-1, a pattern that matches nothing and files that one
+// matches only in another case; the failures' console lines and reason
+// lines stay. The log lists each file's warnings, and the summary those of
+// the patterns, with -q or without.
+TEST(LoggedRun, QuietLeavesWarningsUnsaidAndTheLogListsThem) {
+  const std::string unplaced = "1 drawing could not be placed";
+  const std::string latin1 = "holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)";
+  const std::vector<std::string> patternWarnings = {
+      "1 file matches '*.nek' only in another case (--ignore-case takes them)",
+      "no file matches 'none*.nek'"};
+  const std::string failure = "nek2travix: bad.nek:1: first line is not a NEK V4.3 header\n";
+  const std::string unclosed =
+      "nek2travix: u.nek:5: place section opened in line 2 not closed before the end of the file\n";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"-q"}, {"-j", "4"}, {"-q", "-j", "4"}}) {
+    std::string trace;
+    for (const std::string& option : options) trace += option + " ";
+    SCOPED_TRACE(trace);
+    TemporaryDirectory work;
+    WriteFileBytes(work / "a.nek", kLooseArcNet);
+    WriteFileBytes(work / "bad.nek", "no net\n");
+    // Its warning comes before its failure.
+    WriteFileBytes(work / "u.nek", kNetHeader + "P {1\nx \"B\xc3\xa4r\" 0 1 0 [0] 0\n}\n");
+    WriteFileBytes(work / "UP.NEK", kNetHeader);
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--svg", "--log=run.jsonl", "*.nek", "none*.nek"});
+    const ProgramResult result = RunConverterProgram(work.path(), arguments);
+    const bool quiet = !options.empty() && options[0] == "-q";
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string said =
+        quiet ? failure + unclosed
+              : "nek2travix: " + patternWarnings[0] + "\nnek2travix: " + patternWarnings[1] +
+                    "\nnek2travix: a.nek: " + unplaced + "\n" + failure + "nek2travix: u.nek: " +
+                    latin1 + "\n" + unclosed;
+    EXPECT_EQ(result.standardError, said);
+    EXPECT_EQ(result.standardOutput,
+              std::string(quiet ? "" : "'a.nek' -> 'a.nek.tvnek'\n") +
+                  "'bad.nek' No V4.3 nek file!\n'u.nek' error in line 5.\n");
+    const std::vector<Json> log = ReadLog(work / "run.jsonl");
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].at("warnings"), Json({unplaced}));
+    EXPECT_EQ(log[1].at("warnings"), Json::array());
+    EXPECT_EQ(log[2].at("warnings"), Json({latin1}));
+    EXPECT_EQ(log[3].at("warnings"), Json(patternWarnings));
+  }
+}
+
+// The log gives the system's reason for a file that cannot be opened and
+// for a document that cannot be written, as standard error does in its
+// own words; run as a user without special rights, so that file modes
+// bind.
+TEST(LoggedRun, ReasonOfEveryFailureIsInTheLog) {
+  TemporaryDirectory work;
+  ASSERT_EQ(chmod(work.path().c_str(), 0777), 0);
+  for (const char* directory : {"sealed", "dir.nek", "x.nek.tvnek"})
+    ASSERT_EQ(mkdir((work / directory).c_str(), 0777), 0) << directory;
+  for (const char* name : {"locked.nek", "sealed/b.nek", "x.nek"})
+    WriteFileBytes(work / name, kNetHeader);
+  ASSERT_EQ(chmod((work / "locked.nek").c_str(), 0), 0);
+  ASSERT_EQ(chmod((work / "sealed").c_str(), 0555), 0);
+  // The log is made by the user the converter runs as.
+  const ProgramResult result = RunConverterUnprivileged(
+      work.path(), {"--log=run.jsonl", "locked.nek", "dir.nek", "sealed/b.nek", "x.nek"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput,
+            "'b.nek' Unable to write 'b.nek.tvnek'!\n'x.nek' Unable to write 'x.nek.tvnek'!\n");
+  EXPECT_NE(result.standardError.find("can't open file 'locked.nek' (error 13: Permission denied)"),
+            std::string::npos)
+      << result.standardError;
+  const std::vector<Json> log = ReadLog(work / "run.jsonl");
+  ASSERT_EQ(log.size(), 5u);
+  const char* const kReasons[] = {"Permission denied", "Is a directory", "Permission denied",
+                                  "Is a directory"};
+  for (size_t i = 0; i < std::size(kReasons); ++i) {
+    SCOPED_TRACE(log[i].dump());
+    EXPECT_EQ(log[i].at("status"), "failed");
+    EXPECT_EQ(log[i].at("reason"), kReasons[i]);
+    EXPECT_TRUE(log[i].at("line").is_null());
+  }
+}

@@ -32,6 +32,7 @@ namespace {
 // when a file was not written.
 bool StartEngineAndConvert(const RunOptions& options) {
   StartRunSummary();
+  runSummary.warnings = patternWarnings;
   if (!StartXmlEngine()) return false;
   StartBatchProgress(inputFiles.size(), options.quietConsole);
   const size_t jobs = JobsToRun(options, inputFiles.size());
@@ -152,14 +153,14 @@ bool ConvertInputFiles(const RunOptions& options) {
   uint64_t available = 0;
   const bool memoryKnown = AvailableMemory(available);
   for (size_t i = 0; i < inputFiles.size(); ++i) {
-    const std::string warning =
+    const ErrorLine warning =
         memoryKnown
             ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(options, inputFiles[i]),
                             available)
-            : std::string();
+            : ErrorLine();
     SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(options, inputFiles[i], FoundByPattern(i));
-    if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.empty())
+    if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.text.empty())
       outcome.errorLines.insert(outcome.errorLines.begin(), warning);
     PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
     RecordInReport(options, ShownInputName(options, inputFiles[i]),

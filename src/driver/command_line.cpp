@@ -21,6 +21,7 @@
 wxArrayString inputFiles;
 
 std::set<size_t> matchedFileIndices;
+std::vector<std::string> patternWarnings;
 
 const char standardInputName[] = "stdin";
 
@@ -152,9 +153,14 @@ void WriteAnswer(const wxString& text) {
 
 // The warning about the files that a pattern matches only in another case.
 wxString OtherCaseWarning(const wxString& parameter, size_t count) {
-  return wxString::Format("nek2travix: %zu %s '", count,
-                          count == 1 ? "file matches" : "files match") +
-         parameter + "' only in another case (--ignore-case takes them)\n";
+  return wxString::Format("%zu %s '", count, count == 1 ? "file matches" : "files match") +
+         parameter + "' only in another case (--ignore-case takes them)";
+}
+
+// Records a warning of the patterns' walk and says it unless quiet.
+void WarnOfPattern(const RunOptions& options, const wxString& text) {
+  patternWarnings.push_back(ConsoleBytes(text));
+  if (!options.quietConsole) WriteStandardError("nek2travix: " + text + "\n");
 }
 
 }  // namespace
@@ -281,9 +287,8 @@ bool AddFileArgument(const RunOptions& options, const wxString& parameter) {
   for (size_t index = before; index < inputFiles.size(); ++index)
     matchedFileIndices.insert(index);
   if (allRead && inputFiles.size() == before)
-    WriteStandardError("nek2travix: no file matches '" + parameter + "'\n");
-  if (otherCaseFiles > 0 && !options.quietConsole)
-    WriteStandardError(OtherCaseWarning(parameter, otherCaseFiles));
+    WarnOfPattern(options, "no file matches '" + parameter + "'");
+  if (otherCaseFiles > 0) WarnOfPattern(options, OtherCaseWarning(parameter, otherCaseFiles));
   return allRead;
 }
 
@@ -291,6 +296,7 @@ bool FoundByPattern(size_t index) { return matchedFileIndices.count(index) != 0;
 
 Request ReadCommandLine(int argc, char** argv, RunOptions& options, bool& allRead) {
   options = RunOptions();
+  patternWarnings.clear();
   std::vector<StandIn> standIns;
   std::vector<wxString> arguments = ArgumentsForParser(argc, argv, standIns);
   std::vector<wxChar*> pointers;

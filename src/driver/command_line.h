@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/cmdline.h>
@@ -36,6 +37,10 @@ extern wxArrayString inputFiles;
 // other one was named as it is.
 extern std::set<size_t> matchedFileIndices;
 
+// The warnings of the patterns' walk, in the order they came, each the
+// text after "nek2travix: ": patterns that match nothing, and files that
+// one matches only in another case.
+extern std::vector<std::string> patternWarnings;
 
 // What standard input is called in the document, the console line, the
 // reason lines and the log.
@@ -83,7 +88,8 @@ wxString WrongCommandLineText(const wxString& complaint);
 // on standard error. A pattern that matches nothing in directories that
 // could all be read is warned about; with options.ignoreCase, the pattern
 // matches letters of either case, and without it the files it matches only
-// in another case are counted in a warning after that one, unless
+// in another case are counted in a warning after that one. Each warning
+// goes into patternWarnings, and to standard error unless
 // options.quietConsole. A pattern without a directory part names its files
 // relative to the working directory.
 bool AddFileArgument(const RunOptions& options, const wxString& parameter);

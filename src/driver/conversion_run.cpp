@@ -184,9 +184,8 @@ bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome
   if (options.readAsUtf8 && !DecodeUtf8Lines(inputText, badLine))
     return FailOnLine(options, outcome, inputText, badLine + 1, "invalid UTF-8 in line", true);
   if (!options.readAsUtf8 && HoldsUtf8Text(inputText))
-    SayOfFile(outcome, "nek2travix: " + inputName +
-                           ": holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as "
-                           "UTF-8)");
+    outcome.errorLines.push_back(WarningLine(
+        inputName, "holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)"));
   bool written = false;
   bool outOfMemory = false;
   // The document of a huge net can take more memory than there is; that

@@ -49,7 +49,7 @@ TEST(ConversionRun, MemoryRunningOutWhileWritingIsReportedAsSuch) {
   EXPECT_FALSE(written);
   EXPECT_EQ(console, "'net.nek' Out of memory!\n");
   const std::string reason = "the conversion needs more memory than there is";
-  EXPECT_EQ(StandardErrorText(outcome), "nek2travix: " + (work / "net.nek") + ": " + reason +
+  EXPECT_EQ(StandardErrorText(outcome, false), "nek2travix: " + (work / "net.nek") + ": " + reason +
                                             "; the earlier " + (work / "net.nek.tvnek") +
                                             " is kept and was not made from this input\n");
   EXPECT_EQ(outcome.failureLine, 0u);

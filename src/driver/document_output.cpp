@@ -61,13 +61,14 @@ class DocumentDirectory {
 };
 
 // Records how many drawings the picture of inputName cannot place, and
-// says so on standard error when there are any.
+// warns of them on standard error when there are any.
 void ReportUnplacedDrawings(FileOutcome& outcome, const wxString& inputName, uint64_t unplaced) {
   outcome.unplaced = unplaced;
   if (unplaced > 0)
-    SayOfFile(outcome, wxString::Format("nek2travix: %s: %llu drawing%s could not be placed",
-                                        inputName, static_cast<unsigned long long>(unplaced),
-                                        unplaced == 1 ? "" : "s"));
+    outcome.errorLines.push_back(
+        WarningLine(inputName, wxString::Format("%llu drawing%s could not be placed",
+                                                static_cast<unsigned long long>(unplaced),
+                                                unplaced == 1 ? "" : "s")));
 }
 
 // The document at place, whose path is path, and its picture beside it in

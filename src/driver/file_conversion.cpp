@@ -23,6 +23,7 @@
 #include "readers/file_names.h"
 #include "jobs/peak_estimate.h"
 #include "records/progress.h"
+#include "records/run_log.h"
 #include "jobs/signals.h"
 #include "jobs/whole_reading.h"
 #include "readers/sentinel_lines.h"
@@ -60,6 +61,9 @@ class DescriptorTextFile : public wxTextFile {
   // The bytes read, the size of the file as it was read.
   uint64_t BytesRead() const { return bytesRead_; }
 
+  // Why the last Read failed to read the file to its end, 0 when it did not.
+  int ReadError() const { return readError_; }
+
  protected:
   bool OnOpen(const wxString&, wxTextBufferOpenMode) override { return file_.IsOpened(); }
 
@@ -67,8 +71,10 @@ class DescriptorTextFile : public wxTextFile {
 
   bool OnRead(const wxMBConv& conv) override {
     wxString text;
+    readError_ = 0;
     if (!ReadText(conv, text)) {
-      wxLogSysError(errno, "can't read file '%s'", GetName());
+      readError_ = errno;
+      wxLogSysError(readError_, "can't read file '%s'", GetName());
       return false;
     }
     wxString::const_iterator lineStart = text.begin();
@@ -100,6 +106,7 @@ class DescriptorTextFile : public wxTextFile {
   wxFile file_;
   size_t expectedBytes_ = 0;
   uint64_t bytesRead_ = 0;
+  int readError_ = 0;
 };
 
 // The opened input file, reused for every file of the batch.
@@ -110,8 +117,11 @@ enum class Opening { kRead, kNotFound, kOutOfMemory };
 // The input as its descriptor showed it before it was read.
 struct stat inputAsOpened;
 
-void ReportUnopened(const wxString& name, int error) {
+// Says in the library's words that the file named cannot be opened, with
+// the system's reason, which goes into reason as well.
+void ReportUnopened(const wxString& name, int error, std::string& reason) {
   wxLogSysError(error, "can't open file '%s'", name);
+  reason = std::strerror(error);
 }
 
 // Standard output may not take the document when it is the very regular
@@ -134,9 +144,10 @@ bool IsDirectory(const std::string& path) {
 // library's words. A directory is refused, and one that cannot be opened
 // is said to be a directory all the same; so is a file that a
 // pattern found and that is no longer a regular file, whose opening does
-// not wait for a writer. size is what a regular file holds, 0 for others.
+// not wait for a writer. size is what a regular file holds, 0 for others;
+// reason why the file cannot be taken.
 int OpenInput(const RunOptions& options, const wxString& name, bool foundByPattern,
-              size_t& size) {
+              size_t& size, std::string& reason) {
   const std::string path = NameBytes(name);
   const int flags = foundByPattern ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY;
   const int descriptor = NamesStandardInput(options, name)
@@ -147,16 +158,17 @@ int OpenInput(const RunOptions& options, const wxString& name, bool foundByPatte
     // A FIFO whose wait for a writer an ending signal cut short.
     ActOnEndingSignal();
     const bool directory = !NamesStandardInput(options, name) && IsDirectory(path);
-    ReportUnopened(ShownInputName(options, name), directory ? EISDIR : error);
+    ReportUnopened(ShownInputName(options, name), directory ? EISDIR : error, reason);
     return -1;
   }
   struct stat file;
   if (inputCalls.fstat(descriptor, &file) != 0) {
-    ReportUnopened(ShownInputName(options, name), errno);
+    ReportUnopened(ShownInputName(options, name), errno, reason);
   } else if (S_ISDIR(file.st_mode)) {
-    ReportUnopened(ShownInputName(options, name), EISDIR);
+    ReportUnopened(ShownInputName(options, name), EISDIR, reason);
   } else if (foundByPattern && !S_ISREG(file.st_mode)) {
-    wxLogError("can't open file '%s' (no longer a regular file)", name);
+    reason = "no longer a regular file";
+    wxLogError("can't open file '%s' (%s)", name, reason);
   } else {
     inputAsOpened = file;
     size = S_ISREG(file.st_mode) ? static_cast<size_t>(file.st_size) : 0;
@@ -169,24 +181,34 @@ int OpenInput(const RunOptions& options, const wxString& name, bool foundByPatte
   return -1;
 }
 
-Opening ReadInput(const RunOptions& options, const wxString& name, bool foundByPattern) {
+// Opens and reads the input; reason why it could not.
+Opening ReadInput(const RunOptions& options, const wxString& name, bool foundByPattern,
+                  std::string& reason) {
   size_t size = 0;
   Opening opening = Opening::kNotFound;
   documentOnStandardOutput = false;
   standardOutputRefusal.clear();
   try {
-    const int descriptor = OpenInput(options, name, foundByPattern, size);
+    const int descriptor = OpenInput(options, name, foundByPattern, size, reason);
     if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(options, name), size))
       opening = Opening::kRead;
+    if (descriptor >= 0 && opening != Opening::kRead)
+      reason = std::strerror(inputText.ReadError());
     for (size_t i = 0; opening == Opening::kRead && i < sentinelLineCount; ++i)
       inputText.AddLine(sentinelLine);
   } catch (const std::bad_alloc&) {
     inputText.Close();
     opening = Opening::kOutOfMemory;
   }
-  if (opening == Opening::kOutOfMemory)
+  if (opening == Opening::kOutOfMemory) {
     wxLogError("Out of memory while reading '%s'.", ShownInputName(options, name));
+    reason = std::strerror(ENOMEM);
+  }
   return opening;
+}
+
+int64_t Nanoseconds(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 bool SameTime(const timespec& one, const timespec& other) {
@@ -227,13 +249,14 @@ bool DateBackIfChanged(const RunOptions& options, const wxString& name, FileOutc
 bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPattern,
                  FileOutcome& outcome) {
   inputAsOpened = {};
-  const Opening opening = ReadInput(options, name, foundByPattern);
+  const Opening opening = ReadInput(options, name, foundByPattern, outcome.failureReason);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
     wxLogMessage("%s not found", ShownInputName(options, name));
     return false;
   }
   outcome.inputBytes = inputText.BytesRead();
+  if (S_ISREG(inputAsOpened.st_mode)) outcome.inputModified = Nanoseconds(inputAsOpened.st_mtim);
   if (inputReadHook != nullptr)
     inputReadHook(options, inputText, inputText.GetLineCount() - sentinelLineCount);
   const bool written = ConversionRun(options, inputText, outcome);
@@ -246,9 +269,15 @@ bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPa
 }
 
 // With -u, a file whose document is up to date is passed over, said so
-// and counted as written.
+// and counted as written, with what the earlier log knows of it.
 bool PassOverUpToDate(const RunOptions& options, const wxString& name, FileOutcome& outcome) {
-  if (!options.updateOnly || !DocumentUpToDate(options, name, outcome.outputPath)) return false;
+  struct stat input;
+  std::string path;
+  if (!options.updateOnly || !DocumentUpToDate(options, name, path, input)) return false;
+  outcome.outputPath = path;
+  outcome.inputBytes = input.st_size;
+  outcome.inputModified = Nanoseconds(input.st_mtim);
+  TakeEarlierRecord(NameBytes(name), outcome);
   outcome.consoleName = ConsoleBytes(BaseName(name));
   outcome.message =
       ConsoleBytes("-> '" + BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)");
@@ -263,6 +292,7 @@ bool RefuseNameHoldingNul(const wxString& name, FileOutcome& outcome) {
   if (!ListPlaceOfNameHoldingNul(NameBytes(name), place)) return false;
   SayOfFile(outcome, NameFromBytes(PathLine(place, "name holds a NUL byte")));
   SayOfFile(outcome, name + " not found");
+  outcome.failureReason = "name holds a NUL byte";
   return true;
 }
 
@@ -309,8 +339,9 @@ void CheckOutputTree(const RunOptions& options) {
   if (OutputTreeWritable(options, directory, reason)) return;
   for (size_t i = 0; i < inputFiles.size(); ++i) {
     std::string path;
+    struct stat input;
     if (!DocumentGoesUnderOutputDirectory(options, inputFiles[i], FoundByPattern(i)) ||
-        (options.updateOnly && DocumentUpToDate(options, inputFiles[i], path)))
+        (options.updateOnly && DocumentUpToDate(options, inputFiles[i], path, input)))
       continue;
     refusedDirectory = directory;
     refusedReason = reason;
@@ -352,11 +383,10 @@ uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name)
   return EstimatedPeakMemory(regular ? file.st_size : 0, options.drawPictures);
 }
 
-std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available) {
-  if (estimate <= available) return std::string();
+ErrorLine MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available) {
+  if (estimate <= available) return ErrorLine();
   constexpr uint64_t kMebibyte = uint64_t{1} << 20;
-  return PathLine(NameBytes(name),
-                  "may need " + std::to_string((estimate + kMebibyte - 1) / kMebibyte) +
-                      " MiB of memory, " + std::to_string(available / kMebibyte) +
-                      " MiB are available");
+  return WarningLine(name, "may need " + std::to_string((estimate + kMebibyte - 1) / kMebibyte) +
+                               " MiB of memory, " + std::to_string(available / kMebibyte) +
+                               " MiB are available");
 }

@@ -70,9 +70,9 @@ FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
 // as empty.
 uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name);
 
-// The line on standard error, without its end, for a file whose
-// conversion may need more memory than there is, which it is converted
-// with all the same; empty when estimate fits into available.
-std::string MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available);
+// The warning on standard error for a file whose conversion may need more
+// memory than there is, which it is converted with all the same; a line
+// with no text when estimate fits into available.
+ErrorLine MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available);
 
 #endif  // NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_

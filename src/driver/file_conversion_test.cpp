@@ -120,7 +120,7 @@ TEST_F(FileConversion, EveryOpenedFileLeavesTheRegistryAsAtTheStart) {
       {"no_header.nek", true, false, 1, "first line is not a NEK V4.3 header"},
       {"control_character_in_name.nek", true, false, 7,
        "control character U+0001 in a transition name"},
-      {"missing.nek", false, false, 0, ""},
+      {"missing.nek", false, false, 0, "No such file or directory"},
   };
   for (const FileCase& row : kCases) {
     SCOPED_TRACE(row.name);
@@ -186,7 +186,11 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(Written(outcome), row.status != FileStatus::kFailed);
     EXPECT_EQ(outcome.outputPath, row.named ? work / "net.nek.tvnek" : "");
-    EXPECT_EQ(outcome.inputBytes, row.update ? 0u : input.size());
+    EXPECT_EQ(outcome.inputBytes, input.size());
+    struct stat status;
+    ASSERT_EQ(stat((work / "net.nek").c_str(), &status), 0);
+    EXPECT_EQ(outcome.inputModified,
+              int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec);
     if (row.status == FileStatus::kWritten) {
       EXPECT_EQ(outcome.outputBytes, ReadFileBytes(work / "net.nek.tvnek").size());
     }
@@ -244,7 +248,7 @@ TEST_F(FileConversion, FileIsOpenedOnceAndReadThroughThatDescriptor) {
     EXPECT_EQ(openings[0].descriptor, expectedDescriptor);
     EXPECT_EQ(ConsoleLine(outcome), "'in.nek' -> 'in.nek.tvnek'\n");
     // The name finds another file now than the one read.
-    EXPECT_EQ(StandardErrorText(outcome), "nek2travix: " + work_ / "in.nek" +
+    EXPECT_EQ(StandardErrorText(outcome, false), "nek2travix: " + work_ / "in.nek" +
                                               ": changed while it was converted; the next -u "
                                               "run converts it again\n");
     EXPECT_TRUE(Written(outcome));
@@ -267,7 +271,8 @@ TEST_F(FileConversion, FileWhoseReadingFailsFailsAsOneThatCannotBeOpened) {
     const int lowestFree = LowestFreeDescriptor();
     const FileOutcome outcome = Convert(path, foundByPattern);
     EXPECT_EQ(openings.size(), 1u);
-    EXPECT_EQ(StandardErrorText(outcome), NotRead(path, "error 5: Input/output error"));
+    EXPECT_EQ(StandardErrorText(outcome, false), NotRead(path, "error 5: Input/output error"));
+    EXPECT_EQ(outcome.failureReason, "Input/output error");
     EXPECT_EQ(ConsoleLine(outcome), "");
     EXPECT_FALSE(Written(outcome));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
@@ -377,12 +382,12 @@ TEST_F(FileConversion, FileIsReadToItsEndHoweverItsBytesCome) {
     if (!row.reason.empty()) {
       EXPECT_FALSE(Written(outcome));
       EXPECT_EQ(ConsoleLine(outcome), "");
-      EXPECT_EQ(StandardErrorText(outcome), NotRead(work_ / "net.nek", row.reason));
+      EXPECT_EQ(StandardErrorText(outcome, false), NotRead(work_ / "net.nek", row.reason));
       EXPECT_FALSE(FileExists(work_ / "net.nek.tvnek"));
       continue;
     }
     EXPECT_TRUE(Written(outcome));
-    EXPECT_EQ(StandardErrorText(outcome), "");
+    EXPECT_EQ(StandardErrorText(outcome, false), "");
     EXPECT_EQ(outcome.inputBytes, net.size());
     EXPECT_EQ(ReadFileBytes(work_ / "net.nek.tvnek"), document);
   }
@@ -396,7 +401,7 @@ TEST_F(FileConversion, FifoFoundByAPatternFailsAtOnceAndOneNamedIsRead) {
   EXPECT_LT(took, kWatchdogDelay);
   EXPECT_FALSE(Written(matched));
   EXPECT_EQ(ConsoleLine(matched), "");
-  EXPECT_EQ(StandardErrorText(matched), NotOpened(fifo, "no longer a regular file"));
+  EXPECT_EQ(StandardErrorText(matched, false), NotOpened(fifo, "no longer a regular file"));
 
   std::thread writer(WriteIntoFifo, fifo, kPlaceNet);
   const FileOutcome named = ConvertFifo(fifo, false, took);
@@ -404,7 +409,7 @@ TEST_F(FileConversion, FifoFoundByAPatternFailsAtOnceAndOneNamedIsRead) {
   EXPECT_LT(took, kWatchdogDelay);
   EXPECT_TRUE(Written(named));
   EXPECT_EQ(ConsoleLine(named), "'swapped.nek' -> 'swapped.nek.tvnek'\n");
-  EXPECT_EQ(StandardErrorText(named), "");
+  EXPECT_EQ(StandardErrorText(named, false), "");
 }
 
 int failingError = 0;
@@ -487,7 +492,11 @@ TEST_F(FileConversion, FileThatCannotBeOpenedOrLookedAtFailsWithTheReason) {
 
     EXPECT_FALSE(Written(outcome));
     EXPECT_EQ(ConsoleLine(outcome), "");
-    EXPECT_EQ(StandardErrorText(outcome), NotOpened(work_ / name, row.reason));
+    EXPECT_EQ(StandardErrorText(outcome, false), NotOpened(work_ / name, row.reason));
+    // The log's reason is the system's text, without the library's number.
+    const size_t number = row.reason.find(": ");
+    EXPECT_EQ(outcome.failureReason,
+              number == std::string::npos ? row.reason : row.reason.substr(number + 2));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
     EXPECT_FALSE(FileExists(work_ / (name + ".tvnek")));
   }
@@ -561,7 +570,7 @@ TEST_F(FileConversion, InputChangedWhileConvertedHasItsDocumentDatedBack) {
     const FileOutcome outcome = Convert(input, false, options);
     placeCalls = savedPlaces;
 
-    EXPECT_EQ(StandardErrorText(outcome),
+    EXPECT_EQ(StandardErrorText(outcome, false),
               row.said.empty() ? "" : "nek2travix: " + input + row.said);
     EXPECT_EQ(ConsoleLine(outcome),
               "'in.nek' -> 'in.nek.tvnek'" + std::string(row.check ? " (checked)" : "") + "\n");
@@ -612,7 +621,7 @@ TEST_F(FileConversion, StandardInputThatCannotBeTakenFailsUnderItsName) {
 
     EXPECT_FALSE(Written(outcome));
     EXPECT_EQ(ConsoleLine(outcome), "");
-    EXPECT_EQ(StandardErrorText(outcome), NotOpened("stdin", row.reason));
+    EXPECT_EQ(StandardErrorText(outcome, false), NotOpened("stdin", row.reason));
     EXPECT_EQ(LowestFreeDescriptor(), lowestFree) << "the descriptor was left open";
   }
 }
@@ -657,7 +666,7 @@ TEST_F(FileConversion, StandardOutputThatCannotTakeTheDocumentLeavesItUnwritten)
       EXPECT_FALSE(Written(outcome));
       EXPECT_EQ(ConsoleLine(outcome), "'stdin' Unable to write 'stdout'!\n");
       EXPECT_TRUE(outcome.consoleOnStandardError);
-      EXPECT_EQ(StandardErrorText(outcome),
+      EXPECT_EQ(StandardErrorText(outcome, false),
                 "nek2travix: stdout: " + std::string(row.reason) + "\n");
       EXPECT_EQ(outcome.outputPath, "stdout");
       EXPECT_EQ(outcome.outputBytes, 0u);

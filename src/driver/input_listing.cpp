@@ -20,7 +20,7 @@ bool ListingLine(const RunOptions& options, const wxString& name, bool foundByPa
     return true;
   }
   std::string document;
-  if (options.updateOnly && DocumentUpToDate(options, name, document)) {
+  if (options.updateOnly && DocumentUpToDate(options, name, document, file)) {
     line = path + " -> " + document + " (up to date)\n";
     return true;
   }

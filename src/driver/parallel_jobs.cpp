@@ -37,7 +37,7 @@ struct BatchFile {
   uint64_t estimateFromSize = 0;
   // Said before its outcome when the estimate from its size exceeded all
   // the memory there was at the start of the run.
-  std::string memoryWarning;
+  ErrorLine memoryWarning;
   // Earlier files that must have ended before this one starts.
   size_t follows[4] = {kNoFile, kNoFile, kNoFile, kNoFile};
 };
@@ -123,9 +123,9 @@ void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
   ++endedFiles;
-  std::vector<std::string>& lines = file.outcome.errorLines;
+  std::vector<ErrorLine>& lines = file.outcome.errorLines;
   if (file.outcome.status != FileStatus::kUpToDate && !file.outcome.unread &&
-      !file.memoryWarning.empty())
+      !file.memoryWarning.text.empty())
     lines.insert(lines.begin(), file.memoryWarning);
 }
 
@@ -133,7 +133,7 @@ void MarkEnded(size_t index) {
 void MarkUnstarted(size_t index) {
   BatchFile& file = batchFiles[index];
   file.started = false;
-  file.memoryWarning.clear();
+  file.memoryWarning = ErrorLine();
   firstUnstarted = std::min(firstUnstarted, index);
 }
 
@@ -188,7 +188,7 @@ void FailUnconvertedFile(const WorkerEnd& end) {
   file.outcome.seconds = end.seconds;
   file.outcome.failureReason =
       "the conversion of " + NameBytes(inputFiles[end.fileIndex]) + end.how;
-  file.outcome.errorLines.push_back("nek2travix: " + file.outcome.failureReason);
+  file.outcome.errorLines.push_back({"nek2travix: " + file.outcome.failureReason});
 }
 
 // A worker that cannot be used any more is ended; the file it was handed,

@@ -319,9 +319,9 @@ bool MadeSince(int directory, const std::string& name, const struct stat& input)
 
 }  // namespace
 
-bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std::string& path) {
+bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std::string& path,
+                      struct stat& input) {
   std::string reason;
-  struct stat input;
   if (!DocumentPath(options, inputName, path, reason) ||
       placeCalls.status(AT_FDCWD, NameBytes(inputName).c_str(), &input, 0) != 0 ||
       !S_ISREG(input.st_mode) || !MayTakeDocumentPath(inputName, path, reason))

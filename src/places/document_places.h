@@ -95,8 +95,9 @@ std::string PictureName(const std::string& documentName);
 // a regular file whose modification time is later than that of inputName,
 // itself a regular file, and is neither an input of the batch nor the
 // document of another; with --svg, its picture must be there beside it as
-// well, held to the same.
-bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std::string& path);
+// well, held to the same. input is inputName as it was looked at.
+bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std::string& path,
+                      struct stat& input);
 
 // Sets the modification time of the document of inputName, just put in
 // place, to modified, the time its input had before it changed while it

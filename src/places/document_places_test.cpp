@@ -534,7 +534,8 @@ TEST_F(DocumentPlaces, DocumentUpToDateIsOneYoungerThanItsInput) {
     placeCalls = saved_;
     row.install();
     std::string path;
-    EXPECT_EQ(DocumentUpToDate(options_, "sub/a.nek", path), row.upToDate);
+    struct stat input;
+    EXPECT_EQ(DocumentUpToDate(options_, "sub/a.nek", path, input), row.upToDate);
     EXPECT_EQ(path, document);
     path.clear();
     EXPECT_EQ(EarlierDocumentExists(options_, "sub/a.nek", path), row.earlier);
@@ -607,10 +608,13 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   inputs.Add("a.nek");
   RecordInputIdentities(RunOptions(), inputs);
   std::string path;
-  EXPECT_TRUE(DocumentUpToDate(options_, "a.nek", path));
+  struct stat input;
+  EXPECT_TRUE(DocumentUpToDate(options_, "a.nek", path, input));
+  EXPECT_EQ(input.st_mtim.tv_sec, 1000) << "the input as it was looked at";
+  EXPECT_EQ(input.st_size, static_cast<off_t>(std::string(kNetHeader).size()));
   inputs.Add("a.nek.tvnek");
   RecordInputIdentities(RunOptions(), inputs);
-  EXPECT_FALSE(DocumentUpToDate(options_, "a.nek", path));
+  EXPECT_FALSE(DocumentUpToDate(options_, "a.nek", path, input));
 
   ASSERT_EQ(mkdir("w", 0755), 0);
   ASSERT_EQ(std::system(("mkdir -p 'w/" + root_.substr(1) + "' out/" + root_.substr(1)).c_str()),
@@ -624,8 +628,8 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
     inputs.Add(NameFromBytes(input.c_str()));
   RecordInputIdentities(RunOptions(), inputs);
   RecordDocumentOwners(options_, inputs);
-  EXPECT_TRUE(DocumentUpToDate(options_, inputs[0], path));
-  EXPECT_FALSE(DocumentUpToDate(options_, inputs[1], path));
+  EXPECT_TRUE(DocumentUpToDate(options_, inputs[0], path, input));
+  EXPECT_FALSE(DocumentUpToDate(options_, inputs[1], path, input));
 }
 
 }  // namespace

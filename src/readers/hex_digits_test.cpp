@@ -1,5 +1,5 @@
 // Hex digits of bytes at both ends of each half and in between, in small
-// and capital letters, appended to what a text holds.
+// and capital letters, appended to what a text holds, and read back.
 #include "readers/hex_digits.h"
 
 #include <string>
@@ -29,6 +29,31 @@ TEST(HexDigits, AreTwoToAByteHighFirstInTheLettersAsked) {
   std::string text;
   AppendHexDigits(text, 0xC3);
   EXPECT_EQ(text, "c3");
+}
+
+TEST(HexDigits, ReadBackOnlyFromSmallDigitsTwoToAByte) {
+  static const struct {
+    const char* hex;
+    bool read;
+    std::string bytes;
+  } kCases[] = {
+      {"", true, ""},
+      {"00ff7f", true, std::string("\0\xff\x7f", 3)},
+      {"61ff2e", true, "a\xff."},
+      {"0", false, ""},
+      {"FF", false, ""},
+      {"0g", false, ""},
+      {"g0", false, ""},
+  };
+  for (const auto& row : kCases) {
+    std::string bytes = "left";
+    EXPECT_EQ(BytesOfHex(row.hex, bytes), row.read) << row.hex;
+    if (row.read) {
+      EXPECT_EQ(bytes, row.bytes) << row.hex;
+    }
+  }
+  std::string bytes;
+  EXPECT_FALSE(BytesOfHex(std::string("0\0", 2), bytes));
 }
 
 }  // namespace

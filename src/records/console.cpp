@@ -64,7 +64,7 @@ class StandardErrorLog : public wxLog {
  protected:
   void DoLogText(const wxString& message) override {
     if (logOutcome != nullptr) {
-      logOutcome->errorLines.push_back(ConsoleBytes(message));
+      logOutcome->errorLines.push_back({ConsoleBytes(message)});
       return;
     }
     WriteErrorBytes(ConsoleBytes(message) + "\n");
@@ -73,8 +73,16 @@ class StandardErrorLog : public wxLog {
 
 }  // namespace
 
+bool operator==(const ErrorLine& one, const ErrorLine& other) {
+  return one.text == other.text && one.warningAt == other.warningAt;
+}
+
 bool Written(const FileOutcome& outcome) {
   return outcome.status != FileStatus::kFailed && !outcome.notDatedBack;
+}
+
+bool OutputBytesKnown(const FileOutcome& outcome) {
+  return outcome.status != FileStatus::kUpToDate || outcome.counts.built;
 }
 
 std::string ConsoleBytes(const wxString& text) {
@@ -88,7 +96,16 @@ std::string ConsoleBytes(const wxString& text) {
 }
 
 void SayOfFile(FileOutcome& outcome, const wxString& line) {
-  outcome.errorLines.push_back(ConsoleBytes(line));
+  outcome.errorLines.push_back({ConsoleBytes(line)});
+}
+
+ErrorLine WarningLine(const wxString& path, const wxString& text) {
+  const std::string lead = ConsoleBytes("nek2travix: " + path + ": ");
+  return {lead + ConsoleBytes(text), lead.size()};
+}
+
+std::string WarningText(const ErrorLine& line) {
+  return line.warningAt == 0 ? std::string() : line.text.substr(line.warningAt);
 }
 
 LibraryLogIntoOutcome::LibraryLogIntoOutcome(FileOutcome& outcome) { logOutcome = &outcome; }
@@ -108,7 +125,7 @@ bool ConsoleWriteFailed() { return standardOutputFailed; }
 
 void PrintOutcome(const FileOutcome& outcome, bool quiet) {
   ClearProgressLine();
-  WriteConsoleBytes(STDERR_FILENO, StandardErrorText(outcome));
+  WriteConsoleBytes(STDERR_FILENO, StandardErrorText(outcome, quiet));
   if (quiet && Written(outcome)) return;
   WriteConsoleBytes(outcome.consoleOnStandardError ? STDERR_FILENO : STDOUT_FILENO,
                     ConsoleLine(outcome));
@@ -119,9 +136,10 @@ std::string ConsoleLine(const FileOutcome& outcome) {
   return "'" + outcome.consoleName + "' " + outcome.message + "\n";
 }
 
-std::string StandardErrorText(const FileOutcome& outcome) {
+std::string StandardErrorText(const FileOutcome& outcome, bool quiet) {
   std::string text;
-  for (const std::string& line : outcome.errorLines) text += line + "\n";
+  for (const ErrorLine& line : outcome.errorLines)
+    if (!quiet || line.warningAt == 0) text += line.text + "\n";
   return text;
 }
 

@@ -31,6 +31,16 @@ struct DocumentCounts {
   uint64_t graphics = 0;
 };
 
+// A line that standard error says of a file, without its end. A warning
+// leaves its lead "nek2travix: PATH: " and then its text; warningAt is
+// where that text begins, 0 for a line that is no warning.
+struct ErrorLine {
+  std::string text;
+  size_t warningAt = 0;
+};
+
+bool operator==(const ErrorLine& one, const ErrorLine& other);
+
 // What became of one file, as facts, from which its console line, its
 // lines on standard error, its line in the log, its row in the report and
 // the record a worker sends are each made.
@@ -43,16 +53,20 @@ struct DocumentCounts {
 // character as \xHH; none for a failure in no line of the file); one whose document or picture could not
 // be written has that file's path in failedPath and the system's reason
 // in failureReason, or, when it was unread because the output directory
-// can take no document, that directory and why; unread is then set; a file whose worker ended without its outcome has
-// that in failureReason. errorLines is what standard error says of the
-// file, each line without its end, in order: the warnings, the library's
-// messages, and why the file failed.
+// can take no document, that directory and why; unread is then set; a file
+// whose worker ended without its outcome has that in failureReason, as
+// does one that could not be opened or read, with the system's reason.
+// errorLines is what standard error says of the file, in order: the
+// warnings, the library's messages, and why the file failed.
 // outputPath is the document's path as written, or as it would be, empty
 // for a file that got no document name (one not opened, or whose content
 // failed it); outputBytes the bytes passed to the document's file (up to
 // the failure, for a write that failed) or counted by --check, 0 for a
 // file up to date; inputBytes the size of the input file as it was
-// opened, 0 for a pipe, which has none, and for a file not opened.
+// opened, 0 for a pipe, which has none, and for a file not opened;
+// inputModified the modification time of a regular input as it was
+// opened or found up to date, in nanoseconds since the epoch. A file up to
+// date knows its counts and outputBytes only from an earlier log.
 // consoleOnStandardError is set for a file whose document went to standard
 // output, which then holds nothing else. unplaced is how many drawings its
 // picture shows as not placed, none for a file whose picture was not drawn
@@ -66,10 +80,11 @@ struct FileOutcome {
   size_t failureLine = 0;
   std::string failureReason;
   std::string failedPath;
-  std::vector<std::string> errorLines;
+  std::vector<ErrorLine> errorLines;
   std::string outputPath;
   DocumentCounts counts;
   uint64_t inputBytes = 0;
+  std::optional<int64_t> inputModified;
   uint64_t outputBytes = 0;
   double seconds = 0;
   std::optional<uint64_t> unplaced;
@@ -83,6 +98,10 @@ struct FileOutcome {
 // not.
 bool Written(const FileOutcome& outcome);
 
+// Whether the outcome knows how many bytes its document holds: a file up
+// to date does only with the counts that an earlier log gave it.
+bool OutputBytesKnown(const FileOutcome& outcome);
+
 // The text of a file name or message as the console prints it: each
 // character as the byte of its code, or, for a text with a character
 // beyond Latin-1, which only the library's own texts hold, as UTF-8.
@@ -91,6 +110,13 @@ std::string ConsoleBytes(const wxString& text);
 // Adds line, without its end, to what standard error says of the file of
 // outcome.
 void SayOfFile(FileOutcome& outcome, const wxString& line);
+
+// The warning about the file at path, "nek2travix: PATH: TEXT".
+ErrorLine WarningLine(const wxString& path, const wxString& text);
+
+// The text of a warning after its lead; empty for a line that is no
+// warning.
+std::string WarningText(const ErrorLine& line);
 
 // While one lives, the library's log goes into the errorLines of outcome
 // instead of to standard error: what the library says while a file is
@@ -125,9 +151,10 @@ bool WriteConsoleBytes(int descriptor, const std::string& bytes);
 // True once a write onto standard output failed.
 bool ConsoleWriteFailed();
 
-// Prints an outcome: its lines on standard error, then its console line
-// unless quiet (-q) is set and the file was written, on standard output
-// or, for consoleOnStandardError, on standard error; each through
+// Prints an outcome: its lines on standard error, but for its warnings
+// when quiet (-q) is set, then its console line unless quiet is set and
+// the file was written, on standard output or, for
+// consoleOnStandardError, on standard error; each through
 // WriteConsoleBytes.
 void PrintOutcome(const FileOutcome& outcome, bool quiet);
 
@@ -135,8 +162,8 @@ void PrintOutcome(const FileOutcome& outcome, bool quiet);
 // file that has none.
 std::string ConsoleLine(const FileOutcome& outcome);
 
-// What standard error says of an outcome, as it is printed.
-std::string StandardErrorText(const FileOutcome& outcome);
+// What standard error says of an outcome, as it is printed, quiet or not.
+std::string StandardErrorText(const FileOutcome& outcome, bool quiet);
 
 // Writes text to standard output at once.
 void WriteStandardOutput(const wxString& text);

@@ -56,10 +56,10 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"written", "nets/a.nek", WrittenOutcome(),
                    "{\"type\":\"file\",\"input\":\"nets/a.nek\",\"output\":null,\"status\":"
                    "\"written\",\"message\":\"-> "
-                   "'a.nek.tvnek'\",\"line\":null,\"line_text\":null,\"reason\":null,"
+                   "'a.nek.tvnek'\",\"line\":null,\"line_text\":null,\"reason\":null,\"warnings\":[],"
                    "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_"
                    "transitions\":4,"
-                   "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,"
+                   "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,\"input_mtime_ns\":null,"
                    "\"output_bytes\":null,\"seconds\":0.012346}"});
 
   FileOutcome withOutput = WrittenOutcome();
@@ -67,12 +67,24 @@ std::vector<LineCase> LineCases() {
   withOutput.outputBytes = 6789;
   withOutput.status = FileStatus::kUpToDate;
   withOutput.message = "is up to date";
-  cases.push_back({"up to date, with its output", "a.nek", withOutput,
+  withOutput.inputModified = 1234567890123456789;
+  cases.push_back({"up to date, with its output and time", "a.nek", withOutput,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
                    "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
-                   "\"reason\":null,\"places\":1,\"transitions\":2,\"coarse_places\":3,"
+                   "\"reason\":null,\"warnings\":[],\"places\":1,\"transitions\":2,\"coarse_places\":3,"
                    "\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,\"graphics\":7,"
-                   "\"input_bytes\":345,\"output_bytes\":6789,\"seconds\":0.012346}"});
+                   "\"input_bytes\":345,\"input_mtime_ns\":1234567890123456789,\"output_bytes\":6789,"
+                   "\"seconds\":0.012346}"});
+
+  FileOutcome unknown = withOutput;
+  unknown.counts = DocumentCounts();
+  cases.push_back({"up to date, of which no earlier log said anything", "a.nek", unknown,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
+                   "\"reason\":null,\"warnings\":[]," +
+                       std::string(kNoCounts) +
+                       ",\"input_bytes\":345,\"input_mtime_ns\":1234567890123456789,"
+                       "\"output_bytes\":null,\"seconds\":0.012346}"});
 
   FileOutcome checked = withOutput;
   checked.status = FileStatus::kChecked;
@@ -82,43 +94,49 @@ std::vector<LineCase> LineCases() {
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd."
                    "tvnek\","
                    "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
-                   "\"checked\",\"line\":null,\"line_text\":null,\"reason\":null,\"places\":1,\"transitions\":"
+                   "\"checked\",\"line\":null,\"line_text\":null,\"reason\":null,\"warnings\":[],\"places\":1,\"transitions\":"
                    "2,"
                    "\"coarse_places\":3,\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,"
-                   "\"graphics\":7,\"input_bytes\":345,\"output_bytes\":6789,"
-                   "\"seconds\":0.012346}"});
+                   "\"graphics\":7,\"input_bytes\":345,\"input_mtime_ns\":1234567890123456789,"
+                   "\"output_bytes\":6789,\"seconds\":0.012346}"});
 
   FileOutcome onALine;
   onALine.consoleName = "b\xe9.nek";
   onALine.message = "error in line 3.";
-  onALine.errorLines = {"nek2travix: d/b\xe9.nek:3: place description line does not match"};
+  onALine.errorLines = {
+      WarningLine(NameFromBytes("d/b\xe9.nek"), "may need 9 MiB of memory, 8 MiB are available"),
+      WarningLine(NameFromBytes("d/b\xe9.nek"), "holds UTF-8 text"),
+      {"nek2travix: d/b\xe9.nek:3: place description line does not match"}};
+  onALine.inputModified = -1;
   onALine.failureLine = 3;
   onALine.failureReason = "place description line does not match";
   onALine.failureLineText = "P {1 \\x01 \xc3\x9c";
   onALine.inputBytes = 40;
-  cases.push_back({"failed on a line, name of Latin-1", "d/b\xe9.nek", onALine,
+  cases.push_back({"failed on a line after two warnings, name of Latin-1", "d/b\xe9.nek", onALine,
                    "{\"type\":\"file\",\"input\":\"d/b\xef\xbf\xbd.nek\",\"input_hex\":"
                    "\"642f62e92e6e656b\",\"output\":null,\"status\":\"failed\",\"message\":"
                    "\"error in line 3.\",\"line\":3,\"line_text\":\"P {1 \\\\x01 \xc3\x9c\","
-                   "\"reason\":\"place description line does not match\"," +
+                   "\"reason\":\"place description line does not match\","
+                   "\"warnings\":[\"may need 9 MiB of memory, 8 MiB are available\","
+                   "\"holds UTF-8 text\"]," +
                        std::string(kNoCounts) +
-                       ",\"input_bytes\":40,\"output_bytes\":null,\"seconds\":0.0}"});
+                       ",\"input_bytes\":40,\"input_mtime_ns\":-1,\"output_bytes\":null,\"seconds\":0.0}"});
 
   FileOutcome unwritten = WrittenOutcome();
   unwritten.status = FileStatus::kFailed;
   unwritten.message = "Unable to write 'a.nek.tvnek'!";
   unwritten.failedPath = "a.nek.tvnek";
   unwritten.failureReason = "Permission denied";
-  unwritten.errorLines = {"nek2travix: a.nek.tvnek: Permission denied"};
+  unwritten.errorLines = {{"nek2travix: a.nek.tvnek: Permission denied"}};
   unwritten.seconds = 2;
   cases.push_back({"read whole, not written", "a.nek", unwritten,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
                    "\"failed\","
                    "\"message\":\"Unable to write "
-                   "'a.nek.tvnek'!\",\"line\":null,\"line_text\":null,\"reason\":null,"
+                   "'a.nek.tvnek'!\",\"line\":null,\"line_text\":null,\"reason\":\"Permission denied\",\"warnings\":[],"
                    "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_"
                    "transitions\":4,"
-                   "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,"
+                   "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,\"input_mtime_ns\":null,"
                    "\"output_bytes\":null,\"seconds\":2.0}"});
 
   FileOutcome outOfMemory;
@@ -129,29 +147,33 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"out of memory", "big.nek", outOfMemory,
                    "{\"type\":\"file\",\"input\":\"big.nek\",\"output\":null,\"status\":"
                    "\"failed\",\"message\":\"Out of "
-                   "memory!\",\"line\":null,\"line_text\":null,\"reason\":null," +
+                   "memory!\",\"line\":null,\"line_text\":null,\"reason\":\"the conversion needs more memory than "
+                   "there is\",\"warnings\":[]," +
                        std::string(kNoCounts) +
-                       ",\"input_bytes\":9,\"output_bytes\":null,\"seconds\":0.0}"});
+                       ",\"input_bytes\":9,\"input_mtime_ns\":null,\"output_bytes\":null,\"seconds\":0.0}"});
 
   FileOutcome notFound;
-  notFound.errorLines = {"Error: can't open file 'gone.nek' (error 2: No such file or directory)",
-                         "gone.nek not found"};
-  notFound.inputBytes = 0;
+  notFound.errorLines = {{"Error: can't open file 'gone.nek' (error 2: No such file or directory)"},
+                         {"gone.nek not found"}};
+  notFound.failureReason = "No such file or directory";
   cases.push_back({"not opened", "gone.nek", notFound,
                    "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
                    "\"failed\",\"message\":\"gone.nek not "
-                   "found\",\"line\":null,\"line_text\":null,\"reason\":null," +
+                   "found\",\"line\":null,\"line_text\":null,\"reason\":\"No such file or directory\",\"warnings\":[]," +
                        std::string(kNoCounts) +
-                       ",\"input_bytes\":null,\"output_bytes\":null,\"seconds\":0.0}"});
+                       ",\"input_bytes\":null,\"input_mtime_ns\":null,\"output_bytes\":null,\"seconds\":0.0}"});
 
   const std::string counted =
       "\"places\":1,\"transitions\":2,\"coarse_places\":3,\"coarse_transitions\":4,"
-      "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,";
+      "\"arcs\":5,\"comments\":6,\"graphics\":7,\"input_bytes\":345,\"input_mtime_ns\":null,";
+  // As counted, for an input of withOutput's time.
+  const std::string countedAtTime =
+      counted.substr(0, counted.size() - std::string("null,").size()) + "1234567890123456789,";
   FileOutcome drawn = WrittenOutcome();
   drawn.unplaced = 2;
   cases.push_back({"written with its picture", "a.nek", drawn,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":"
-                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"line_text\":null,\"reason\":null," +
+                   "\"written\",\"message\":\"-> 'a.nek.tvnek'\",\"line\":null,\"line_text\":null,\"reason\":null,\"warnings\":[]," +
                        counted + "\"output_bytes\":null,\"unplaced\":2,\"seconds\":0.012346}",
                    true});
   FileOutcome drawnChecked = checked;
@@ -159,30 +181,40 @@ std::vector<LineCase> LineCases() {
   cases.push_back({"checked with its picture", "a.nek", drawnChecked,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"a\xef\xbf\xbd.tvnek\","
                    "\"output_hex\":\"61ff2e74766e656b\",\"status\":\"checked\",\"message\":"
-                   "\"checked\",\"line\":null,\"line_text\":null,\"reason\":null," +
-                       counted + "\"output_bytes\":6789,\"unplaced\":0,\"seconds\":0.012346}",
+                   "\"checked\",\"line\":null,\"line_text\":null,\"reason\":null,\"warnings\":[]," +
+                       countedAtTime + "\"output_bytes\":6789,\"unplaced\":0,\"seconds\":0.012346}",
                    true});
-  FileOutcome notDrawn = withOutput;
-  notDrawn.unplaced = 2;
-  cases.push_back({"up to date, no picture drawn", "a.nek", notDrawn,
+  FileOutcome carried = withOutput;
+  carried.unplaced = 2;
+  cases.push_back({"up to date, with the unplaced drawings an earlier log said", "a.nek", carried,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
                    "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
-                   "\"reason\":null," +
-                       counted + "\"output_bytes\":6789,\"unplaced\":null,\"seconds\":0.012346}",
+                   "\"reason\":null,\"warnings\":[]," +
+                       countedAtTime + "\"output_bytes\":6789,\"unplaced\":2,"
+                       "\"seconds\":0.012346}",
+                   true});
+  cases.push_back({"up to date, no earlier picture", "a.nek", withOutput,
+                   "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\","
+                   "\"status\":\"up to date\",\"message\":\"is up to date\",\"line\":null,\"line_text\":null,"
+                   "\"reason\":null,\"warnings\":[]," +
+                       countedAtTime + "\"output_bytes\":6789,\"unplaced\":null,"
+                       "\"seconds\":0.012346}",
                    true});
   FileOutcome unwrittenDrawn = unwritten;
   unwrittenDrawn.unplaced = 2;
   cases.push_back({"failed, no picture drawn", "a.nek", unwrittenDrawn,
                    "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":null,\"status\":\"failed\","
-                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"line_text\":null,\"reason\":null," +
+                   "\"message\":\"Unable to write 'a.nek.tvnek'!\",\"line\":null,\"line_text\":null,"
+                   "\"reason\":\"Permission denied\",\"warnings\":[]," +
                        counted + "\"output_bytes\":null,\"unplaced\":null,\"seconds\":2.0}",
                    true});
   FileOutcome unopenedDrawn = notFound;
   cases.push_back({"not opened, no picture drawn", "gone.nek", unopenedDrawn,
                    "{\"type\":\"file\",\"input\":\"gone.nek\",\"output\":null,\"status\":"
-                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"line_text\":null,\"reason\":null," +
+                   "\"failed\",\"message\":\"gone.nek not found\",\"line\":null,\"line_text\":null,"
+                   "\"reason\":\"No such file or directory\",\"warnings\":[]," +
                        std::string(kNoCounts) +
-                       ",\"input_bytes\":null,\"output_bytes\":null,\"unplaced\":null,"
+                       ",\"input_bytes\":null,\"input_mtime_ns\":null,\"output_bytes\":null,\"unplaced\":null,"
                        "\"seconds\":0.0}",
                    true});
   return cases;
@@ -235,14 +267,56 @@ TEST(RunLog, NameBytesThatAreNoUtf8BecomeReplacementCharactersEach) {
 }
 
 TEST(RunLog, SummaryLinesCountTheFilesByStatus) {
-  const RunSummary summary = {10, {4, 3, 2, 1}, 12.5, u""};
-  EXPECT_EQ(SummaryText(summary),
+  const RunSummary plain = {10, {4, 3, 2, 1}, 12.5, u"", {}, {}};
+  EXPECT_EQ(SummaryText(plain),
             "nek2travix: 10 files, 4 written, 3 failed, "
             "2 up to date, 1 checked, 12.5 s\n");
-  EXPECT_EQ(SummaryLogLine(summary),
+  EXPECT_EQ(SummaryLogLine(plain),
             "{\"type\":\"summary\",\"files\":10,\"written\":4,\"failed\":3,"
-            "\"up_to_date\":2,"
-            "\"checked\":1,\"seconds\":12.5}");
+            "\"up_to_date\":2,\"checked\":1,\"places\":0,\"transitions\":0,\"coarse_places\":0,"
+            "\"coarse_transitions\":0,\"arcs\":0,\"comments\":0,\"warnings\":[],"
+            "\"seconds\":12.5}");
+  const RunSummary held = {
+      2, {2, 0, 0, 0}, 1, u"", {1, 2, 3, 4, 5, 6}, {"no file matches 'x/*.nek'",
+                                                       "2 files match 'b\xe9*.nek' only in another "
+                                                       "case (--ignore-case takes them)"}};
+  EXPECT_EQ(SummaryLogLine(held),
+            "{\"type\":\"summary\",\"files\":2,\"written\":2,\"failed\":0,"
+            "\"up_to_date\":0,\"checked\":0,\"places\":1,\"transitions\":2,\"coarse_places\":3,"
+            "\"coarse_transitions\":4,\"arcs\":5,\"comments\":6,\"warnings\":[\"no file matches "
+            "'x/*.nek'\",\"2 files match 'b\xef\xbf\xbd*.nek' only in another case (--ignore-case "
+            "takes them)\"],\"warnings_hex\":[\"6e6f2066696c65206d617463686573202778"
+            "2f2a2e6e656b27\",\"322066696c6573206d61746368202762e92a2e6e656b27206f6e6c7920696e20"
+            "616e6f74686572206361736520282d2d69676e6f72652d636173652074616b6573207468656d29\"],"
+            "\"seconds\":1.0}");
+}
+
+// The summary sums what the documents hold over every file whose counts
+// it knows: one up to date with what an earlier log said of it as well,
+// and one that failed once its document was built.
+TEST(RunLog, SummarySumsTheCountsOfEveryFileThatKnowsThem) {
+  FileOutcome written = WrittenOutcome();
+  FileOutcome carried = WrittenOutcome();
+  carried.status = FileStatus::kUpToDate;
+  carried.counts = {true, 10, 20, 30, 40, 50, 60, 70};
+  FileOutcome unknown = carried;
+  unknown.counts = DocumentCounts();
+  FileOutcome unwritten = WrittenOutcome();
+  unwritten.status = FileStatus::kFailed;
+  FileOutcome unread;
+  ::testing::internal::CaptureStdout();
+  StartRunSummary();
+  for (const FileOutcome& outcome : {written, carried, unknown, unwritten, unread})
+    PrintAndRecordOutcome(RunOptions(), "a.nek", outcome);
+  fflush(stdout);
+  ::testing::internal::GetCapturedStdout();
+  const HeldTotals held = SummaryOfRun().held;
+  EXPECT_EQ(held.places, 12u);
+  EXPECT_EQ(held.transitions, 24u);
+  EXPECT_EQ(held.coarsePlaces, 36u);
+  EXPECT_EQ(held.coarseTransitions, 48u);
+  EXPECT_EQ(held.arcs, 60u);
+  EXPECT_EQ(held.comments, 72u);
 }
 
 // A run over three files through PrintAndRecordOutcome, the log open on
@@ -428,7 +502,7 @@ TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
   FileOutcome failed;
   failed.consoleName = "a.nek";
   failed.message = "error in line 3.";
-  failed.errorLines = {"nek2travix: a.nek:3: no place"};
+  failed.errorLines = {{"nek2travix: a.nek:3: no place"}};
   failed.failureLine = 3;
   failed.failureReason = "no place";
   for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
@@ -459,10 +533,204 @@ TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-      EXPECT_EQ(ReadFileBytes(console), StandardErrorText(failed) + ConsoleLine(failed));
+      EXPECT_EQ(ReadFileBytes(console), StandardErrorText(failed, false) + ConsoleLine(failed));
       EXPECT_EQ(ReadFileBytes(work / "run.jsonl"), FileLogLine(RunOptions(), "a.nek", failed) + "\n");
     }
   }
 }
 
 }  // namespace
+
+namespace {
+
+// What a rerun takes from an earlier log at work/run.jsonl holding earlier
+// for the file a.nek (or its input), up to date with its document out/a.nek.tvnek,
+// 345 bytes of time 1000; what standard error said, and the log after the run.
+struct Rerun {
+  FileOutcome outcome;
+  std::string standardError;
+  std::vector<std::string> log;
+};
+
+Rerun RerunAfter(const std::string& earlier, const std::string& input = "a.nek") {
+  TemporaryDirectory work;
+  const std::string path = work / "run.jsonl";
+  WriteFileBytes(path, earlier);
+  Rerun rerun;
+  rerun.outcome.status = FileStatus::kUpToDate;
+  rerun.outcome.message = "-> 'a.nek.tvnek' (up to date)";
+  rerun.outcome.outputPath = "out/a.nek.tvnek";
+  rerun.outcome.inputBytes = 345;
+  rerun.outcome.inputModified = 1000;
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  StartRunSummary();
+  OpenRunLog(path);
+  TakeEarlierRecord(input, rerun.outcome);
+  EndRunLog();
+  fflush(stdout);
+  ::testing::internal::GetCapturedStdout();
+  rerun.standardError = ::testing::internal::GetCapturedStderr();
+  rerun.log = Lines(ReadFileBytes(path));
+  return rerun;
+}
+
+// The line an earlier run wrote for input, converted with --svg into
+// output with places places and unplaced drawings, or failed.
+std::string EarlierLine(const std::string& input, const std::string& output, uint64_t places,
+                        uint64_t unplaced, uint64_t inputBytes = 345, int64_t modified = 1000,
+                        FileStatus status = FileStatus::kWritten) {
+  FileOutcome outcome = WrittenOutcome();
+  outcome.status = status;
+  outcome.outputPath = output;
+  outcome.counts.places = places;
+  outcome.outputBytes = 100 + places;
+  outcome.inputBytes = inputBytes;
+  outcome.inputModified = modified;
+  outcome.unplaced = unplaced;
+  RunOptions options;
+  options.drawPictures = true;
+  return FileLogLine(options, NameFromBytes(input.c_str()), outcome) + "\n";
+}
+
+}  // namespace
+
+// The last line of the earlier log for a file that did not fail with the
+// same input, output, input bytes and time gives its counts, document
+// bytes and unplaced drawings; names are matched on their bytes; lines
+// that are no JSON object are passed over, and a log of which no line is
+// one is said and replaced; no line of a hostile log takes more than its
+// length, nor makes the run fail.
+TEST(RunLog, RerunTakesWhatTheLastMatchingLineOfTheEarlierLogSaid) {
+  const std::string good = EarlierLine("a.nek", "out/a.nek.tvnek", 5, 2);
+  static const std::string kNoObject = ": earlier log not read (no line of it is a log line)\n";
+  const struct {
+    const char* what;
+    std::string earlier;
+    std::string input;
+    // The places taken, 0 for none taken; whether standard error says
+    // the log was not read.
+    uint64_t places;
+    bool said;
+  } kCases[] = {
+      {"one line", good, "a.nek", 5, false},
+      {"the last of two", good + EarlierLine("a.nek", "out/a.nek.tvnek", 7, 0), "a.nek", 7, false},
+      {"the summary after it", good + SummaryLogLine(RunSummary()) + "\n", "a.nek", 5, false},
+      {"a failed one after it",
+       good + EarlierLine("a.nek", "out/a.nek.tvnek", 9, 0, 345, 1000, FileStatus::kFailed),
+       "a.nek", 5, false},
+      {"another time", EarlierLine("a.nek", "out/a.nek.tvnek", 5, 2, 345, 999), "a.nek", 0, false},
+      {"another size", EarlierLine("a.nek", "out/a.nek.tvnek", 5, 2, 344), "a.nek", 0, false},
+      {"another document", EarlierLine("a.nek", "a.nek.tvnek", 5, 2), "a.nek", 0, false},
+      {"another input", good, "b.nek", 0, false},
+      {"a line without a time, as logs had before",
+       "{\"type\":\"file\",\"input\":\"a.nek\",\"output\":\"out/a.nek.tvnek\",\"status\":"
+       "\"written\",\"places\":5,\"transitions\":0,\"coarse_places\":0,\"coarse_transitions\":0,"
+       "\"arcs\":0,\"comments\":0,\"graphics\":0,\"input_bytes\":345,\"output_bytes\":1}\n",
+       "a.nek", 0, false},
+      {"a name of Latin-1, by its bytes", EarlierLine("a\xe9.nek", "out/a.nek.tvnek", 5, 2),
+       "a\xe9.nek", 5, false},
+      {"another name of the same text", EarlierLine("a\xe9.nek", "out/a.nek.tvnek", 5, 2),
+       "a\xef\xbf\xbd.nek", 0, false},
+      {"lines of garbage around it", "garbage\n\x01\xff{\n" + good + "[1,2\n\n{\"type\":", "a.nek",
+       5, false},
+      {"a line cut short", good.substr(0, good.size() - 10), "a.nek", 0, true},
+      {"nothing", "", "a.nek", 0, false},
+      {"empty lines", "\n\n", "a.nek", 0, false},
+      {"garbage only", "garbage\n42\n[]\n", "a.nek", 0, true},
+      {"nesting without end, then the line", std::string(1 << 20, '[') + "\n" + good, "a.nek", 5,
+       false},
+      {"nesting in an object", "{\"type\":{\"a\":{\"b\":[[[1]]]}}}\n", "a.nek", 0, true},
+      {"a line too long, then the line",
+       "{\"type\":\"" + std::string(3 << 20, 'x') + "\"}\n" + good, "a.nek", 5, false},
+      {"a line too long and nothing else", std::string(3 << 20, ' '), "a.nek", 0, true},
+      {"bytes of no UTF-8 in a text", "{\"input\":\"\xff\"}\n", "a.nek", 0, true},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    const Rerun rerun = RerunAfter(row.earlier, row.input);
+    EXPECT_EQ(rerun.outcome.counts.built, row.places != 0);
+    EXPECT_EQ(rerun.outcome.counts.places, row.places);
+    EXPECT_EQ(rerun.outcome.outputBytes, row.places == 0 ? 0 : 100 + row.places);
+    EXPECT_EQ(rerun.outcome.unplaced.has_value(), row.places != 0);
+    if (row.places == 5) {
+      EXPECT_EQ(rerun.outcome.unplaced, std::optional<uint64_t>(2));
+    }
+    EXPECT_EQ(rerun.standardError.find(kNoObject) != std::string::npos, row.said)
+        << rerun.standardError;
+    if (!row.said) {
+      EXPECT_EQ(rerun.standardError, "");
+    }
+    ASSERT_EQ(rerun.log.size(), 1u) << "the earlier log is replaced";
+    EXPECT_EQ(nlohmann::json::parse(rerun.log[0]).at("type"), "summary");
+  }
+}
+
+// An earlier log that cannot be opened, looked at or read is said, none of
+// it used, and replaced; one that is no regular file is not read.
+TEST(RunLog, EarlierLogThatCannotBeReadIsSaidAndReplaced) {
+  const std::string good = EarlierLine("a.nek", "out/a.nek.tvnek", 5, 2);
+  const struct {
+    const char* what;
+    void (*breakCall)(RunLogCalls& calls);
+    const char* said;
+  } kCases[] = {
+      {"open",
+       [](RunLogCalls& c) {
+         c.open = [](const char* path, int flags, mode_t mode) {
+           if ((flags & O_ACCMODE) != O_RDONLY) return open(path, flags, mode);
+           ++callsMade;
+           errno = EACCES;
+           return -1;
+         };
+       },
+       "Permission denied"},
+      {"look at",
+       [](RunLogCalls& c) {
+         c.descriptorStatus = [](int, struct stat*) {
+           ++callsMade;
+           errno = EIO;
+           return -1;
+         };
+       },
+       "Input/output error"},
+      {"read, after a piece",
+       [](RunLogCalls& c) {
+         c.read = [](int descriptor, void* bytes, size_t) -> ssize_t {
+           if (++callsMade == 1) return read(descriptor, bytes, 1);
+           errno = EIO;
+           return -1;
+         };
+       },
+       "Input/output error"},
+      {"a device in its place",
+       [](RunLogCalls& c) {
+         c.status = [](const char* path, struct stat* status) {
+           ++callsMade;
+           const int result = stat(path, status);
+           status->st_mode = (status->st_mode & ~S_IFMT) | S_IFCHR;
+           return result;
+         };
+       },
+       nullptr},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    const RunLogCalls saved = runLogCalls;
+    row.breakCall(runLogCalls);
+    callsMade = 0;
+    const Rerun rerun = RerunAfter(good);
+    runLogCalls = saved;
+    EXPECT_GT(callsMade, 0) << "the call was never made";
+    EXPECT_FALSE(rerun.outcome.counts.built);
+    EXPECT_FALSE(rerun.outcome.unplaced.has_value());
+    const std::string said = row.said == nullptr ? "" : std::string(row.said);
+    EXPECT_EQ(rerun.standardError.empty(), said.empty()) << rerun.standardError;
+    if (!said.empty()) {
+      EXPECT_NE(rerun.standardError.find("/run.jsonl: earlier log not read (" + said + ")\n"),
+                std::string::npos)
+          << rerun.standardError;
+    }
+    EXPECT_EQ(rerun.log.size(), 1u);
+  }
+}

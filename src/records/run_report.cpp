@@ -69,10 +69,9 @@ void SayReportFailure(int error) {
   reportPossible = false;
 }
 
-// Why a file failed: the reason of a content failure, with the path of
-// the output that could not be written, else the last line standard error
-// said of it, else its console line; what else is to be known of a file
-// that did not fail.
+// Why a file failed: its reason, with the path of the output that could
+// not be written, else the last line standard error said of it, else its
+// console line; what else is to be known of a file that did not fail.
 std::string ReasonOf(const FileOutcome& outcome) {
   if (outcome.status != FileStatus::kFailed) {
     const uint64_t unplaced = outcome.unplaced.value_or(0);
@@ -267,7 +266,8 @@ ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
                             counts.comments};
   }
   if (!outcome.message.empty()) row.inputBytes = outcome.inputBytes;
-  if (!outcome.outputPath.empty()) row.documentBytes = outcome.outputBytes;
+  if (!outcome.outputPath.empty() && OutputBytesKnown(outcome))
+    row.documentBytes = outcome.outputBytes;
   row.seconds = outcome.seconds;
   row.pictureLink = PictureLink(options, outcome);
   return row;

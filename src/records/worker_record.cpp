@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -69,13 +70,31 @@ bool TakeSeconds(const Json& record, const char* key, double& seconds) {
   return true;
 }
 
-bool TakeLines(const Json& record, const char* key, std::vector<std::string>& lines) {
+// Each line is its bytes and where the text of a warning begins in them.
+bool TakeLines(const Json& record, const char* key, std::vector<ErrorLine>& lines) {
   const auto found = record.find(key);
   if (found == record.end() || !found->is_array()) return false;
   for (const Json& line : *found) {
-    if (!line.is_binary()) return false;
-    lines.emplace_back(line.get_binary().begin(), line.get_binary().end());
+    if (!line.is_array() || line.size() != 2 || !line[0].is_binary() ||
+        !line[1].is_number_unsigned())
+      return false;
+    const Json::binary_t& bytes = line[0].get_binary();
+    const uint64_t warningAt = line[1].get<uint64_t>();
+    if (warningAt > bytes.size()) return false;
+    lines.push_back({std::string(bytes.begin(), bytes.end()), static_cast<size_t>(warningAt)});
   }
+  return true;
+}
+
+bool TakeTime(const Json& record, const char* key, std::optional<int64_t>& time) {
+  const auto found = record.find(key);
+  if (found == record.end()) return false;
+  if (found->is_null()) return true;
+  if (!found->is_number_integer() ||
+      (found->is_number_unsigned() &&
+       found->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())))
+    return false;
+  time = found->get<int64_t>();
   return true;
 }
 
@@ -127,6 +146,7 @@ bool TakeOutcome(const Json& record, FileOutcome& outcome) {
          TakeBytes(record, "output_path", outcome.outputPath) &&
          TakeCounts(record, "counts", outcome.counts) &&
          TakeNumber(record, "input_bytes", outcome.inputBytes) &&
+         TakeTime(record, "input_modified", outcome.inputModified) &&
          TakeNumber(record, "output_bytes", outcome.outputBytes) &&
          TakeSeconds(record, "seconds", outcome.seconds) &&
          TakeUnplaced(record, "unplaced", outcome.unplaced) &&
@@ -142,7 +162,8 @@ std::string TemporaryFileMessage(const std::string& path) {
 
 std::string OutcomeMessage(const FileOutcome& outcome) {
   Json lines = Json::array();
-  for (const std::string& line : outcome.errorLines) lines.push_back(Bytes(line));
+  for (const ErrorLine& line : outcome.errorLines)
+    lines.push_back(Json::array({Bytes(line.text), static_cast<uint64_t>(line.warningAt)}));
   Json counts = nullptr;
   if (outcome.counts.built) {
     counts = Json::array();
@@ -163,6 +184,8 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
                    {"output_path", Bytes(outcome.outputPath)},
                    {"counts", counts},
                    {"input_bytes", outcome.inputBytes},
+                   {"input_modified",
+                    outcome.inputModified ? Json(*outcome.inputModified) : Json(nullptr)},
                    {"output_bytes", outcome.outputBytes},
                    {"seconds", outcome.seconds},
                    {"unplaced", outcome.unplaced ? Json(*outcome.unplaced) : Json(nullptr)},

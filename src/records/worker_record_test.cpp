@@ -42,6 +42,7 @@ void ExpectSameMessage(const WorkerMessage& taken, const WorkerMessage& sent) {
                                    want.coarseTransitions, want.arcs, want.comments,
                                    want.graphics}));
   EXPECT_EQ(taken.outcome.inputBytes, sent.outcome.inputBytes);
+  EXPECT_EQ(taken.outcome.inputModified, sent.outcome.inputModified);
   EXPECT_EQ(taken.outcome.outputBytes, sent.outcome.outputBytes);
   EXPECT_EQ(taken.outcome.seconds, sent.outcome.seconds);
   EXPECT_EQ(taken.outcome.unplaced, sent.outcome.unplaced);
@@ -62,6 +63,7 @@ TEST(WorkerRecord, MessagesAreTakenOnlyOnceWholeAndInOrder) {
        "a.nek.tvnek",
        {true, 1, 2, 3, 4, 5, 6, 7},
        100,
+       INT64_MAX,
        2000,
        0.25,
        3,
@@ -75,17 +77,18 @@ TEST(WorkerRecord, MessagesAreTakenOnlyOnceWholeAndInOrder) {
        0,
        "out",
        "",
-       {"nek2travix: b.nek: out"},
+       {{"nek2travix: b.nek: out", 19}},
        "",
        {},
        0,
+       std::nullopt,
        0,
        0,
        std::nullopt,
        false,
        false,
        std::nullopt},
-      {FileStatus::kUpToDate, "", "", false, 0, "", "", {}, "x/y.tvnek", {}, 1, 1, 1e-9, 0, false,
+      {FileStatus::kUpToDate, "", "", false, 0, "", "", {}, "x/y.tvnek", {}, 1, -1, 1, 1e-9, 0, false,
        false, std::nullopt},
       {FileStatus::kFailed,
        std::string("\0\xff.nek", 6),
@@ -94,10 +97,11 @@ TEST(WorkerRecord, MessagesAreTakenOnlyOnceWholeAndInOrder) {
        1,
        "first line",
        std::string("\0\xff.tvnek", 8),
-       {"", std::string("\xe9\0", 2)},
+       {{""}, {std::string("\xe9\0", 2)}},
        std::string("\0\xff.tvnek", 8),
        {},
        3,
+       std::nullopt,
        0,
        0,
        std::nullopt,
@@ -115,6 +119,7 @@ TEST(WorkerRecord, MessagesAreTakenOnlyOnceWholeAndInOrder) {
        "c.nek.tvnek",
        {true, 0, 0, 0, 0, 0, 0, UINT64_MAX},
        UINT64_MAX,
+       INT64_MIN,
        0,
        1e300,
        UINT64_MAX - 1,
@@ -199,6 +204,10 @@ TEST(WorkerRecord, RecordThatDoesNotParseIsBroken) {
       {"no such status", changed("status", kFileStatuses)},
       {"a message of text", changed("message", "text, not bytes")},
       {"lines of text", changed("error_lines", {"text, not bytes"})},
+      {"a warning past the end of its line",
+       changed("error_lines", {{nlohmann::json::binary({'a', 'b'}), 3}})},
+      {"a time of text", changed("input_modified", "1970")},
+      {"a time beyond nanoseconds that fit", changed("input_modified", UINT64_MAX)},
       {"a record of neither kind", Frame(std::string("\xa0", 1))},
   };
   for (const auto& row : kBroken) {

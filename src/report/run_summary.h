@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What became of a file: its document written, the file failed, or,
 // when the run asks for it, the file found up to date or only checked.
@@ -27,14 +28,29 @@ extern const StatusName kStatusNames[kFileStatuses];
 // "written", "failed", "up to date" or "checked".
 const char* StatusText(FileStatus status);
 
+// What the documents of a run's files hold, summed over the files whose
+// counts are known.
+struct HeldTotals {
+  uint64_t places = 0;
+  uint64_t transitions = 0;
+  uint64_t coarsePlaces = 0;
+  uint64_t coarseTransitions = 0;
+  uint64_t arcs = 0;
+  uint64_t comments = 0;
+};
+
 // The run as a whole: how many files have ended, in all and in each
 // status, and the seconds it has taken. endedBy, when not empty, says what
-// ended the run before every file had.
+// ended the run before every file had. held sums what their documents
+// hold; warnings are those of the walk of the patterns, each the text
+// after "nek2travix: ".
 struct RunSummary {
   uint64_t files = 0;
   uint64_t byStatus[kFileStatuses] = {};
   double seconds = 0;
   std::u16string endedBy;
+  HeldTotals held;
+  std::vector<std::string> warnings;
 };
 
 // Counts one more file, which ended in status.
