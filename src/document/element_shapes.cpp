@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/element_names.h"
 #include "document/node_registry.h"
 
 using namespace xercesc;
@@ -18,28 +19,28 @@ const XMLCh* FindCDataEnd(const XMLCh* text) {
 }  // namespace
 
 DOMElement* CreateNodeElement(DOMElement* classElement) {
-  return AppendElement(classElement, u"node");
+  return AppendElement(classElement, kNodeTag);
 }
 
 // Elements are attached before they get children of their own: the engine
 // checks a new child that has children against every ancestor of its parent.
 DOMElement* AppendAttribute(DOMElement* owner, const XMLCh* name,
                             const XMLCh* value) {
-  DOMElement* attribute = AppendElement(owner, u"attribute");
-  attribute->setAttribute(u"name", name);
+  DOMElement* attribute = AppendElement(owner, kAttributeTag);
+  attribute->setAttribute(kNameAttribute, name);
   AppendCData(attribute, value);
-  return AppendElement(attribute, u"graphics");
+  return AppendElement(attribute, kGraphicsTag);
 }
 
 bool AppendLabelGraphic(DOMElement* labelGraphics, const XMLCh* grparent,
                         const XMLCh* net, const XMLCh* xoff,
                         const XMLCh* yoff) {
   DOMElement* graphic =
-      labelGraphics->getOwnerDocument()->createElement(u"graphic");
-  graphic->setAttribute(u"net", net);
-  if (*xoff != 0) graphic->setAttribute(u"xoff", xoff);
-  if (*yoff != 0) graphic->setAttribute(u"yoff", yoff);
-  graphic->setAttribute(u"grparent", grparent);
+      labelGraphics->getOwnerDocument()->createElement(kGraphicTag);
+  graphic->setAttribute(kNetAttribute, net);
+  if (*xoff != 0) graphic->setAttribute(kXoffAttribute, xoff);
+  if (*yoff != 0) graphic->setAttribute(kYoffAttribute, yoff);
+  graphic->setAttribute(kGrparentAttribute, grparent);
   labelGraphics->appendChild(graphic);
   CountBuiltElement(BuiltElement::kGraphic);
   return true;
@@ -48,12 +49,12 @@ bool AppendLabelGraphic(DOMElement* labelGraphics, const XMLCh* grparent,
 void AppendNodeGraphic(DOMElement* nodeGraphics, const XMLCh* id,
                        const XMLCh* net, const XMLCh* x, const XMLCh* y,
                        const XMLCh* state) {
-  DOMElement* graphic = AppendElement(nodeGraphics, u"graphic");
-  graphic->setAttribute(u"id", id);
-  graphic->setAttribute(u"net", net);
-  graphic->setAttribute(u"x", x);
-  graphic->setAttribute(u"y", y);
-  if (*state != 0) graphic->setAttribute(u"state", state);
+  DOMElement* graphic = AppendElement(nodeGraphics, kGraphicTag);
+  graphic->setAttribute(kIdAttribute, id);
+  graphic->setAttribute(kNetAttribute, net);
+  graphic->setAttribute(kXAttribute, x);
+  graphic->setAttribute(kYAttribute, y);
+  if (*state != 0) graphic->setAttribute(kStateAttribute, state);
   CountBuiltElement(BuiltElement::kGraphic);
 }
 

@@ -8,6 +8,7 @@
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
+#include "document/element_names.h"
 #include "document/element_shapes.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
@@ -34,37 +35,37 @@ struct ReleaseLsOutput {
 DOMElement* AppendNamedElement(DOMElement* parent, const XMLCh* tag,
                                const XMLCh* name) {
   DOMElement* element = AppendElement(parent, tag);
-  element->setAttribute(u"name", name);
+  element->setAttribute(kNameAttribute, name);
   return element;
 }
 
 }  // namespace
 
 void StartNetDocument(const XMLCh* importedName) {
-  netDocument = domImplementation->createDocument(nullptr, u"Travix", nullptr);
+  netDocument = domImplementation->createDocument(nullptr, kTravixTag, nullptr);
   rootElement = netDocument->getDocumentElement();
-  rootElement->setAttribute(u"version", u"2");
-  rootElement->setAttribute(u"revision", u"0.94");
-  rootElement->setAttribute(u"imported", importedName);
+  rootElement->setAttribute(kVersionAttribute, u"2");
+  rootElement->setAttribute(kRevisionAttribute, u"0.94");
+  rootElement->setAttribute(kImportedAttribute, importedName);
   BuildSkeleton();
 }
 
 bool BuildSkeleton() {
-  AppendNamedElement(rootElement, u"netclass", u"Petri Net");
+  AppendNamedElement(rootElement, kNetClassTag, kPetriNetClass);
 
-  DOMElement* nodeClasses = AppendElement(rootElement, u"nodeclasses");
-  placeClassElement = AppendNamedElement(nodeClasses, u"nodeclass", u"Place");
+  DOMElement* nodeClasses = AppendElement(rootElement, kNodeClassesTag);
+  placeClassElement = AppendNamedElement(nodeClasses, kNodeClassTag, kPlaceClass);
   transitionClassElement =
-      AppendNamedElement(nodeClasses, u"nodeclass", u"Transition");
+      AppendNamedElement(nodeClasses, kNodeClassTag, kTransitionClass);
   commentClassElement =
-      AppendNamedElement(nodeClasses, u"nodeclass", u"Comment");
+      AppendNamedElement(nodeClasses, kNodeClassTag, kCommentClass);
   coarsePlaceClassElement =
-      AppendNamedElement(nodeClasses, u"nodeclass", u"Coarse Place");
+      AppendNamedElement(nodeClasses, kNodeClassTag, kCoarsePlaceClass);
   coarseTransitionClassElement =
-      AppendNamedElement(nodeClasses, u"nodeclass", u"Coarse Transition");
+      AppendNamedElement(nodeClasses, kNodeClassTag, kCoarseTransitionClass);
 
-  DOMElement* edgeClasses = AppendElement(rootElement, u"edgeclasses");
-  edgeClassElement = AppendNamedElement(edgeClasses, u"edgeclass", u"Edge");
+  DOMElement* edgeClasses = AppendElement(rootElement, kEdgeClassesTag);
+  edgeClassElement = AppendNamedElement(edgeClasses, kEdgeClassTag, kEdgeClass);
   return true;
 }
 

@@ -1,108 +1,27 @@
 #include "picture/net_drawings.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
+
+#include "document/element_names.h"
+#include "picture/arc_ends.h"
+#include "picture/element_reading.h"
 
 using namespace xercesc;
 
 namespace {
 
-// More digits than this give coordinates no picture can show.
-constexpr size_t kMostDigits = 15;
-
-std::u16string_view View(const XMLCh* text) { return text == nullptr ? u"" : text; }
-
-bool HasTag(const DOMElement* element, std::u16string_view tag) {
-  return View(element->getTagName()) == tag;
-}
-
-bool IsNamed(const XMLCh* text, std::u16string_view name) {
-  for (const char16_t letter : name)
-    if (*text++ != letter) return false;
-  return *text == 0;
-}
-
-// An attribute's value is the text node it holds; asked for its value, the
-// engine first tests the type of that node.
-std::u16string_view ValueOf(const DOMNode* attribute) {
-  const DOMNode* text = attribute->getFirstChild();
-  if (text == nullptr) return u"";
-  if (text->getNextSibling() != nullptr) return View(attribute->getNodeValue());
-  return View(text->getNodeValue());
-}
-
-// The values of the attributes named, in one pass over the element's
-// attributes; empty for those it does not have.
-template <size_t kCount>
-void ReadAttributes(const DOMElement* element, const std::u16string_view (&names)[kCount],
-                    std::u16string_view (&values)[kCount]) {
-  const DOMNamedNodeMap* attributes = element->getAttributes();
-  const XMLSize_t count = attributes->getLength();
-  for (XMLSize_t i = 0; i < count; ++i) {
-    const DOMNode* attribute = attributes->item(i);
-    const XMLCh* name = attribute->getNodeName();
-    for (size_t j = 0; j < kCount; ++j) {
-      if (!IsNamed(name, names[j])) continue;
-      values[j] = ValueOf(attribute);
-      break;
-    }
-  }
-}
-
-std::u16string_view AttributeOf(const DOMElement* element, std::u16string_view name) {
-  const std::u16string_view names[] = {name};
-  std::u16string_view values[1];
-  ReadAttributes(element, names, values);
-  return values[0];
-}
-
-// The element after node among its siblings, or node itself when it is
-// one; the engine's own element walk costs a type test for each step.
-const DOMElement* ElementFrom(const DOMNode* node) {
-  while (node != nullptr && node->getNodeType() != DOMNode::ELEMENT_NODE)
-    node = node->getNextSibling();
-  return static_cast<const DOMElement*>(node);
-}
-
-const DOMElement* FirstElement(const DOMElement* parent) {
-  return ElementFrom(parent->getFirstChild());
-}
-
-const DOMElement* NextElement(const DOMElement* element) {
-  return ElementFrom(element->getNextSibling());
-}
-
-// The element children of parent with the tag, one after another.
-const DOMElement* FirstChild(const DOMElement* parent, std::u16string_view tag) {
-  const DOMElement* child = FirstElement(parent);
-  while (child != nullptr && !HasTag(child, tag)) child = NextElement(child);
-  return child;
-}
-
-const DOMElement* NextSibling(const DOMElement* element, std::u16string_view tag) {
-  const DOMElement* sibling = NextElement(element);
-  while (sibling != nullptr && !HasTag(sibling, tag)) sibling = NextElement(sibling);
-  return sibling;
-}
-
-// The text of an element: its CDATA sections and text, one after another.
-std::u16string TextOf(const DOMElement* element) {
-  std::u16string text;
-  for (const DOMNode* child = element->getFirstChild(); child != nullptr;
-       child = child->getNextSibling()) {
-    const DOMNode::NodeType type = child->getNodeType();
-    if (type == DOMNode::CDATA_SECTION_NODE || type == DOMNode::TEXT_NODE)
-      text += View(child->getNodeValue());
-  }
-  return text;
-}
-
-constexpr std::u16string_view kNodeAttributes[] = {u"id", u"logic"};
-constexpr std::u16string_view kLabelAttributes[] = {u"grparent", u"net", u"xoff", u"yoff"};
-constexpr std::u16string_view kNodeGraphicAttributes[] = {u"id", u"net", u"x", u"y"};
-constexpr std::u16string_view kArcGraphicAttributes[] = {u"id", u"net", u"source", u"target"};
-constexpr std::u16string_view kPointAttributes[] = {u"x", u"y"};
+constexpr std::u16string_view kNodeAttributes[] = {kIdAttribute, kLogicAttribute};
+constexpr std::u16string_view kLabelAttributes[] = {kGrparentAttribute, kNetAttribute,
+                                                    kXoffAttribute, kYoffAttribute};
+constexpr std::u16string_view kNodeGraphicAttributes[] = {kIdAttribute, kNetAttribute,
+                                                          kXAttribute, kYAttribute};
+constexpr std::u16string_view kArcGraphicAttributes[] = {kIdAttribute, kNetAttribute,
+                                                         kSourceAttribute, kTargetAttribute};
+constexpr std::u16string_view kPointAttributes[] = {kXAttribute, kYAttribute};
 
 Offset OffsetOf(std::u16string_view xoff, std::u16string_view yoff) {
   Offset offset;
@@ -117,10 +36,10 @@ Offset OffsetOf(std::u16string_view xoff, std::u16string_view yoff) {
 class LabelGraphics {
  public:
   void Read(const DOMElement* attribute) {
-    const DOMElement* graphics = FirstChild(attribute, u"graphics");
+    const DOMElement* graphics = FirstChild(attribute, kGraphicsTag);
     if (graphics == nullptr) return;
-    for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
-         graphic = NextSibling(graphic, u"graphic")) {
+    for (const DOMElement* graphic = FirstChild(graphics, kGraphicTag); graphic != nullptr;
+         graphic = NextSibling(graphic, kGraphicTag)) {
       std::u16string_view values[4];
       ReadAttributes(graphic, kLabelAttributes, values);
       labels_.push_back({values[0], values[1], labels_.size(), OffsetOf(values[2], values[3])});
@@ -164,35 +83,6 @@ struct LabelledText {
 
 bool NameShown(std::u16string_view name) { return !name.empty(); }
 
-bool IsNumber(std::u16string_view text) {
-  return !text.empty() && text.find_first_not_of(u"0123456789") == std::u16string_view::npos;
-}
-
-constexpr size_t kMostIdDigits = 18;
-
-// An id as the number it writes when it is written plainly: digits, no
-// leading zero, no more than fit. Two plain ids are the same text just when
-// their numbers are the same, so that an arc's ends are found without
-// reading the ids out of the document again.
-struct IdKey {
-  uint64_t number = 0;
-  bool plain = false;
-};
-
-IdKey KeyOf(std::u16string_view id) {
-  IdKey key;
-  if (!IsNumber(id) || id.size() > kMostIdDigits || (id.size() > 1 && id[0] == u'0')) return key;
-  for (const char16_t digit : id) key.number = key.number * 10 + (digit - u'0');
-  key.plain = true;
-  return key;
-}
-
-// The keys of a net's node ids and arc ends, in the order of its drawings.
-struct NetKeys {
-  std::vector<IdKey> nodes;
-  std::vector<std::pair<IdKey, IdKey>> arcEnds;
-};
-
 class Gathering {
  public:
   void Node(NodeShape shape, const DOMElement* node);
@@ -221,13 +111,13 @@ class Gathering {
 // The attribute whose text a node of the shape shows inside it, and the
 // one that is its name.
 const XMLCh* MarkAttribute(NodeShape shape) {
-  if (shape == NodeShape::kPlace) return u"Marking";
-  if (shape == NodeShape::kTransition) return u"Logic";
+  if (shape == NodeShape::kPlace) return kMarkingField;
+  if (shape == NodeShape::kTransition) return kLogicField;
   return u"";
 }
 
 const XMLCh* NameAttribute(NodeShape shape) {
-  return shape == NodeShape::kComment ? u"Comment" : u"Name";
+  return shape == NodeShape::kComment ? kCommentField : kNameField;
 }
 
 void Gathering::Node(NodeShape shape, const DOMElement* node) {
@@ -237,20 +127,20 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
   const DOMElement* graphics = nullptr;
   for (const DOMElement* child = FirstElement(node); child != nullptr;
        child = NextElement(child)) {
-    const std::u16string_view tag = View(child->getTagName());
-    if (tag == u"graphics") graphics = child;
-    if (tag != u"attribute") continue;
-    const std::u16string_view attribute = AttributeOf(child, u"name");
+    const std::u16string_view tag = ViewOf(child->getTagName());
+    if (tag == kGraphicsTag) graphics = child;
+    if (tag != kAttributeTag) continue;
+    const std::u16string_view attribute = AttributeOf(child, kNameAttribute);
     if (attribute == NameAttribute(shape)) name.Read(child, NameShown);
     if (attribute == MarkAttribute(shape)) mark = TextOf(child);
-    if (attribute == u"ID") number = TextOf(child);
+    if (attribute == kIdField) number = TextOf(child);
   }
   if (graphics == nullptr) return;
   std::u16string_view nodeAttributes[2];
   ReadAttributes(node, kNodeAttributes, nodeAttributes);
   const bool logic = nodeAttributes[1] == u"1";
-  for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
-       graphic = NextSibling(graphic, u"graphic")) {
+  for (const DOMElement* graphic = FirstChild(graphics, kGraphicTag); graphic != nullptr;
+       graphic = NextSibling(graphic, kGraphicTag)) {
     std::u16string_view values[4];
     ReadAttributes(graphic, kNodeGraphicAttributes, values);
     NodeDrawing drawing;
@@ -272,10 +162,10 @@ void Gathering::Node(NodeShape shape, const DOMElement* node) {
 }
 
 void ReadPoints(const DOMElement* graphic, ArcDrawing& arc) {
-  const DOMElement* points = FirstChild(graphic, u"points");
+  const DOMElement* points = FirstChild(graphic, kPointsTag);
   if (points == nullptr) return;
-  for (const DOMElement* point = FirstChild(points, u"point"); point != nullptr;
-       point = NextSibling(point, u"point")) {
+  for (const DOMElement* point = FirstChild(points, kPointTag); point != nullptr;
+       point = NextSibling(point, kPointTag)) {
     std::u16string_view values[2];
     ReadAttributes(point, kPointAttributes, values);
     Position position;
@@ -291,16 +181,16 @@ void Gathering::Edge(const DOMElement* edge) {
   const DOMElement* graphics = nullptr;
   for (const DOMElement* child = FirstElement(edge); child != nullptr;
        child = NextElement(child)) {
-    const std::u16string_view tag = View(child->getTagName());
-    if (tag == u"graphics") graphics = child;
-    if (tag != u"attribute") continue;
-    const std::u16string_view attribute = AttributeOf(child, u"name");
-    if (attribute == u"Name") name.Read(child, NameShown);
-    if (attribute == u"Multiplicity") multiplicity.Read(child, MultiplicityShown);
+    const std::u16string_view tag = ViewOf(child->getTagName());
+    if (tag == kGraphicsTag) graphics = child;
+    if (tag != kAttributeTag) continue;
+    const std::u16string_view attribute = AttributeOf(child, kNameAttribute);
+    if (attribute == kNameField) name.Read(child, NameShown);
+    if (attribute == kMultiplicityField) multiplicity.Read(child, MultiplicityShown);
   }
   if (graphics == nullptr) return;
-  for (const DOMElement* graphic = FirstChild(graphics, u"graphic"); graphic != nullptr;
-       graphic = NextSibling(graphic, u"graphic")) {
+  for (const DOMElement* graphic = FirstChild(graphics, kGraphicTag); graphic != nullptr;
+       graphic = NextSibling(graphic, kGraphicTag)) {
     std::u16string_view values[4];
     ReadAttributes(graphic, kArcGraphicAttributes, values);
     ArcDrawing arc;
@@ -316,52 +206,6 @@ void Gathering::Edge(const DOMElement* edge) {
     const size_t index = Net(net);
     keys_[index].arcEnds.push_back({KeyOf(arc.sourceId), KeyOf(arc.targetId)});
     nets_[index].arcs.push_back(std::move(arc));
-  }
-}
-
-// A net's nodes by id, kNoNode for an id that more than one holds: those
-// of plain ids by number, the others by text.
-class NodesById {
- public:
-  NodesById(const std::vector<NodeDrawing>& nodes, const std::vector<IdKey>& keys) {
-    numbers_.reserve(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      if (keys[i].plain) {
-        numbers_.push_back({keys[i].number, i});
-        continue;
-      }
-      const auto added = texts_.emplace(nodes[i].id, i);
-      if (!added.second) added.first->second = kNoNode;
-    }
-    std::sort(numbers_.begin(), numbers_.end());
-    for (size_t i = 1; i < numbers_.size(); ++i) {
-      if (numbers_[i].first != numbers_[i - 1].first) continue;
-      numbers_[i - 1].second = kNoNode;
-      numbers_[i].second = kNoNode;
-    }
-  }
-
-  size_t Find(std::u16string_view id, IdKey key) const {
-    if (!key.plain) {
-      const auto found = texts_.find(id);
-      return found == texts_.end() ? kNoNode : found->second;
-    }
-    const auto found = std::lower_bound(numbers_.begin(), numbers_.end(),
-                                        std::make_pair(key.number, size_t{0}));
-    return found == numbers_.end() || found->first != key.number ? kNoNode : found->second;
-  }
-
- private:
-  std::vector<std::pair<uint64_t, size_t>> numbers_;
-  std::unordered_map<std::u16string_view, size_t> texts_;
-};
-
-void FindArcEnds(NetDrawings& net, const NetKeys& keys) {
-  const NodesById nodes(net.nodes, keys.nodes);
-  for (size_t i = 0; i < net.arcs.size(); ++i) {
-    ArcDrawing& arc = net.arcs[i];
-    arc.source = nodes.Find(arc.sourceId, keys.arcEnds[i].first);
-    arc.target = nodes.Find(arc.targetId, keys.arcEnds[i].second);
   }
 }
 
@@ -384,11 +228,11 @@ std::vector<NetDrawings> Gathering::Finish() {
 
 bool ShapeOfClass(std::u16string_view name, NodeShape& shape) {
   static const std::pair<std::u16string_view, NodeShape> kClasses[] = {
-      {u"Place", NodeShape::kPlace},
-      {u"Transition", NodeShape::kTransition},
-      {u"Coarse Place", NodeShape::kCoarsePlace},
-      {u"Coarse Transition", NodeShape::kCoarseTransition},
-      {u"Comment", NodeShape::kComment},
+      {kPlaceClass, NodeShape::kPlace},
+      {kTransitionClass, NodeShape::kTransition},
+      {kCoarsePlaceClass, NodeShape::kCoarsePlace},
+      {kCoarseTransitionClass, NodeShape::kCoarseTransition},
+      {kCommentClass, NodeShape::kComment},
   };
   for (const auto& [className, classShape] : kClasses) {
     if (className != name) continue;
@@ -398,26 +242,12 @@ bool ShapeOfClass(std::u16string_view name, NodeShape& shape) {
   return false;
 }
 
+// The walk tells the tags of nodes and of edges apart by their first letter.
+static_assert(kNodeClassTag[0] == kNodeTag[0] && kNodeClassesTag[0] == kNodeTag[0]);
+static_assert(kEdgeClassTag[0] == kEdgeTag[0] && kEdgeClassesTag[0] == kEdgeTag[0]);
+static_assert(kNodeTag[0] != kEdgeTag[0]);
+
 }  // namespace
-
-bool MultiplicityShown(std::u16string_view multiplicity) {
-  return !multiplicity.empty() && multiplicity != u"1";
-}
-
-bool IsPlaced(const NetDrawings& net, const ArcDrawing& arc) {
-  return arc.pointsPlaced && arc.source != kNoNode && arc.target != kNoNode &&
-         net.nodes[arc.source].placed && net.nodes[arc.target].placed;
-}
-
-bool ReadCoordinate(std::u16string_view text, double& value) {
-  const bool negative = !text.empty() && text[0] == u'-';
-  const std::u16string_view digits = text.substr(negative ? 1 : 0);
-  if (!IsNumber(digits) || digits.size() > kMostDigits) return false;
-  long long magnitude = 0;
-  for (const char16_t digit : digits) magnitude = magnitude * 10 + (digit - u'0');
-  value = static_cast<double>(negative ? -magnitude : magnitude);
-  return true;
-}
 
 // Where the walk is: the parts of the root element and the class elements
 // under them whose node and edge children it gathers.
@@ -425,8 +255,8 @@ class DrawingsReader::Walk {
  public:
   void Show(const DOMElement* element) {
     const XMLCh* tag = element->getTagName();
-    if (*tag == u'n') ShowNodeElement(tag, element);
-    if (*tag == u'e') ShowEdgeElement(tag, element);
+    if (*tag == kNodeTag[0]) ShowNodeElement(tag, element);
+    if (*tag == kEdgeTag[0]) ShowEdgeElement(tag, element);
   }
 
   std::vector<NetDrawings> Drawings() { return gathering_.Finish(); }
@@ -434,24 +264,24 @@ class DrawingsReader::Walk {
  private:
   void ShowNodeElement(const XMLCh* tag, const DOMElement* element) {
     const DOMNode* parent = element->getParentNode();
-    if (IsNamed(tag, u"node")) {
+    if (IsNamed(tag, kNodeTag)) {
       if (parent == nodeClass_) gathering_.Node(shape_, element);
-    } else if (IsNamed(tag, u"nodeclass")) {
+    } else if (IsNamed(tag, kNodeClassTag)) {
       const bool known = parent == nodeClasses_ &&
-                         ShapeOfClass(AttributeOf(element, u"name"), shape_);
+                         ShapeOfClass(AttributeOf(element, kNameAttribute), shape_);
       nodeClass_ = known ? element : nullptr;
-    } else if (IsNamed(tag, u"nodeclasses") && IsPart(element)) {
+    } else if (IsNamed(tag, kNodeClassesTag) && IsPart(element)) {
       nodeClasses_ = element;
     }
   }
 
   void ShowEdgeElement(const XMLCh* tag, const DOMElement* element) {
     const DOMNode* parent = element->getParentNode();
-    if (IsNamed(tag, u"edge")) {
+    if (IsNamed(tag, kEdgeTag)) {
       if (parent == edgeClass_) gathering_.Edge(element);
-    } else if (IsNamed(tag, u"edgeclass")) {
+    } else if (IsNamed(tag, kEdgeClassTag)) {
       edgeClass_ = parent == edgeClasses_ ? element : nullptr;
-    } else if (IsNamed(tag, u"edgeclasses") && IsPart(element)) {
+    } else if (IsNamed(tag, kEdgeClassesTag) && IsPart(element)) {
       edgeClasses_ = element;
     }
   }
@@ -488,12 +318,3 @@ DOMNodeFilter::FilterAction DrawingsReader::acceptNode(const DOMNode* node) cons
 DOMNodeFilter::ShowType DrawingsReader::getWhatToShow() const { return SHOW_ELEMENT; }
 
 std::vector<NetDrawings> DrawingsReader::Drawings() { return walk_->Drawings(); }
-
-uint64_t UnplacedDrawings(const std::vector<NetDrawings>& nets) {
-  uint64_t unplaced = 0;
-  for (const NetDrawings& net : nets) {
-    for (const NodeDrawing& node : net.nodes) unplaced += node.placed ? 0 : 1;
-    for (const ArcDrawing& arc : net.arcs) unplaced += IsPlaced(net, arc) ? 0 : 1;
-  }
-  return unplaced;
-}

@@ -58,24 +58,6 @@ class NetDrawingsTest : public DocumentFixture {
   }
 };
 
-TEST(ReadCoordinate, TakesIntegersAsWrittenAndNothingElse) {
-  static const struct {
-    const char16_t* text;
-    bool read;
-    double value;
-  } kCases[] = {
-      {u"0", true, 0},       {u"-15", true, -15},  {u"007", true, 7},
-      {u"", false, 0},       {u"-", false, 0},     {u"1-2", false, 0},
-      {u"+3", false, 0},     {u" 3", false, 0},    {u"123456789012345", true, 123456789012345},
-      {u"1234567890123456", false, 0},             {u"--1", false, 0},
-  };
-  for (const auto& row : kCases) {
-    double value = -99;
-    EXPECT_EQ(ReadCoordinate(row.text, value), row.read) << Latin1(row.text);
-    EXPECT_EQ(value, row.read ? row.value : -99) << Latin1(row.text);
-  }
-}
-
 TEST_F(NetDrawingsTest, NetsComeInTheOrderOfTheirNumbers) {
   for (const XMLCh* net : {u"10", u"2", u"x", u"1", u"", u"9"})
     AddNode(placeClassElement, u"p", {{u"1", net, u"0", u"0"}});

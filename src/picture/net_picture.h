@@ -1,14 +1,14 @@
-// The picture of a document: an SVG file with one labelled panel for each
-// net, each fitted to its own drawings. y grows downwards. Places are
-// circles with their marking, transitions rectangles, filled for the logic
-// kinds and with any kind but 0 written inside; coarse nodes have a double
-// outline. Arcs run from their source through their points to their
-// target, with an arrowhead there and the multiplicity when it is not 1.
-// Names and multiplicities have their label offsets as the place of the
-// text's top left corner; comments have their position so. A drawing that
-// cannot be placed is drawn dashed in red below its panel's drawing. The
-// picture's view box is its drawing, shown no larger than fits in
-// kLargestSide pixels.
+// The writing of a document's picture: an SVG file with one labelled panel
+// for each net, laid out as the panel layout says. Places are circles with
+// their marking, transitions rectangles, filled for the logic kinds and
+// with any kind but 0 written inside; coarse nodes have a double outline.
+// Arcs run from their source through their points to their target, with
+// an arrowhead there and the multiplicity when it is not 1. Names and
+// multiplicities have their label offsets as the place of the text's top
+// left corner; comments have their position so. A drawing that cannot be
+// placed is drawn dashed in red below its panel's drawing, with its
+// caption. The picture's view box is its drawing, shown no larger than
+// fits in kLargestSide pixels.
 #ifndef NEK2TRAVIX_PICTURE_NET_PICTURE_H_
 #define NEK2TRAVIX_PICTURE_NET_PICTURE_H_
 
@@ -18,22 +18,7 @@
 #include <xercesc/framework/XMLFormatter.hpp>
 
 #include "document/output_file.h"
-#include "picture/net_drawings.h"
-
-// Neither side of a picture is shown larger than this many pixels.
-constexpr double kLargestSide = 4096;
-
-// The size of a picture: its drawing's, in user units, whole, as the view
-// box, and the size it is shown at, that box scaled down to whole pixels
-// no more than kLargestSide on either side, never up.
-struct PictureSize {
-  double viewWidth = 0;
-  double viewHeight = 0;
-  double width = 0;
-  double height = 0;
-};
-
-PictureSize SizeOf(double width, double height);
+#include "picture/drawings.h"
 
 // Writes the picture of a document's drawings into target, as UTF-8;
 // unplaced gets the number of drawings that could not be placed.

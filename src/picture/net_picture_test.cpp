@@ -11,6 +11,8 @@
 
 #include "document/element_shapes.h"
 #include "document/net_document.h"
+#include "picture/net_drawings.h"
+#include "picture/panel_layout.h"
 #include "support/document_fixture.h"
 #include "support/svg_elements.h"
 
@@ -290,33 +292,6 @@ TEST_F(NetPictureTest, ArcsNotPlacedAreListedByTheNamesOfTheirNodes) {
   uint64_t unplaced = 0;
   EXPECT_EQ(UnplacedCaptions(&unplaced), expected);
   EXPECT_EQ(unplaced, expected.size());
-}
-
-// The view box holds the whole drawing in user units; the picture is shown
-// at that size, or scaled down to fit kLargestSide pixels on either side,
-// keeping its aspect, and never up.
-TEST(PictureSize, ScalesDownToTheLargestSideKeepingTheAspectAndNeverUp) {
-  static const struct {
-    const char* what;
-    double width;
-    double height;
-    PictureSize size;
-  } kCases[] = {
-      {"small", 460.3, 522.1, {461, 523, 461, 523}},
-      {"as large as shown", 4096, 4095.2, {4096, 4096, 4096, 4096}},
-      {"wide", 10000, 500, {10000, 500, 4096, 205}},
-      {"tall", 4550, 1304474, {4550, 1304474, 14, 4096}},
-      {"huge both ways", 20000, 10000, {20000, 10000, 4096, 2048}},
-      {"a sliver", 100000, 1, {100000, 1, 4096, 1}},
-  };
-  for (const auto& row : kCases) {
-    SCOPED_TRACE(row.what);
-    const PictureSize size = SizeOf(row.width, row.height);
-    EXPECT_EQ(size.viewWidth, row.size.viewWidth);
-    EXPECT_EQ(size.viewHeight, row.size.viewHeight);
-    EXPECT_EQ(size.width, row.size.width);
-    EXPECT_EQ(size.height, row.size.height);
-  }
 }
 
 // Every picture has a view box that holds its drawing; a small one is

@@ -2,6 +2,7 @@
 
 #include <wx/tokenzr.h>
 
+#include "document/element_names.h"
 #include "document/element_shapes.h"
 #include "document/net_document.h"
 #include "document/node_registry.h"
@@ -63,19 +64,19 @@ void AppendDrawing(const Edge& edge, const TextSpan* groups) {
   const XmlText net(NetNumberText(groups[kNetNumber]));
 
   if (mode == 0 || mode == 1) {
-    edge.element->setAttribute(u"source", XmlText(source));
-    edge.element->setAttribute(u"target", XmlText(target));
-    edge.element->setAttribute(u"net", net);
+    edge.element->setAttribute(kSourceAttribute, XmlText(source));
+    edge.element->setAttribute(kTargetAttribute, XmlText(target));
+    edge.element->setAttribute(kNetAttribute, net);
     if (mode == 1) return;
   }
   const XmlText id = groups[kGraphicNumber].ToXml();
-  DOMElement* graphic = AppendElement(edge.graphics, u"graphic");
-  graphic->setAttribute(u"id", id);
-  graphic->setAttribute(u"net", net);
-  graphic->setAttribute(u"source", groups[kSourceGraphic].ToXml());
-  graphic->setAttribute(u"target", groups[kTargetGraphic].ToXml());
-  if (mode == 3) graphic->setAttribute(u"state", u"4");
-  if (mode == 2) graphic->setAttribute(u"state", u"8");
+  DOMElement* graphic = AppendElement(edge.graphics, kGraphicTag);
+  graphic->setAttribute(kIdAttribute, id);
+  graphic->setAttribute(kNetAttribute, net);
+  graphic->setAttribute(kSourceAttribute, groups[kSourceGraphic].ToXml());
+  graphic->setAttribute(kTargetAttribute, groups[kTargetGraphic].ToXml());
+  if (mode == 3) graphic->setAttribute(kStateAttribute, u"4");
+  if (mode == 2) graphic->setAttribute(kStateAttribute, u"8");
   CountBuiltElement(BuiltElement::kGraphic);
   AppendPoints(graphic, groups[kPointCount].ToString(),
                groups[kPointCoordinates].ToString());
@@ -101,11 +102,11 @@ wxString SingleBlanks(const wxString& text) {
 
 Edge AppendEdge(const TextSpan& multiplicity) {
   Edge edge;
-  edge.element = AppendElement(edgeClassElement, u"edge");
-  edge.nameGraphics = AppendAttribute(edge.element, u"Name", u"");
+  edge.element = AppendElement(edgeClassElement, kEdgeTag);
+  edge.nameGraphics = AppendAttribute(edge.element, kNameField, u"");
   edge.multiplicityGraphics =
-      AppendAttribute(edge.element, u"Multiplicity", multiplicity.ToXml());
-  edge.graphics = AppendElement(edge.element, u"graphics");
+      AppendAttribute(edge.element, kMultiplicityField, multiplicity.ToXml());
+  edge.graphics = AppendElement(edge.element, kGraphicsTag);
   CountBuiltElement(BuiltElement::kArc);
   return edge;
 }
@@ -142,15 +143,15 @@ wxString EndpointId(const wxString& kind, int32_t number) {
 
 bool AppendPoints(DOMElement* graphic, const wxString& count,
                   const wxString& coordinates) {
-  DOMElement* points = AppendElement(graphic, u"points");
-  points->setAttribute(u"count", XmlText(count));
+  DOMElement* points = AppendElement(graphic, kPointsTag);
+  points->setAttribute(kCountAttribute, XmlText(count));
   wxStringTokenizer items(SingleBlanks(coordinates), L" ", wxTOKEN_STRTOK);
   while (items.HasMoreTokens()) {
     const wxString x = items.GetNextToken();
     const wxString y = items.GetNextToken();
-    DOMElement* point = AppendElement(points, u"point");
-    point->setAttribute(u"x", XmlText(x));
-    point->setAttribute(u"y", XmlText(y));
+    DOMElement* point = AppendElement(points, kPointTag);
+    point->setAttribute(kXAttribute, XmlText(x));
+    point->setAttribute(kYAttribute, XmlText(y));
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "readers/coarse_section.h"
 
+#include "document/element_names.h"
 #include "document/element_shapes.h"
 #include "document/net_document.h"
 #include "document/node_registry.h"
@@ -33,11 +34,11 @@ CoarseNode AppendCoarseNode(const TextSpan* description, int32_t id) {
       transition ? coarseTransitionClassElement : coarsePlaceClassElement;
   CoarseNode node;
   node.element = CreateNodeElement(classElement);
-  node.element->setAttribute(u"coarse", XmlText(coarse));
-  node.element->setAttribute(u"id", XmlText(id));
+  node.element->setAttribute(kCoarseAttribute, XmlText(coarse));
+  node.element->setAttribute(kIdAttribute, XmlText(id));
   node.nameGraphics =
-      AppendAttribute(node.element, u"Name", description[0].ToXml());
-  node.graphics = AppendElement(node.element, u"graphics");
+      AppendAttribute(node.element, kNameField, description[0].ToXml());
+  node.graphics = AppendElement(node.element, kGraphicsTag);
   CountBuiltElement(transition ? BuiltElement::kCoarseTransition : BuiltElement::kCoarsePlace);
   return node;
 }
@@ -45,7 +46,7 @@ CoarseNode AppendCoarseNode(const TextSpan* description, int32_t id) {
 void AppendDrawing(const CoarseNode& node, const TextSpan* groups) {
   const XmlText net(NetNumberText(groups[1]));
   const XmlText id = groups[0].ToXml();
-  node.element->setAttribute(u"net", net);
+  node.element->setAttribute(kNetAttribute, net);
   AppendNodeGraphic(node.graphics, id, net, groups[2].ToXml(),
                     groups[3].ToXml(), u"16");
   AppendLabelGraphic(node.nameGraphics, id, net, groups[4].ToXml(),

@@ -1,5 +1,6 @@
 #include "readers/comment_section.h"
 
+#include "document/element_names.h"
 #include "document/element_shapes.h"
 #include "document/net_document.h"
 #include "document/node_registry.h"
@@ -54,11 +55,11 @@ bool ReadCommentSection(wxTextFile& inputText) {
 
   DOMElement* node = CreateNodeElement(commentClassElement);
   CountBuiltElement(BuiltElement::kComment);
-  node->setAttribute(u"net", net);
-  DOMElement* attribute = AppendElement(node, u"attribute");
-  attribute->setAttribute(u"name", u"Comment");
-  DOMElement* labelGraphics = AppendElement(attribute, u"graphics");
-  DOMElement* nodeGraphics = AppendElement(node, u"graphics");
+  node->setAttribute(kNetAttribute, net);
+  DOMElement* attribute = AppendElement(node, kAttributeTag);
+  attribute->setAttribute(kNameAttribute, kCommentField);
+  DOMElement* labelGraphics = AppendElement(attribute, kGraphicsTag);
+  DOMElement* nodeGraphics = AppendElement(node, kGraphicsTag);
   AppendNodeGraphic(nodeGraphics, commentId, net, groups[1].ToXml(),
                     groups[2].ToXml(), u"");
   AppendLabelGraphic(labelGraphics, commentId, net, u"", u"");

@@ -1,5 +1,6 @@
 #include "readers/node_records.h"
 
+#include "document/element_names.h"
 #include "document/element_shapes.h"
 #include "document/net_document.h"
 #include "document/xml_text.h"
@@ -54,15 +55,15 @@ NodeRecord BuildNode(NodeKind kind, int32_t id, int32_t number,
   NodeRecord record;
   DOMElement* node =
       CreateNodeElement(place ? placeClassElement : transitionClassElement);
-  if (IsLogicNode(kind, logic)) node->setAttribute(u"logic", u"1");
-  node->setAttribute(u"id", XmlText(id));
+  if (IsLogicNode(kind, logic)) node->setAttribute(kLogicAttribute, u"1");
+  node->setAttribute(kIdAttribute, XmlText(id));
   record.nodeElement = node;
-  record.nameGraphics = AppendAttribute(node, u"Name", groups[0].ToXml());
+  record.nameGraphics = AppendAttribute(node, kNameField, groups[0].ToXml());
   if (place)
-    record.markingGraphics = AppendAttribute(node, u"Marking", groups[1].ToXml());
-  record.idGraphics = AppendAttribute(node, u"ID", XmlText(number));
-  AppendAttribute(node, u"Logic", logic.ToXml());
-  record.nodeGraphics = AppendElement(node, u"graphics");
+    record.markingGraphics = AppendAttribute(node, kMarkingField, groups[1].ToXml());
+  record.idGraphics = AppendAttribute(node, kIdField, XmlText(number));
+  AppendAttribute(node, kLogicField, logic.ToXml());
+  record.nodeGraphics = AppendElement(node, kGraphicsTag);
   CountBuiltElement(place ? BuiltElement::kPlace : BuiltElement::kTransition);
   return record;
 }

@@ -1,5 +1,6 @@
 #include "readers/place_transition_sections.h"
 
+#include "document/element_names.h"
 #include "document/element_shapes.h"
 #include "document/net_document.h"
 #include "document/xml_text.h"
@@ -90,7 +91,7 @@ bool ReadNodeSection(NodeKind kind, wxTextFile& inputText,
   wxString line;
   wxString comment;
   if (!ReadComment(inputText, line, comment)) return false;
-  record->commentGraphics = AppendAttribute(record->nodeElement, u"Comment",
+  record->commentGraphics = AppendAttribute(record->nodeElement, kCommentField,
                                             XmlText(comment));
 
   const LinePattern& pattern = kind == NodeKind::kPlace
