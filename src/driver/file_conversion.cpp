@@ -23,7 +23,7 @@
 #include "readers/file_names.h"
 #include "jobs/peak_estimate.h"
 #include "records/progress.h"
-#include "records/run_log.h"
+#include "records/earlier_log.h"
 #include "jobs/signals.h"
 #include "jobs/whole_reading.h"
 #include "readers/sentinel_lines.h"

@@ -31,6 +31,22 @@ struct DocumentCounts {
   uint64_t graphics = 0;
 };
 
+// The key that names each count in a file's line of the log.
+struct CountKey {
+  const char* key;
+  uint64_t DocumentCounts::*count;
+};
+
+inline constexpr CountKey kCountKeys[] = {
+    {"places", &DocumentCounts::places},
+    {"transitions", &DocumentCounts::transitions},
+    {"coarse_places", &DocumentCounts::coarsePlaces},
+    {"coarse_transitions", &DocumentCounts::coarseTransitions},
+    {"arcs", &DocumentCounts::arcs},
+    {"comments", &DocumentCounts::comments},
+    {"graphics", &DocumentCounts::graphics},
+};
+
 // A line that standard error says of a file, without its end. A warning
 // leaves its lead "nek2travix: PATH: " and then its text; warningAt is
 // where that text begins, 0 for a line that is no warning.

@@ -1,12 +1,11 @@
 // The record of a run: the summary of its files printed so far, and the log
 // that --log asks for, a JSON object on a line of its own for each file, in the
 // order of the files, written as the file's lines are printed, and one for the
-// whole run at its end; and what the earlier log at its path said of the
-// files that a rerun finds up to date.
+// whole run at its end; texts as UTF-8, with the bytes of one that is none in
+// hex beside it. The earlier log at its path is read by records/earlier_log.
 #ifndef NEK2TRAVIX_RECORDS_RUN_LOG_H_
 #define NEK2TRAVIX_RECORDS_RUN_LOG_H_
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -20,16 +19,12 @@
 struct RunOptions;
 
 // The system calls through which the log is opened, or its descriptor
-// duplicated, written and closed, and the earlier log looked at and read;
-// a test replaces one to make it fail.
+// duplicated, written and closed; a test replaces one to make it fail.
 struct RunLogCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   int (*duplicate)(int descriptor);
   ssize_t (*write)(int descriptor, const void* bytes, size_t size);
   int (*close)(int descriptor);
-  int (*status)(const char* path, struct stat* status);
-  int (*descriptorStatus)(int descriptor, struct stat* status);
-  ssize_t (*read)(int descriptor, void* bytes, size_t size);
 };
 
 extern RunLogCalls runLogCalls;
@@ -54,18 +49,8 @@ std::string SummaryText(const RunSummary& summary);
 // /dev/stdout or /dev/fd/3, as a duplicate of that descriptor, which
 // shares its offset. A log that cannot be opened is said on standard
 // error; the run goes on without it, and EndRunLog fails. A regular file
-// there is read first, line by line, for TakeEarlierRecord: each line
-// that is a JSON object no deeper than a file's line is used, others
-// passed over; one that cannot be read, or has lines of which none is
-// such, is said on standard error and replaced all the same.
+// there is read first, by ReadEarlierLog, and replaced all the same.
 void OpenRunLog(const std::string& path);
-
-// Gives the outcome of a file up to date, named input (its bytes), its
-// counts, its document's bytes and its unplaced drawings from the last
-// line of the earlier log for a file that did not fail with that input,
-// output, input_bytes and input_mtime_ns, when that line has counts; else
-// leaves it as it is.
-void TakeEarlierRecord(const std::string& input, FileOutcome& outcome);
 
 // Prints the outcome of the file named, counts it in the summary and, when
 // a log is open, writes its line there. An ending signal that cuts the
