@@ -309,7 +309,7 @@ done
 
 (cd "$scratch/recipe" && sh -c "$merge") || fail "the merge of the logs failed: $merge"
 merged="$scratch/recipe/run.jsonl"
-select_files='select(.type == "file") | del(.seconds)'
+select_files='select(.type == "file") | del(.seconds, .input_mtime_ns)'
 jq -c "$select_files" "$scratch/direct.jsonl" | sort >"$scratch/direct.lines"
 jq -c "$select_files" "$merged" | sort | cmp -s - "$scratch/direct.lines" ||
   fail "the merged log's file lines are not the direct run's: $(head -c 2000 "$merged")"
