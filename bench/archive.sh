@@ -17,7 +17,8 @@
 # with -u giving the tree of the uninterrupted one, --list under a tenth of
 # the first run's time, and, when the run's user may not write into the
 # archive, -o into it said once. Exits with 1 when a check fails. The
-# scratch tree is removed on exit.
+# scratch tree is removed on exit, unless ARCHIVE_KEEP=1 keeps it (its
+# path is said then) for a look at the page, first.html.
 #   bench/archive.sh BINARY [N [COUNT]]
 set -eu
 if [ $# -lt 1 ]; then
@@ -33,7 +34,11 @@ export LC_ALL=C
 work="$(mktemp -d "${TMPDIR:-/tmp}/nek2travix-archive-XXXXXX")"
 cleanup() {
   chmod -R u+w "$work" 2>/dev/null || true
-  rm -rf "$work"
+  if [ "${ARCHIVE_KEEP:-0}" = 1 ]; then
+    echo "archive: the scratch tree is kept in $work"
+  else
+    rm -rf "$work"
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -135,6 +140,9 @@ row() {
 archive_run first converted
 first_took=$took
 first_status=$status
+# The rerun finds the first run's log at its log's path, as a rerun of the
+# README's command does.
+cp -p "$work/first.jsonl" "$work/again.jsonl"
 archive_run again converted
 again_took=$took
 again_status=$status
@@ -154,6 +162,7 @@ kill -INT "$pid" 2>/dev/null || true
 interrupted_status=0
 wait "$pid" || interrupted_status=$?
 interrupted_lines=$(grep -c '"type":"file"' "$work/interrupted.jsonl" || true)
+cp -p "$work/interrupted.jsonl" "$work/resumed.jsonl"
 archive_run resumed resumed
 resumed_took=$took
 resumed_status=$status
@@ -196,48 +205,44 @@ say("the rerun converts nothing",
     f"{again_summary['failed']} failed again",
     again_summary["up_to_date"] == written and again_summary["written"] == 0 and
     again_summary["failed"] == first_summary["failed"])
-sums = [key for key in ("places", "transitions", "coarse_places", "coarse_transitions",
-                        "arcs", "comments") if key in first_summary]
-if sums:
-    differing = [key for key in sums if first_summary[key] != again_summary.get(key)]
-    say("the rerun's summary sums", ", ".join(f"{k} {first_summary[k]}" for k in sums),
-        not differing)
-else:
-    say("the rerun's summary sums", "the summary has no sums of counts in this build", True)
-    # What the file lines tell in their stead.
-    known = sum(1 for l in again if l["places"] is not None)
-    say("the rerun's file lines with counts",
-        f"{known} of {len(again)} (up-to-date files have none in this build)", True)
+sums = ("places", "transitions", "coarse_places", "coarse_transitions", "arcs", "comments")
+for run, summary in (("rerun", again_summary), ("resumed run", resumed_summary)):
+    differing = [key for key in sums if first_summary.get(key) != summary.get(key)]
+    say(f"the {run}'s summary sums equal the first run's",
+        ", ".join(f"{k} {summary.get(k)}" for k in sums), not differing)
 
-class Rows(html.parser.HTMLParser):
+class Page(html.parser.HTMLParser):
+    """The page's rows with their status and the reason panel's counts."""
     def __init__(self):
         super().__init__()
-        self.rows, self.cell, self.ids = [], None, []
+        self.rows, self.panel, self.in_panel, self.reason, self.count = [], {}, False, None, None
     def handle_starttag(self, tag, attributes):
         attributes = dict(attributes)
-        if "id" in attributes:
-            self.ids.append(attributes["id"])
         if tag == "tr" and "data-status" in attributes:
-            self.rows.append({"status": attributes["data-status"], "reason": ""})
-        if tag == "td" and attributes.get("class") == "reason" and self.rows:
-            self.cell = self.rows[-1]
+            self.rows.append(attributes["data-status"])
+        if tag == "ul" and attributes.get("id") == "reasons":
+            self.in_panel = True
+        if self.in_panel and tag == "a":
+            self.reason = attributes.get("data-reason")
+        if self.in_panel and tag == "span" and attributes.get("class") == "count":
+            self.count = ""
     def handle_endtag(self, tag):
-        if tag == "td":
-            self.cell = None
+        if tag == "ul":
+            self.in_panel = False
+        if tag == "span" and self.count is not None:
+            self.panel[self.reason] = int(self.count.strip("()").split()[0])
+            self.count = None
     def handle_data(self, data):
-        if self.cell is not None:
-            self.cell["reason"] += data
+        if self.count is not None:
+            self.count += data
 
-page = Rows()
+page = Page()
 page.feed(open(f"{work}/first.html", encoding="utf-8").read())
-page_reasons = Counter(r["reason"] for r in page.rows if r["status"] == "failed")
 log_reasons = Counter(l["reason"] or l["message"] for l in first if l["status"] == "failed")
-panel = [i for i in page.ids if "reason" in i]
-say("the page's reasons equal the log's",
-    f"{len(page.rows)} rows, {len(page_reasons)} reasons over {sum(page_reasons.values())} "
-    f"failed rows" + (f"; panel {panel[0]} not read" if panel else
-                      "; no reason panel: the rows' reason cells"),
-    len(page.rows) == len(first) and page_reasons == log_reasons)
+say("the page's reason panel equals the log's reasons",
+    f"{len(page.rows)} rows, {len(page.panel)} reasons over {sum(page.panel.values())} "
+    f"failed files in the panel, {sum(log_reasons.values())} in the log",
+    len(page.rows) == len(first) and page.panel == dict(log_reasons))
 
 interrupted, _ = log("interrupted")
 say("the interrupted run resumed with -u",
