@@ -25,19 +25,20 @@
 #include "records/run_report.h"
 #include "jobs/signals.h"
 #include "places/input_identities.h"
+#include "places/run_inputs.h"
 
 namespace {
 
 // False when the engine did not start, which is said on standard error, or
 // when a file was not written.
-bool StartEngineAndConvert(const RunOptions& options) {
+bool StartEngineAndConvert(const RunOptions& options, const std::vector<RunInput>& inputs) {
   StartRunSummary();
   runSummary.warnings = patternWarnings;
   if (!StartXmlEngine()) return false;
-  StartBatchProgress(inputFiles.size(), options.quietConsole);
-  const size_t jobs = JobsToRun(options, inputFiles.size());
-  const bool written =
-      jobs > 1 ? ConvertInputFilesInJobs(options, jobs) : ConvertInputFiles(options);
+  StartBatchProgress(inputs.size(), options.quietConsole);
+  const size_t jobs = JobsToRun(options, inputs.size());
+  const bool written = jobs > 1 ? ConvertInputFilesInJobs(options, inputs, jobs)
+                                : ConvertInputFiles(options, inputs);
   ShowBatchSummary(SummaryText(SummaryOfRun()));
   return written;
 }
@@ -50,30 +51,21 @@ bool FlushConsoleLines() {
   return false;
 }
 
-std::string DocumentOf(const RunOptions& options, const wxString& file) {
-  std::string path;
-  std::string reason;
-  DocumentPath(options, file, path, reason);
-  return path;
-}
-
 // The log and the report, each checked to stand apart from the files of
 // the batch, from the list of --files-from, from the other and, with '-',
 // from standard output, before either is made; one that does not makes the
 // command line wrong, which is said. Then the log is opened.
-bool StartRunFiles(const RunOptions& options) {
+bool StartRunFiles(const RunOptions& options, const std::vector<RunInput>& inputs) {
   std::vector<RunFile> runFiles;
   if (options.listGiven && options.listPath != "-")
     runFiles.push_back({"list", options.listPath});
   const size_t firstOutput = runFiles.size();
   if (options.logGiven) runFiles.push_back({"log", options.logPath});
   if (options.reportGiven) runFiles.push_back({"report", options.reportPath});
-  const auto documentOf = [&options](const wxString& file) { return DocumentOf(options, file); };
   wxString complaint;
   for (size_t i = firstOutput; i < runFiles.size(); ++i) {
     const std::vector<RunFile> earlier(runFiles.begin(), runFiles.begin() + i);
-    if (!StandsApart(runFiles[i], inputFiles, documentOf, options.drawPictures, earlier,
-                     complaint) ||
+    if (!StandsApart(runFiles[i], inputs, options.drawPictures, earlier, complaint) ||
         (options.standardInputGiven && !StandsApartFromStandardOutput(runFiles[i], complaint))) {
       WriteStandardError(WrongCommandLineText(complaint));
       return false;
@@ -89,15 +81,18 @@ int RunWithLibrary(int argc, char** argv) {
   RunOptions options;
   bool allRead = true;
   Request request = ReadCommandLine(argc, argv, options, allRead);
+  const std::vector<RunInput> inputs = request == Request::kFiles
+                                           ? DescribeInputs(options, inputFiles, matchedFileIndices)
+                                           : std::vector<RunInput>();
   if (request == Request::kFiles && options.listInputsOnly) {
-    const bool allNamed = ListInputs(options);
+    const bool allNamed = ListInputs(options, inputs);
     const bool listWritten = FlushConsoleLines();
     wxUninitialize();
     return ExitStatusOfRun(request, allRead && allNamed, listWritten);
   }
-  if (request == Request::kFiles && !StartRunFiles(options)) request = Request::kWrong;
+  if (request == Request::kFiles && !StartRunFiles(options, inputs)) request = Request::kWrong;
   bool allConverted = allRead;
-  if (request == Request::kFiles && !StartEngineAndConvert(options)) allConverted = false;
+  if (request == Request::kFiles && !StartEngineAndConvert(options, inputs)) allConverted = false;
   ActOnEndingSignal();
   if (request == Request::kFiles && !EndRunLog()) allConverted = false;
   if (request == Request::kFiles && !EndRunReport(SummaryOfRun(), 0)) allConverted = false;
@@ -144,27 +139,25 @@ bool StartXmlEngine() {
   return false;
 }
 
-bool ConvertInputFiles(const RunOptions& options) {
-  RecordInputIdentities(options, inputFiles);
-  RecordDocumentOwners(options, inputFiles);
-  CheckOutputTree(options);
+bool ConvertInputFiles(const RunOptions& options, const std::vector<RunInput>& inputs) {
+  RecordInputIdentities(options, inputs);
+  RecordDocumentOwners(options, inputs);
+  CheckOutputTree(options, inputs);
   EnableProgressOnTerminal(!options.quietConsole);
   bool allWritten = true;
   uint64_t available = 0;
   const bool memoryKnown = AvailableMemory(available);
-  for (size_t i = 0; i < inputFiles.size(); ++i) {
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const RunInput& input = inputs[i];
     const ErrorLine warning =
-        memoryKnown
-            ? MemoryWarning(inputFiles[i], EstimatedMemoryOfInput(options, inputFiles[i]),
-                            available)
-            : ErrorLine();
+        memoryKnown ? MemoryWarning(input.name, EstimatedMemoryOfInput(options, input), available)
+                    : ErrorLine();
     SetFileNumber(i + 1);
-    FileOutcome outcome = ConvertInputFile(options, inputFiles[i], FoundByPattern(i));
+    FileOutcome outcome = ConvertInputFile(options, input);
     if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.text.empty())
       outcome.errorLines.insert(outcome.errorLines.begin(), warning);
-    PrintAndRecordOutcome(options, ShownInputName(options, inputFiles[i]), outcome);
-    RecordInReport(options, ShownInputName(options, inputFiles[i]),
-                   NamesStandardInput(options, inputFiles[i]), outcome);
+    PrintAndRecordOutcome(options, input, outcome);
+    RecordInReport(options, input, outcome);
     ActOnEndingSignal();
     if (!Written(outcome)) allWritten = false;
   }

@@ -4,6 +4,10 @@
 #ifndef NEK2TRAVIX_DRIVER_BATCH_LOOP_H_
 #define NEK2TRAVIX_DRIVER_BATCH_LOOP_H_
 
+#include <vector>
+
+#include "places/run_input.h"
+
 struct RunOptions;
 
 // Runs the whole program on the process arguments; returns the exit status.
@@ -19,13 +23,13 @@ bool StartUp();
 // start.
 bool StartXmlEngine();
 
-// Converts every name of inputFiles in this process as options ask; true
+// Converts every one of inputs in this process as options ask; true
 // when each one was written. The memory there is is measured once, at the
 // start: a file whose estimate is above it gets a warning. An ending
 // signal ends the process at the next point that acts on it: the file
 // being converted gets no line and leaves no file, one put in place is
 // printed and logged first, and the page, when asked for, lists the files
 // that had ended.
-bool ConvertInputFiles(const RunOptions& options);
+bool ConvertInputFiles(const RunOptions& options, const std::vector<RunInput>& inputs);
 
 #endif  // NEK2TRAVIX_DRIVER_BATCH_LOOP_H_

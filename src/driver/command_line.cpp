@@ -23,8 +23,6 @@ wxArrayString inputFiles;
 std::set<size_t> matchedFileIndices;
 std::vector<std::string> patternWarnings;
 
-const char standardInputName[] = "stdin";
-
 namespace {
 
 // The parser drops every "--", not only the one that ends the options;
@@ -232,14 +230,6 @@ bool ReadRunOptions(const wxCmdLineParser& parser, RunOptions& options, wxString
   return false;
 }
 
-bool NamesStandardInput(const RunOptions& options, const wxString& name) {
-  return options.standardInputGiven && name == "-";
-}
-
-wxString ShownInputName(const RunOptions& options, const wxString& name) {
-  return NamesStandardInput(options, name) ? wxString(standardInputName) : name;
-}
-
 bool ReadStandardInputOption(const wxCmdLineParser& parser, RunOptions& options,
                              wxString& complaint) {
   options.standardInputGiven = false;
@@ -291,8 +281,6 @@ bool AddFileArgument(const RunOptions& options, const wxString& parameter) {
   if (otherCaseFiles > 0) WarnOfPattern(options, OtherCaseWarning(parameter, otherCaseFiles));
   return allRead;
 }
-
-bool FoundByPattern(size_t index) { return matchedFileIndices.count(index) != 0; }
 
 Request ReadCommandLine(int argc, char** argv, RunOptions& options, bool& allRead) {
   options = RunOptions();

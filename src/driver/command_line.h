@@ -42,17 +42,6 @@ extern std::set<size_t> matchedFileIndices;
 // one matches only in another case.
 extern std::vector<std::string> patternWarnings;
 
-// What standard input is called in the document, the console line, the
-// reason lines and the log.
-extern const char standardInputName[];
-
-// True when name, a file of inputFiles, stands for standard input.
-bool NamesStandardInput(const RunOptions& options, const wxString& name);
-
-// The name of a file of inputFiles as the run shows it: standardInputName
-// for standard input, else the name itself.
-wxString ShownInputName(const RunOptions& options, const wxString& name);
-
 // Sets options.standardInputGiven from the parsed command line; false,
 // with the reason in complaint, when '-' comes with another FILE,
 // --files-from, -o, -u, -j or --svg.
@@ -93,9 +82,6 @@ wxString WrongCommandLineText(const wxString& complaint);
 // options.quietConsole. A pattern without a directory part names its files
 // relative to the working directory.
 bool AddFileArgument(const RunOptions& options, const wxString& parameter);
-
-// True when the file at index in inputFiles was matched by a pattern.
-bool FoundByPattern(size_t index);
 
 // Reads the process arguments, each as the bytes it is. Prints the help or
 // the version when one is asked for, and what is wrong with a wrong command

@@ -22,6 +22,7 @@
 #include "support/pattern_tree.h"
 #include "support/twin_files.h"
 #include "places/input_identities.h"
+#include "places/run_inputs.h"
 
 namespace {
 
@@ -92,8 +93,6 @@ TEST_F(FileArguments, ParametersBecomeNamesInOrder) {
     }
     EXPECT_EQ(NamesAsBytes(inputFiles), expected);
     EXPECT_EQ(matchedFileIndices, row.matched);
-    for (size_t index = 0; index < inputFiles.size(); ++index)
-      EXPECT_EQ(FoundByPattern(index), row.matched.count(index) != 0) << index;
   }
 }
 
@@ -316,14 +315,13 @@ TEST(InputIdentities, FileIsAnInputByItsDeviceAndInode) {
     SCOPED_TRACE(row.what);
     twinFiles = {work / "b.nek", work / "a.nek", row.twin};
     inputIdentityStatus = row.lookedUp ? TwinStatusAt : UnknownStatus;
-    inputFiles.Clear();
-    inputFiles.Add(NameFromBytes((work / row.input).c_str()));
-    RecordInputIdentities(RunOptions(), inputFiles);
+    RecordInputIdentities(RunOptions(),
+                          {DescribeInput(RunOptions(), NameFromBytes((work / row.input).c_str()),
+                                         false)});
     EXPECT_EQ(IsInputFile(AT_FDCWD, work / row.asked), row.isInput);
     inputIdentityStatus = saved;
   }
-  inputFiles.Clear();
-  RecordInputIdentities(RunOptions(), inputFiles);
+  RecordInputIdentities(RunOptions(), {});
 }
 
 }  // namespace

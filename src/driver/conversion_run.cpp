@@ -73,9 +73,9 @@ bool WalkSections(wxTextFile& inputText) {
 
 // A failed conversion leaves an earlier document as it was; said so that
 // it is not taken for this input's.
-wxString EarlierDocumentNote(const RunOptions& options, const wxString& inputName) {
+wxString EarlierDocumentNote(const RunOptions& options, const RunInput& input) {
   std::string path;
-  if (documentOnStandardOutput || !EarlierDocumentExists(options, inputName, path))
+  if (documentOnStandardOutput || !EarlierDocumentExists(options, input, path))
     return wxString();
   return "; the earlier " + NameFromBytes(path.c_str()) +
          " is kept and was not made from this input";
@@ -83,11 +83,11 @@ wxString EarlierDocumentNote(const RunOptions& options, const wxString& inputNam
 
 // Standard error says where the file failed, with the line when the
 // failure is in one (line 0 for none), and which rule it broke.
-bool ReportFailure(const RunOptions& options, FileOutcome& outcome, const wxString& inputName,
+bool ReportFailure(const RunOptions& options, const RunInput& input, FileOutcome& outcome,
                    size_t line, const std::string& reason) {
   const wxString where = line == 0 ? wxString() : wxString::Format("%zu:", line);
-  SayOfFile(outcome, "nek2travix: " + inputName + ":" + where + " " +
-                         NameFromBytes(reason.c_str()) + EarlierDocumentNote(options, inputName));
+  SayOfFile(outcome, "nek2travix: " + input.shownName + ":" + where + " " +
+                         NameFromBytes(reason.c_str()) + EarlierDocumentNote(options, input));
   outcome.failureLine = line;
   outcome.failureReason = reason;
   return false;
@@ -135,64 +135,64 @@ std::optional<std::string> LineTextOf(const wxTextFile& inputText, size_t line, 
   return std::string(shown.utf8_str());
 }
 
-bool FailOnLine(const RunOptions& options, FileOutcome& outcome, const wxTextFile& inputText,
-                size_t line, const std::string& reason, bool undecoded = false) {
+bool FailOnLine(const RunOptions& options, const RunInput& input, FileOutcome& outcome,
+                const wxTextFile& inputText, size_t line, const std::string& reason,
+                bool undecoded = false) {
   outcome.message = "error in line " + std::to_string(line) + ".";
   outcome.failureLineText = LineTextOf(inputText, line, undecoded);
-  return ReportFailure(options, outcome, inputText.GetName(), line, reason);
+  return ReportFailure(options, input, outcome, line, reason);
 }
 
 // The header is looked at before a file read as UTF-8 is decoded.
-bool FailAsNoNekFile(const RunOptions& options, FileOutcome& outcome, const wxTextFile& inputText,
-                     const std::string& reason) {
+bool FailAsNoNekFile(const RunOptions& options, const RunInput& input, FileOutcome& outcome,
+                     const wxTextFile& inputText, const std::string& reason) {
   outcome.message = "No V4.3 nek file!";
   outcome.failureLineText = LineTextOf(inputText, 1, options.readAsUtf8);
-  return ReportFailure(options, outcome, inputText.GetName(), 1, reason);
+  return ReportFailure(options, input, outcome, 1, reason);
 }
 
-bool WriteNetDocument(const RunOptions& options, FileOutcome& outcome,
-                      const wxString& inputName) {
-  if (CreateWriter()) return PutNetDocument(options, outcome, inputName);
+bool WriteNetDocument(const RunOptions& options, const RunInput& input, FileOutcome& outcome) {
+  if (CreateWriter()) return PutNetDocument(options, input, outcome);
   outcome.message = "Unable to create DOM writer!";
   errorFlag = true;
-  return ReportFailure(options, outcome, inputName, 0, "the XML engine has no serializer");
+  return ReportFailure(options, input, outcome, 0, "the XML engine has no serializer");
 }
 
-bool BuildAndWriteDocument(const RunOptions& options, FileOutcome& outcome,
-                           wxTextFile& inputText, const wxString& inputName) {
-  StartNetDocument(XmlText(NameLetters(BaseName(inputName))));
+bool BuildAndWriteDocument(const RunOptions& options, const RunInput& input,
+                           FileOutcome& outcome, wxTextFile& inputText) {
+  StartNetDocument(XmlText(NameLetters(BaseName(input.shownName))));
   if (WalkSections(inputText)) {
     outcome.counts = CountsOfDocument();
-    return WriteNetDocument(options, outcome, inputName);
+    return WriteNetDocument(options, input, outcome);
   }
-  return FailOnLine(options, outcome, inputText, inputText.GetCurrentLine(), failureReason);
+  return FailOnLine(options, input, outcome, inputText, inputText.GetCurrentLine(), failureReason);
 }
 
 }  // namespace
 
-bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome& outcome) {
-  const wxString inputName = inputText.GetName();
-  outcome.consoleName = ConsoleBytes(BaseName(inputName));
+bool ConversionRun(const RunOptions& options, const RunInput& input, wxTextFile& inputText,
+                   FileOutcome& outcome) {
+  outcome.consoleName = ConsoleBytes(BaseName(input.shownName));
   ClearReadFailure();
   const std::string marked = MarkedUnicodeText(inputText.GetLine(0));
   if (!marked.empty())
-    return FailAsNoNekFile(options, outcome, inputText, marked + " text, not a NEK V4.3 file");
+    return FailAsNoNekFile(options, input, outcome, inputText, marked + " text, not a NEK V4.3 file");
   if (options.readAsUtf8) DropUtf8Mark(inputText);
   if (!MatchGroups(headerPattern, inputText.GetLine(0), nullptr, 0))
-    return FailAsNoNekFile(options, outcome, inputText, "first line is not a NEK V4.3 header");
+    return FailAsNoNekFile(options, input, outcome, inputText, "first line is not a NEK V4.3 header");
   size_t badLine = 0;
   if (options.readAsUtf8 && !DecodeUtf8Lines(inputText, badLine))
-    return FailOnLine(options, outcome, inputText, badLine + 1, "invalid UTF-8 in line", true);
+    return FailOnLine(options, input, outcome, inputText, badLine + 1, "invalid UTF-8 in line", true);
   if (!options.readAsUtf8 && HoldsUtf8Text(inputText))
     outcome.errorLines.push_back(WarningLine(
-        inputName, "holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)"));
+        input.shownName, "holds UTF-8 text; read as Latin-1 (--encoding=utf-8 reads it as UTF-8)"));
   bool written = false;
   bool outOfMemory = false;
   // The document of a huge net can take more memory than there is; that
   // file fails alone and the batch goes on. Its reason is said once the
   // document has given its memory back.
   try {
-    written = BuildAndWriteDocument(options, outcome, inputText, inputName);
+    written = BuildAndWriteDocument(options, input, outcome, inputText);
   } catch (const xercesc::OutOfMemoryException&) {
     outOfMemory = true;
   } catch (const std::bad_alloc&) {
@@ -202,6 +202,5 @@ bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome
   if (!outOfMemory) return written;
   outcome.message = "Out of memory!";
   outcome.failedPath.clear();
-  return ReportFailure(options, outcome, inputName, 0,
-                       "the conversion needs more memory than there is");
+  return ReportFailure(options, input, outcome, 0, "the conversion needs more memory than there is");
 }

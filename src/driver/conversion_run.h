@@ -9,6 +9,7 @@
 
 #include <wx/textfile.h>
 
+#include "places/run_input.h"
 #include "records/console.h"
 #include "readers/line_pattern.h"
 
@@ -19,10 +20,11 @@ struct RunOptions;
 extern const LinePattern headerPattern;
 extern const LinePattern sectionPattern;
 
-// Converts inputText, whose lines end with the sentinel lines, as options
-// ask, into outcome: its console line, what standard error says of it, its
-// document's path, counts and bytes. True when the output file was
-// written.
-bool ConversionRun(const RunOptions& options, wxTextFile& inputText, FileOutcome& outcome);
+// Converts inputText, the text of input whose lines end with the sentinel
+// lines, as options ask, into outcome: its console line, what standard
+// error says of it, its document's path, counts and bytes. True when the
+// output file was written.
+bool ConversionRun(const RunOptions& options, const RunInput& input, wxTextFile& inputText,
+                   FileOutcome& outcome);
 
 #endif  // NEK2TRAVIX_DRIVER_CONVERSION_RUN_H_

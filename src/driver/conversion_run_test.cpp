@@ -14,11 +14,12 @@
 #include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
-#include "driver/command_line.h"
 #include "records/console.h"
 #include "readers/file_names.h"
 #include "readers/sentinel_lines.h"
 #include "support/program_runner.h"
+#include "options/run_options.h"
+#include "places/run_inputs.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ TEST(ConversionRun, MemoryRunningOutWhileWritingIsReportedAsSuch) {
   outputCalls.write = ThrowOutOfMemory;
 
   FileOutcome outcome;
-  const bool written = ConversionRun(RunOptions(), input, outcome);
+  const bool written =
+      ConversionRun(RunOptions(), DescribeInput(RunOptions(), input.GetName(), false), input, outcome);
   outputCalls = saved;
   ResetRegistry();
   ::testing::internal::CaptureStdout();
@@ -68,7 +70,8 @@ FileOutcome ConvertedBytes(const TemporaryDirectory& work, const std::string& by
   RunOptions options;
   options.readAsUtf8 = readAsUtf8;
   FileOutcome outcome;
-  EXPECT_FALSE(ConversionRun(options, input, outcome));
+  EXPECT_FALSE(
+      ConversionRun(options, DescribeInput(options, input.GetName(), false), input, outcome));
   ResetRegistry();
   return outcome;
 }

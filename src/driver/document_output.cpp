@@ -72,11 +72,12 @@ void ReportUnplacedDrawings(FileOutcome& outcome, const wxString& inputName, uin
                                                 unplaced == 1 ? "" : "s")));
 }
 
-// The document at place, whose path is path, and its picture beside it in
-// the same directory.
-bool WriteDocumentAndPicture(FileOutcome& outcome, const wxString& inputName,
-                             const OutputPlace& place, const std::string& path) {
-  const std::string picturePath = PictureName(path);
+// The document of input at place, and its picture beside it in the same
+// directory.
+bool WriteDocumentAndPicture(FileOutcome& outcome, const RunInput& input,
+                             const OutputPlace& place) {
+  const std::string& path = input.documentPath;
+  const std::string& picturePath = input.picturePath;
   uint64_t unplaced = 0;
   DrawingsReader drawings;
   CompanionFile picture{{place.directory, PictureName(place.name), PictureName(place.path)},
@@ -93,21 +94,21 @@ bool WriteDocumentAndPicture(FileOutcome& outcome, const wxString& inputName,
   const bool written = WriteDocument(place, bytes, failure, &picture);
   RecordDocument(outcome, path, bytes);
   if (!written) return ReportUnwritten(outcome, path, failure, picture.failed ? picturePath : path);
-  ReportUnplacedDrawings(outcome, inputName, unplaced);
+  ReportUnplacedDrawings(outcome, input.shownName, unplaced);
   return ReportWritten(outcome, path, "");
 }
 
-bool PutDocumentInPlace(const RunOptions& options, FileOutcome& outcome,
-                        const wxString& inputName, const std::string& path) {
+bool PutDocumentInPlace(const RunOptions& options, FileOutcome& outcome, const RunInput& input) {
+  const std::string& path = input.documentPath;
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
-  if (OpenDocumentDirectory(options, inputName, true, place, reason) != DirectoryState::kOpen)
+  if (OpenDocumentDirectory(options, input.name, true, place, reason) != DirectoryState::kOpen)
     return ReportUnwritten(outcome, path, reason);
   if (IsInputFile(place.directory, place.name))
     return ReportUnwritten(outcome, path, kReplacesInput);
   if (!MayRenameOver(place, reason)) return ReportUnwritten(outcome, path, reason);
-  if (options.drawPictures) return WriteDocumentAndPicture(outcome, inputName, place, path);
+  if (options.drawPictures) return WriteDocumentAndPicture(outcome, input, place);
   uint64_t bytes = 0;
   const bool written = WriteDocument(place, bytes, reason);
   RecordDocument(outcome, path, bytes);
@@ -119,19 +120,19 @@ bool PutDocumentInPlace(const RunOptions& options, FileOutcome& outcome,
 // With --svg the picture's place is checked as the document's is, and
 // its drawings are gathered as the real run gathers them, to say those
 // that cannot be placed; no picture is drawn.
-bool CheckDocumentPlace(const RunOptions& options, FileOutcome& outcome,
-                        const wxString& inputName, const std::string& path) {
+bool CheckDocumentPlace(const RunOptions& options, FileOutcome& outcome, const RunInput& input) {
+  const std::string& path = input.documentPath;
   OutputPlace place;
   const DocumentDirectory directory(place);
   std::string reason;
-  const DirectoryState state = OpenDocumentDirectory(options, inputName, false, place, reason);
+  const DirectoryState state = OpenDocumentDirectory(options, input.name, false, place, reason);
   if (state == DirectoryState::kFailed) return ReportUnwritten(outcome, path, reason);
   const bool there = state == DirectoryState::kOpen;
   if (there && IsInputFile(place.directory, place.name))
     return ReportUnwritten(outcome, path, kReplacesInput);
   if (there && !MayRenameOver(place, reason)) return ReportUnwritten(outcome, path, reason);
   const OutputPlace picture{place.directory, PictureName(place.name), PictureName(place.path)};
-  const std::string picturePath = PictureName(path);
+  const std::string& picturePath = input.picturePath;
   if (there && options.drawPictures && IsInputFile(picture.directory, picture.name))
     return ReportUnwritten(outcome, path, kReplacesInput, picturePath);
   if (there && options.drawPictures && !MayRenameOver(picture, reason))
@@ -149,7 +150,7 @@ bool CheckDocumentPlace(const RunOptions& options, FileOutcome& outcome,
   if (there && !MayReplaceOutput(place, error))
     return ReportUnwritten(outcome, path, std::strerror(error));
   if (options.drawPictures)
-    ReportUnplacedDrawings(outcome, inputName, UnplacedDrawings(drawings.Drawings()));
+    ReportUnplacedDrawings(outcome, input.shownName, UnplacedDrawings(drawings.Drawings()));
   return ReportWritten(outcome, path, " (checked)");
 }
 
@@ -195,15 +196,13 @@ void RecordUnwritten(FileOutcome& outcome, const std::string& path, const std::s
   outcome.failureReason = reason;
 }
 
-bool PutNetDocument(const RunOptions& options, FileOutcome& outcome, const wxString& inputName) {
+bool PutNetDocument(const RunOptions& options, const RunInput& input, FileOutcome& outcome) {
   if (documentOnStandardOutput) return WriteToStandardOutput(options, outcome);
-  std::string path;
-  std::string reason;
-  const bool named = DocumentPath(options, inputName, path, reason);
-  RecordDocument(outcome, path, 0);
-  if (!named || !MayTakeDocumentPath(inputName, path, reason))
-    return ReportUnwritten(outcome, path, reason);
-  return options.checkOnly ? CheckDocumentPlace(options, outcome, inputName, path)
-                           : PutDocumentInPlace(options, outcome, inputName, path);
+  RecordDocument(outcome, input.documentPath, 0);
+  std::string reason = input.documentReason;
+  if (!input.documentNamed || !MayTakeDocumentPath(input, reason))
+    return ReportUnwritten(outcome, input.documentPath, reason);
+  return options.checkOnly ? CheckDocumentPlace(options, outcome, input)
+                           : PutDocumentInPlace(options, outcome, input);
 }
 

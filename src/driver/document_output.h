@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include "places/run_input.h"
 #include "records/console.h"
 
 struct RunOptions;
@@ -30,11 +31,11 @@ extern const char kReplacesInput[];
 void RecordUnwritten(FileOutcome& outcome, const std::string& path, const std::string& reason,
                      const std::string& failedPath);
 
-// Writes the document built from inputName where options put it, or checks
+// Writes the document built from input where options put it, or checks
 // its place under --check, into outcome: its console line, what standard
 // error says of it, its document's path and bytes and the drawings its
 // picture could not place. True when the document was written, or would
 // be.
-bool PutNetDocument(const RunOptions& options, FileOutcome& outcome, const wxString& inputName);
+bool PutNetDocument(const RunOptions& options, const RunInput& input, FileOutcome& outcome);
 
 #endif  // NEK2TRAVIX_DRIVER_DOCUMENT_OUTPUT_H_

@@ -14,10 +14,10 @@
 #include <wx/textfile.h>
 
 #include "document/node_registry.h"
-#include "driver/command_line.h"
 #include "records/console.h"
 #include "driver/conversion_run.h"
 #include "driver/document_output.h"
+#include "options/run_options.h"
 #include "places/document_places.h"
 #include "driver/file_list.h"
 #include "readers/file_names.h"
@@ -146,33 +146,33 @@ bool IsDirectory(const std::string& path) {
 // pattern found and that is no longer a regular file, whose opening does
 // not wait for a writer. size is what a regular file holds, 0 for others;
 // reason why the file cannot be taken.
-int OpenInput(const RunOptions& options, const wxString& name, bool foundByPattern,
-              size_t& size, std::string& reason) {
-  const std::string path = NameBytes(name);
+int OpenInput(const RunInput& input, size_t& size, std::string& reason) {
+  const std::string path = NameBytes(input.name);
+  const bool foundByPattern = input.foundByPattern;
   const int flags = foundByPattern ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY;
-  const int descriptor = NamesStandardInput(options, name)
+  const int descriptor = input.standardInput
                              ? inputCalls.duplicate(STDIN_FILENO)
                              : inputCalls.open(path.c_str(), flags);
   if (descriptor < 0) {
     const int error = errno;
     // A FIFO whose wait for a writer an ending signal cut short.
     ActOnEndingSignal();
-    const bool directory = !NamesStandardInput(options, name) && IsDirectory(path);
-    ReportUnopened(ShownInputName(options, name), directory ? EISDIR : error, reason);
+    const bool directory = !input.standardInput && IsDirectory(path);
+    ReportUnopened(input.shownName, directory ? EISDIR : error, reason);
     return -1;
   }
   struct stat file;
   if (inputCalls.fstat(descriptor, &file) != 0) {
-    ReportUnopened(ShownInputName(options, name), errno, reason);
+    ReportUnopened(input.shownName, errno, reason);
   } else if (S_ISDIR(file.st_mode)) {
-    ReportUnopened(ShownInputName(options, name), EISDIR, reason);
+    ReportUnopened(input.shownName, EISDIR, reason);
   } else if (foundByPattern && !S_ISREG(file.st_mode)) {
     reason = "no longer a regular file";
-    wxLogError("can't open file '%s' (%s)", name, reason);
+    wxLogError("can't open file '%s' (%s)", input.name, reason);
   } else {
     inputAsOpened = file;
     size = S_ISREG(file.st_mode) ? static_cast<size_t>(file.st_size) : 0;
-    documentOnStandardOutput = NamesStandardInput(options, name) ||
+    documentOnStandardOutput = input.standardInput ||
                                (!foundByPattern && IsLikeStandardInput(path, file));
     if (documentOnStandardOutput) standardOutputRefusal = StandardOutputRefusal(file);
     return descriptor;
@@ -182,15 +182,14 @@ int OpenInput(const RunOptions& options, const wxString& name, bool foundByPatte
 }
 
 // Opens and reads the input; reason why it could not.
-Opening ReadInput(const RunOptions& options, const wxString& name, bool foundByPattern,
-                  std::string& reason) {
+Opening ReadInput(const RunInput& input, std::string& reason) {
   size_t size = 0;
   Opening opening = Opening::kNotFound;
   documentOnStandardOutput = false;
   standardOutputRefusal.clear();
   try {
-    const int descriptor = OpenInput(options, name, foundByPattern, size, reason);
-    if (descriptor >= 0 && inputText.Read(descriptor, ShownInputName(options, name), size))
+    const int descriptor = OpenInput(input, size, reason);
+    if (descriptor >= 0 && inputText.Read(descriptor, input.shownName, size))
       opening = Opening::kRead;
     if (descriptor >= 0 && opening != Opening::kRead)
       reason = std::strerror(inputText.ReadError());
@@ -201,7 +200,7 @@ Opening ReadInput(const RunOptions& options, const wxString& name, bool foundByP
     opening = Opening::kOutOfMemory;
   }
   if (opening == Opening::kOutOfMemory) {
-    wxLogError("Out of memory while reading '%s'.", ShownInputName(options, name));
+    wxLogError("Out of memory while reading '%s'.", input.shownName);
     reason = std::strerror(ENOMEM);
   }
   return opening;
@@ -246,39 +245,38 @@ bool DateBackIfChanged(const RunOptions& options, const wxString& name, FileOutc
 // Converts the file into outcome; false when it was not written. Its
 // document written but possibly passing for up to date though it is not
 // is notDatedBack.
-bool ConvertFile(const RunOptions& options, const wxString& name, bool foundByPattern,
-                 FileOutcome& outcome) {
+bool ConvertFile(const RunOptions& options, const RunInput& input, FileOutcome& outcome) {
   inputAsOpened = {};
-  const Opening opening = ReadInput(options, name, foundByPattern, outcome.failureReason);
+  const Opening opening = ReadInput(input, outcome.failureReason);
   if (opening == Opening::kOutOfMemory) return false;
   if (opening == Opening::kNotFound) {
-    wxLogMessage("%s not found", ShownInputName(options, name));
+    wxLogMessage("%s not found", input.shownName);
     return false;
   }
   outcome.inputBytes = inputText.BytesRead();
   if (S_ISREG(inputAsOpened.st_mode)) outcome.inputModified = Nanoseconds(inputAsOpened.st_mtim);
   if (inputReadHook != nullptr)
     inputReadHook(options, inputText, inputText.GetLineCount() - sentinelLineCount);
-  const bool written = ConversionRun(options, inputText, outcome);
+  const bool written = ConversionRun(options, input, inputText, outcome);
   inputText.Close();
   ResetRegistry();
   if (written && !options.checkOnly && !documentOnStandardOutput &&
       S_ISREG(inputAsOpened.st_mode))
-    outcome.notDatedBack = !DateBackIfChanged(options, name, outcome);
+    outcome.notDatedBack = !DateBackIfChanged(options, input.name, outcome);
   return written;
 }
 
 // With -u, a file whose document is up to date is passed over, said so
 // and counted as written, with what the earlier log knows of it.
-bool PassOverUpToDate(const RunOptions& options, const wxString& name, FileOutcome& outcome) {
-  struct stat input;
+bool PassOverUpToDate(const RunOptions& options, const RunInput& input, FileOutcome& outcome) {
+  struct stat file;
   std::string path;
-  if (!options.updateOnly || !DocumentUpToDate(options, name, path, input)) return false;
+  if (!options.updateOnly || !DocumentUpToDate(options, input, path, file)) return false;
   outcome.outputPath = path;
-  outcome.inputBytes = input.st_size;
-  outcome.inputModified = Nanoseconds(input.st_mtim);
-  TakeEarlierRecord(NameBytes(name), outcome);
-  outcome.consoleName = ConsoleBytes(BaseName(name));
+  outcome.inputBytes = file.st_size;
+  outcome.inputModified = Nanoseconds(file.st_mtim);
+  TakeEarlierRecord(NameBytes(input.name), outcome);
+  outcome.consoleName = ConsoleBytes(BaseName(input.name));
   outcome.message =
       ConsoleBytes("-> '" + BaseName(NameFromBytes(outcome.outputPath.c_str())) + "' (up to date)");
   outcome.status = FileStatus::kUpToDate;
@@ -301,47 +299,42 @@ bool RefuseNameHoldingNul(const wxString& name, FileOutcome& outcome) {
 std::string refusedDirectory;
 std::string refusedReason;
 
-// True when the document of name would go under the output directory: it
-// is not standard input nor, named as it is, like it. A file that cannot
-// be looked at or is a directory is left to fail at its opening.
-bool DocumentGoesUnderOutputDirectory(const RunOptions& options, const wxString& name,
-                                      bool foundByPattern) {
-  if (options.outputDirectory.empty() || NamesStandardInput(options, name)) return false;
-  const std::string path = NameBytes(name);
+// True when the document of input would go under the output directory:
+// it is not standard input nor, named as it is, like it. A file that
+// cannot be looked at or is a directory is left to fail at its opening.
+bool DocumentGoesUnderOutputDirectory(const RunOptions& options, const RunInput& input) {
+  if (options.outputDirectory.empty() || input.standardInput) return false;
+  const std::string path = NameBytes(input.name);
   struct stat file;
   if (inputCalls.stat(path.c_str(), &file) != 0 || S_ISDIR(file.st_mode)) return false;
-  return foundByPattern || !IsLikeStandardInput(path, file);
+  return input.foundByPattern || !IsLikeStandardInput(path, file);
 }
 
 // A file whose document would go under an output directory that can take
 // none fails unread, its reason said once for the batch.
-bool RefuseUnderUnwritableDirectory(const RunOptions& options, const wxString& name,
-                                    bool foundByPattern, FileOutcome& outcome) {
-  if (refusedDirectory.empty() || !DocumentGoesUnderOutputDirectory(options, name, foundByPattern))
-    return false;
-  std::string path;
-  std::string reason;
-  DocumentPath(options, name, path, reason);
-  outcome.consoleName = ConsoleBytes(BaseName(name));
-  outcome.outputPath = path;
+bool RefuseUnderUnwritableDirectory(const RunOptions& options, const RunInput& input,
+                                    FileOutcome& outcome) {
+  if (refusedDirectory.empty() || !DocumentGoesUnderOutputDirectory(options, input)) return false;
+  outcome.consoleName = ConsoleBytes(BaseName(input.name));
+  outcome.outputPath = input.documentPath;
   outcome.unread = true;
-  RecordUnwritten(outcome, path, refusedReason, refusedDirectory);
+  RecordUnwritten(outcome, input.documentPath, refusedReason, refusedDirectory);
   return true;
 }
 
 }  // namespace
 
-void CheckOutputTree(const RunOptions& options) {
+void CheckOutputTree(const RunOptions& options, const std::vector<RunInput>& inputs) {
   refusedDirectory.clear();
   refusedReason.clear();
   std::string directory;
   std::string reason;
   if (OutputTreeWritable(options, directory, reason)) return;
-  for (size_t i = 0; i < inputFiles.size(); ++i) {
+  for (const RunInput& input : inputs) {
     std::string path;
-    struct stat input;
-    if (!DocumentGoesUnderOutputDirectory(options, inputFiles[i], FoundByPattern(i)) ||
-        (options.updateOnly && DocumentUpToDate(options, inputFiles[i], path, input)))
+    struct stat file;
+    if (!DocumentGoesUnderOutputDirectory(options, input) ||
+        (options.updateOnly && DocumentUpToDate(options, input, path, file)))
       continue;
     refusedDirectory = directory;
     refusedReason = reason;
@@ -357,16 +350,15 @@ bool IsLikeStandardInput(const std::string& path, const struct stat& file) {
           input.st_dev == file.st_dev && input.st_ino == file.st_ino);
 }
 
-FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
-                             bool foundByPattern) {
+FileOutcome ConvertInputFile(const RunOptions& options, const RunInput& input) {
   const auto start = std::chrono::steady_clock::now();
   FileOutcome outcome;
   const LibraryLogIntoOutcome log(outcome);
-  if (RefuseNameHoldingNul(name, outcome) || PassOverUpToDate(options, name, outcome) ||
-      RefuseUnderUnwritableDirectory(options, name, foundByPattern, outcome))
+  if (RefuseNameHoldingNul(input.name, outcome) || PassOverUpToDate(options, input, outcome) ||
+      RefuseUnderUnwritableDirectory(options, input, outcome))
     return outcome;
-  StartFileProgress(name);
-  const bool written = ConvertFile(options, name, foundByPattern, outcome);
+  StartFileProgress(input.name);
+  const bool written = ConvertFile(options, input, outcome);
   const FileStatus done = options.checkOnly ? FileStatus::kChecked : FileStatus::kWritten;
   outcome.status = written ? done : FileStatus::kFailed;
   outcome.consoleOnStandardError = documentOnStandardOutput;
@@ -376,10 +368,10 @@ FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
   return outcome;
 }
 
-uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name) {
+uint64_t EstimatedMemoryOfInput(const RunOptions& options, const RunInput& input) {
   struct stat file;
-  const bool regular = !NamesStandardInput(options, name) &&
-                       stat(NameBytes(name).c_str(), &file) == 0 && S_ISREG(file.st_mode);
+  const bool regular = !input.standardInput && stat(NameBytes(input.name).c_str(), &file) == 0 &&
+                       S_ISREG(file.st_mode);
   return EstimatedPeakMemory(regular ? file.st_size : 0, options.drawPictures);
 }
 

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 #include <wx/textfile.h>
 
+#include "places/run_input.h"
 #include "records/console.h"
 
 struct RunOptions;
@@ -46,13 +48,13 @@ extern void (*inputReadHook)(const RunOptions& options, const wxTextFile& text,
 bool IsLikeStandardInput(const std::string& path, const struct stat& file);
 
 // Looks, before the batch is converted, at whether the output directory
-// of -o can take documents. When it cannot and a file of the batch, not
-// up to date under -u, would have its document there, that is said once
+// of -o can take documents. When it cannot and one of inputs, not up to
+// date under -u, would have its document there, that is said once
 // on standard error, and from then on each such file fails at once,
 // unread, with its console line alone.
-void CheckOutputTree(const RunOptions& options);
+void CheckOutputTree(const RunOptions& options, const std::vector<RunInput>& inputs);
 
-// Converts one file: what it printed, whether it was written, how many
+// Converts one input: what it printed, whether it was written, how many
 // bytes it read, what its document holds and how long it took. A file
 // that a pattern found is opened without waiting for a writer and taken
 // only while it is still a regular file; one named as it is may be a FIFO
@@ -60,15 +62,14 @@ void CheckOutputTree(const RunOptions& options);
 // however its bytes come; one whose reading fails fails as one that
 // cannot be opened. Standard input ('-') and a character device named as
 // FILE have their document written to standard output and their console
-// line to standard error; standard input is called standardInputName. The
+// line to standard error; standard input is shown by its shownName. The
 // options are those of the run.
-FileOutcome ConvertInputFile(const RunOptions& options, const wxString& name,
-                             bool foundByPattern);
+FileOutcome ConvertInputFile(const RunOptions& options, const RunInput& input);
 
-// The peak memory that converting the file named may take, from its size
-// and whether a picture is drawn; a file that is not a regular one counts
-// as empty.
-uint64_t EstimatedMemoryOfInput(const RunOptions& options, const wxString& name);
+// The peak memory that converting input may take, from its size and
+// whether a picture is drawn; a file that is not a regular one counts as
+// empty.
+uint64_t EstimatedMemoryOfInput(const RunOptions& options, const RunInput& input);
 
 // The warning on standard error for a file whose conversion may need more
 // memory than there is, which it is converted with all the same; a line

@@ -33,12 +33,13 @@
 #include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
-#include "driver/command_line.h"
 #include "records/console.h"
 #include "places/document_places.h"
 #include "readers/file_names.h"
 #include "support/document_fixture.h"
 #include "support/program_runner.h"
+#include "options/run_options.h"
+#include "places/run_inputs.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ class FileConversion : public ::testing::Test {
   // Converts the file as options ask.
   static FileOutcome Convert(const std::string& path, bool foundByPattern,
                              const RunOptions& options = RunOptions()) {
-    return ConvertInputFile(options, NameFromBytes(path.c_str()), foundByPattern);
+    return ConvertInputFile(options,
+                            DescribeInput(options, NameFromBytes(path.c_str()), foundByPattern));
   }
 
   // The same for a FIFO. Should the conversion wait for a writer that
@@ -182,7 +184,7 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
     options.updateOnly = row.update;
     options.checkOnly = row.check;
     const FileOutcome outcome =
-        ConvertInputFile(options, NameFromBytes((work / "net.nek").c_str()), false);
+        ConvertInputFile(options, DescribeInput(options, NameFromBytes((work / "net.nek").c_str()), false));
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(Written(outcome), row.status != FileStatus::kFailed);
     EXPECT_EQ(outcome.outputPath, row.named ? work / "net.nek.tvnek" : "");
@@ -203,9 +205,9 @@ TEST(FileConversionOutcome, HoldsTheDocumentsPathAndTheSizes) {
   RunOptions check;
   check.checkOnly = true;
   const FileOutcome checked =
-      ConvertInputFile(check, NameFromBytes((work / "net.nek").c_str()), false);
+      ConvertInputFile(check, DescribeInput(check, NameFromBytes((work / "net.nek").c_str()), false));
   const FileOutcome written =
-      ConvertInputFile(RunOptions(), NameFromBytes((work / "net.nek").c_str()), false);
+      ConvertInputFile(RunOptions(), DescribeInput(RunOptions(), NameFromBytes((work / "net.nek").c_str()), false));
   EXPECT_EQ(checked.outputBytes, written.outputBytes);
 }
 
@@ -584,7 +586,7 @@ TEST_F(FileConversion, InputChangedWhileConvertedHasItsDocumentDatedBack) {
       RunOptions update;
       update.updateOnly = true;
       inputCalls = saved_;
-      EXPECT_EQ(ConvertInputFile(update, NameFromBytes(input.c_str()), false).status,
+      EXPECT_EQ(ConvertInputFile(update, DescribeInput(update, NameFromBytes(input.c_str()), false)).status,
                 row.datedBack ? FileStatus::kWritten : FileStatus::kUpToDate);
     }
     unlink((input + ".tvnek").c_str());
@@ -721,7 +723,7 @@ TEST(FileConversionOutcome, CountsBytesAndTimeAreThoseOfTheFileAndItsDocument) {
   for (const std::string& name : nets) {
     SCOPED_TRACE(name);
     const FileOutcome outcome =
-        ConvertInputFile(RunOptions(), NameFromBytes((work / name).c_str()), false);
+        ConvertInputFile(RunOptions(), DescribeInput(RunOptions(), NameFromBytes((work / name).c_str()), false));
     EXPECT_EQ(outcome.inputBytes, ReadFileBytes(work / name).size());
     EXPECT_GT(outcome.seconds, 0);
     EXPECT_LT(outcome.seconds, 10);

@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/command_line.h"
 #include "places/document_places.h"
+#include "options/run_options.h"
+#include "places/run_inputs.h"
 
 namespace {
 
@@ -26,25 +27,24 @@ TEST(InputListing, DocumentThatCannotBeNamedIsSaidAndFailsTheListing) {
   options.outputDirectory = "out";
   std::string line;
   std::string complaint;
-  EXPECT_FALSE(ListingLine(options, "sub/a.nek", false, line, complaint));
+  EXPECT_FALSE(ListingLine(options, DescribeInput(options, "sub/a.nek", false), line, complaint));
   EXPECT_EQ(line, "sub/a.nek -> out/sub/a.nek.tvnek\n");
   EXPECT_EQ(complaint, "nek2travix: out/sub/a.nek.tvnek: the working directory cannot be "
                        "named: No such file or directory\n");
-  EXPECT_TRUE(ListingLine(options, "/srv/b.nek", true, line, complaint));
+  EXPECT_TRUE(ListingLine(options, DescribeInput(options, "/srv/b.nek", true), line, complaint));
   EXPECT_EQ(line, "/srv/b.nek -> out/srv/b.nek.tvnek\n");
 
-  inputFiles.Clear();
-  inputFiles.Add("a.nek");
-  inputFiles.Add("/srv/b.nek");
+  wxArrayString files;
+  files.Add("a.nek");
+  files.Add("/srv/b.nek");
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(ListInputs(options));
+  EXPECT_FALSE(ListInputs(options, DescribeInputs(options, files, {})));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "a.nek -> out/a.nek.tvnek\n/srv/b.nek -> out/srv/b.nek.tvnek\n");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "nek2travix: out/a.nek.tvnek: the working directory cannot be named: No such "
             "file or directory\n");
-  inputFiles.Clear();
   placeCalls = saved;
 }
 

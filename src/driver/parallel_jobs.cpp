@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "document/output_file.h"
-#include "driver/command_line.h"
 #include "driver/file_conversion.h"
 #include "jobs/machine_resources.h"
 #include "jobs/peak_estimate.h"
@@ -28,6 +27,7 @@ namespace {
 constexpr timespec kBatchLineInterval = {0, 250 * 1000 * 1000};
 
 struct BatchFile {
+  const RunInput* input = nullptr;
   FileOutcome outcome;
   bool started = false;
   bool ended = false;
@@ -85,14 +85,12 @@ size_t LastIndexOf(const std::unordered_map<std::string, size_t>& last,
 
 // Each file waits for the last earlier file whose name or document path
 // is its name or its document path.
-void FindFollowedFiles(const RunOptions& options) {
+void FindFollowedFiles() {
   std::unordered_map<std::string, size_t> lastOfName;
   std::unordered_map<std::string, size_t> lastOfDocument;
   for (size_t i = 0; i < batchFiles.size(); ++i) {
-    const std::string name = NameBytes(inputFiles[i]);
-    std::string document;
-    std::string reason;
-    DocumentPath(options, inputFiles[i], document, reason);
+    const std::string name = NameBytes(batchFiles[i].input->name);
+    const std::string& document = batchFiles[i].input->documentPath;
     size_t* follows = batchFiles[i].follows;
     follows[0] = LastIndexOf(lastOfName, name);
     follows[1] = LastIndexOf(lastOfDocument, name);
@@ -114,7 +112,7 @@ void MarkStarted(size_t index) {
   BatchFile& file = batchFiles[index];
   file.started = true;
   if (memoryKnownAtStart)
-    file.memoryWarning = MemoryWarning(inputFiles[index], file.estimateFromSize, memoryAtStart);
+    file.memoryWarning = MemoryWarning(file.input->name, file.estimateFromSize, memoryAtStart);
 }
 
 // The outcome arrives after the warning, which comes first unless the
@@ -172,8 +170,8 @@ WorkerTask ConversionTask(const RunOptions& options) {
     inputReadHook = TellEstimate;
   };
   task.convert = [&options](uint64_t file, std::string& frame) {
-    if (file >= inputFiles.size()) return false;
-    frame = OutcomeMessage(ConvertInputFile(options, inputFiles[file], FoundByPattern(file)));
+    if (file >= batchFiles.size()) return false;
+    frame = OutcomeMessage(ConvertInputFile(options, *batchFiles[file].input));
     return true;
   };
   return task;
@@ -186,8 +184,7 @@ void FailUnconvertedFile(const WorkerEnd& end) {
   BatchFile& file = batchFiles[end.fileIndex];
   MarkEnded(end.fileIndex);
   file.outcome.seconds = end.seconds;
-  file.outcome.failureReason =
-      "the conversion of " + NameBytes(inputFiles[end.fileIndex]) + end.how;
+  file.outcome.failureReason = "the conversion of " + NameBytes(file.input->name) + end.how;
   file.outcome.errorLines.push_back({"nek2travix: " + file.outcome.failureReason});
 }
 
@@ -286,9 +283,8 @@ void PrintEndedFiles(const RunOptions& options, bool skipUnended) {
       if (skipUnended) continue;
       return;
     }
-    PrintAndRecordOutcome(options, inputFiles[nextToPrint], file.outcome);
-    RecordInReport(options, inputFiles[nextToPrint],
-                   NamesStandardInput(options, inputFiles[nextToPrint]), file.outcome);
+    PrintAndRecordOutcome(options, *file.input, file.outcome);
+    RecordInReport(options, *file.input, file.outcome);
     if (!Written(file.outcome)) allWritten = false;
     file.outcome = FileOutcome();
   }
@@ -309,21 +305,22 @@ void EndRunBySignal(const RunOptions& options, int signalNumber) {
 // that comes before its document is in place ends the run without it.
 void ConvertInThisProcess(const RunOptions& options, size_t file) {
   MarkStarted(file);
-  batchFiles[file].outcome = ConvertInputFile(options, inputFiles[file], FoundByPattern(file));
+  batchFiles[file].outcome = ConvertInputFile(options, *batchFiles[file].input);
   MarkEnded(file);
 }
 
-void StartBatch(const RunOptions& options, size_t jobs) {
+void StartBatch(const RunOptions& options, const std::vector<RunInput>& inputs, size_t jobs) {
   workers.assign(jobs, Worker());
-  batchFiles.assign(inputFiles.size(), BatchFile());
+  batchFiles.assign(inputs.size(), BatchFile());
   firstUnstarted = 0;
   nextToPrint = 0;
   endedFiles = 0;
   allWritten = true;
   workersUsable = true;
-  FindFollowedFiles(options);
+  for (size_t i = 0; i < batchFiles.size(); ++i) batchFiles[i].input = &inputs[i];
+  FindFollowedFiles();
   for (size_t i = 0; i < batchFiles.size(); ++i) {
-    batchFiles[i].estimateFromSize = EstimatedMemoryOfInput(options, inputFiles[i]);
+    batchFiles[i].estimateFromSize = EstimatedMemoryOfInput(options, inputs[i]);
     batchFiles[i].memoryEstimate = batchFiles[i].estimateFromSize;
   }
   memoryKnownAtStart = AvailableMemory(memoryAtStart);
@@ -358,11 +355,12 @@ size_t JobsToRun(const RunOptions& options, size_t fileCount) {
   return std::min(jobs, fileCount);
 }
 
-bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs) {
-  RecordInputIdentities(options, inputFiles);
-  RecordDocumentOwners(options, inputFiles);
-  CheckOutputTree(options);
-  StartBatch(options, jobs);
+bool ConvertInputFilesInJobs(const RunOptions& options, const std::vector<RunInput>& inputs,
+                             size_t jobs) {
+  RecordInputIdentities(options, inputs);
+  RecordDocumentOwners(options, inputs);
+  CheckOutputTree(options, inputs);
+  StartBatch(options, inputs, jobs);
   while (nextToPrint < batchFiles.size()) {
     ActOnEndingSignal();
     HandOutFiles(options);

@@ -1,4 +1,4 @@
-// The batch of -j: which file of inputFiles goes to which worker and when
+// The batch of -j: which input goes to which worker and when
 // (the files a file must follow, and the memory the files running leave),
 // what each worker converts, the outcomes printed in the order of the
 // files as soon as all before them are, so that the console shows what a
@@ -12,13 +12,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "places/run_input.h"
+
 struct RunOptions;
 
 // The number of workers for fileCount files: options.jobCount, 0 taken for
 // the processors this process may use, and no more than there are files.
 size_t JobsToRun(const RunOptions& options, size_t fileCount);
 
-// Converts every name of inputFiles with up to jobs workers at a time;
+// Converts every one of inputs with up to jobs workers at a time;
 // true when each one was written. A file whose name is the output of an
 // earlier file, or whose output is an earlier file, or that was named
 // before, starts only after that earlier file has ended. When no worker
@@ -33,7 +35,8 @@ size_t JobsToRun(const RunOptions& options, size_t fileCount);
 // ending signal stops every worker and prints the outcome of every file
 // that had ended before the process dies of it. Each worker converts as
 // options ask.
-bool ConvertInputFilesInJobs(const RunOptions& options, size_t jobs);
+bool ConvertInputFilesInJobs(const RunOptions& options, const std::vector<RunInput>& inputs,
+                             size_t jobs);
 
 // A file being converted: its estimated peak and what its worker holds
 // already.

@@ -26,7 +26,6 @@
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "driver/batch_loop.h"
-#include "driver/command_line.h"
 #include "jobs/machine_resources.h"
 #include "jobs/signals.h"
 #include "jobs/workers.h"
@@ -34,6 +33,8 @@
 #include "records/worker_record.h"
 #include "support/program_runner.h"
 #include "support/record_frames.h"
+#include "options/run_options.h"
+#include "places/run_inputs.h"
 
 namespace {
 
@@ -108,17 +109,18 @@ struct JobsRun {
 // process when jobs is 1.
 JobsRun ConvertInJobs(const TemporaryDirectory& work, size_t jobs,
                       const std::vector<std::string>& names) {
-  inputFiles.clear();
-  for (const std::string& name : names) inputFiles.Add(NameFromBytes((work / name).c_str()));
+  wxArrayString files;
+  for (const std::string& name : names) files.Add(NameFromBytes((work / name).c_str()));
   JobsRun run;
+  const RunOptions options;
+  const std::vector<RunInput> inputs = DescribeInputs(options, files, {});
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const RunOptions options;
-  run.allWritten = jobs == 1 ? ConvertInputFiles(options) : ConvertInputFilesInJobs(options, jobs);
+  run.allWritten = jobs == 1 ? ConvertInputFiles(options, inputs)
+                             : ConvertInputFilesInJobs(options, inputs, jobs);
   fflush(stdout);
   run.standardOutput = ::testing::internal::GetCapturedStdout();
   run.standardError = ::testing::internal::GetCapturedStderr();
-  inputFiles.clear();
   return run;
 }
 
@@ -579,9 +581,9 @@ TEST(ParallelJobs, RunWithoutWorkersPrintsTheDocumentPutInPlaceBeforeASignal) {
     InstallSignalHandlers();
     workerCalls.fork = [] { return Fail<pid_t>(); };
     outputCalls.rename = RenameThenTerminate;
-    inputFiles.clear();
-    for (const char* name : {"a.nek", "b.nek"}) inputFiles.Add(NameFromBytes((work / name).c_str()));
-    ConvertInputFilesInJobs(RunOptions(), 2);
+    wxArrayString files;
+    for (const char* name : {"a.nek", "b.nek"}) files.Add(NameFromBytes((work / name).c_str()));
+    ConvertInputFilesInJobs(RunOptions(), DescribeInputs(RunOptions(), files, {}), 2);
     _exit(3);
   }
   int status = 0;

@@ -205,28 +205,21 @@ bool OutputTreeWritable(const RunOptions& options, std::string& directory, std::
   return false;
 }
 
-void RecordDocumentOwners(const RunOptions& options, const wxArrayString& files) {
+void RecordDocumentOwners(const RunOptions& options, const std::vector<RunInput>& inputs) {
   documentOwners.clear();
   if (options.outputDirectory.empty()) return;
-  for (const wxString& inputName : files) {
-    struct stat input;
-    std::string path;
-    std::string reason;
-    if (placeCalls.status(AT_FDCWD, NameBytes(inputName).c_str(), &input, 0) != 0 ||
-        !DocumentPath(options, inputName, path, reason))
-      continue;
-    documentOwners.emplace(path, DocumentOwner{NameBytes(inputName), input.st_dev, input.st_ino});
+  for (const RunInput& input : inputs) {
+    if (!input.exists || !input.documentNamed) continue;
+    documentOwners.emplace(input.documentPath,
+                           DocumentOwner{NameBytes(input.name), input.device, input.inode});
   }
 }
 
-bool MayTakeDocumentPath(const wxString& inputName, const std::string& path,
-                         std::string& reason) {
-  const auto owner = documentOwners.find(path);
-  const std::string name = NameBytes(inputName);
-  if (owner == documentOwners.end() || owner->second.inputName == name) return true;
-  struct stat input;
-  if (placeCalls.status(AT_FDCWD, name.c_str(), &input, 0) == 0 &&
-      input.st_dev == owner->second.device && input.st_ino == owner->second.inode)
+bool MayTakeDocumentPath(const RunInput& input, std::string& reason) {
+  const auto owner = documentOwners.find(input.documentPath);
+  if (owner == documentOwners.end() || owner->second.inputName == NameBytes(input.name))
+    return true;
+  if (input.exists && input.device == owner->second.device && input.inode == owner->second.inode)
     return true;
   reason = "would replace the document of " + owner->second.inputName;
   return false;
@@ -319,30 +312,30 @@ bool MadeSince(int directory, const std::string& name, const struct stat& input)
 
 }  // namespace
 
-bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std::string& path,
-                      struct stat& input) {
+bool DocumentUpToDate(const RunOptions& options, const RunInput& input, std::string& path,
+                      struct stat& file) {
+  path = input.documentPath;
   std::string reason;
-  if (!DocumentPath(options, inputName, path, reason) ||
-      placeCalls.status(AT_FDCWD, NameBytes(inputName).c_str(), &input, 0) != 0 ||
-      !S_ISREG(input.st_mode) || !MayTakeDocumentPath(inputName, path, reason))
+  if (!input.documentNamed ||
+      placeCalls.status(AT_FDCWD, NameBytes(input.name).c_str(), &file, 0) != 0 ||
+      !S_ISREG(file.st_mode) || !MayTakeDocumentPath(input, reason))
     return false;
   OutputPlace place;
   const bool upToDate =
-      OpenDocumentDirectory(options, inputName, false, place, reason) == DirectoryState::kOpen &&
-      MadeSince(place.directory, place.name, input) &&
-      (!options.drawPictures || MadeSince(place.directory, PictureName(place.name), input));
+      OpenDocumentDirectory(options, input.name, false, place, reason) == DirectoryState::kOpen &&
+      MadeSince(place.directory, place.name, file) &&
+      (!options.drawPictures || MadeSince(place.directory, PictureName(place.name), file));
   CloseDocumentDirectory(place);
   return upToDate;
 }
 
-bool EarlierDocumentExists(const RunOptions& options, const wxString& inputName,
-                           std::string& path) {
+bool EarlierDocumentExists(const RunOptions& options, const RunInput& input, std::string& path) {
+  path = input.documentPath;
   std::string reason;
-  DocumentPath(options, inputName, path, reason);
   OutputPlace place;
   struct stat document;
   const bool exists =
-      OpenDocumentDirectory(options, inputName, false, place, reason) == DirectoryState::kOpen &&
+      OpenDocumentDirectory(options, input.name, false, place, reason) == DirectoryState::kOpen &&
       placeCalls.status(place.directory, place.name.c_str(), &document, 0) == 0 &&
       S_ISREG(document.st_mode);
   CloseDocumentDirectory(place);

@@ -17,11 +17,12 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
-#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "document/output_checks.h"
+#include "places/run_input.h"
 
 struct RunOptions;
 
@@ -55,14 +56,13 @@ bool DocumentPath(const RunOptions& options, const wxString& inputName, std::str
 // at, which each document's making then meets and says.
 bool OutputTreeWritable(const RunOptions& options, std::string& directory, std::string& reason);
 
-// Notes, for each document path, the first file of files that exists
-// and has it; only with -o can two names have one.
-void RecordDocumentOwners(const RunOptions& options, const wxArrayString& files);
+// Notes, for each document path, the first of inputs that existed and
+// has it; only with -o can two names have one.
+void RecordDocumentOwners(const RunOptions& options, const std::vector<RunInput>& inputs);
 
-// False, with the reason, when path, the document path of inputName, is
-// that of an earlier input of the batch that is another file.
-bool MayTakeDocumentPath(const wxString& inputName, const std::string& path,
-                         std::string& reason);
+// False, with the reason, when the document path of input is that of an
+// earlier input of the batch that is another file.
+bool MayTakeDocumentPath(const RunInput& input, std::string& reason);
 
 enum class DirectoryState { kOpen, kToBeMade, kFailed };
 
@@ -91,13 +91,13 @@ bool CleanAbsolutePath(const std::string& path, std::string& absolute, std::stri
 // documentName with ".svg" for its ".tvnek".
 std::string PictureName(const std::string& documentName);
 
-// True, with its path in path, when the document of inputName is there as
-// a regular file whose modification time is later than that of inputName,
+// True, with its path in path, when the document of input is there as a
+// regular file whose modification time is later than that of the input,
 // itself a regular file, and is neither an input of the batch nor the
 // document of another; with --svg, its picture must be there beside it as
-// well, held to the same. input is inputName as it was looked at.
-bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std::string& path,
-                      struct stat& input);
+// well, held to the same. file is the input as it was looked at now.
+bool DocumentUpToDate(const RunOptions& options, const RunInput& input, std::string& path,
+                      struct stat& file);
 
 // Sets the modification time of the document of inputName, just put in
 // place, to modified, the time its input had before it changed while it
@@ -106,9 +106,8 @@ bool DocumentUpToDate(const RunOptions& options, const wxString& inputName, std:
 bool DateDocumentBack(const RunOptions& options, const wxString& inputName,
                       const timespec& modified, std::string& reason);
 
-// True, with its path in path, when a document of inputName from before
-// is there: a regular file, or a link to one.
-bool EarlierDocumentExists(const RunOptions& options, const wxString& inputName,
-                           std::string& path);
+// True, with its path in path, when a document of input from before is
+// there: a regular file, or a link to one.
+bool EarlierDocumentExists(const RunOptions& options, const RunInput& input, std::string& path);
 
 #endif  // NEK2TRAVIX_PLACES_DOCUMENT_PLACES_H_

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
 #include "readers/file_names.h"
 #include "support/program_runner.h"
 #include "support/twin_files.h"
 #include "places/input_identities.h"
+#include "places/run_inputs.h"
 
 namespace {
 
@@ -41,12 +43,14 @@ class DocumentPlaces : public ::testing::Test {
     free(real);
     ASSERT_EQ(chdir(root_.c_str()), 0);
     saved_ = placeCalls;
+    savedIdentityStatus_ = inputIdentityStatus;
   }
   void TearDown() override {
     placeCalls = saved_;
+    inputIdentityStatus = savedIdentityStatus_;
     inputs.Clear();
-    RecordDocumentOwners(RunOptions(), inputs);
-    RecordInputIdentities(RunOptions(), inputs);
+    RecordDocumentOwners(RunOptions(), {});
+    RecordInputIdentities(RunOptions(), {});
     ASSERT_EQ(chdir(previous_.c_str()), 0);
   }
 
@@ -57,6 +61,7 @@ class DocumentPlaces : public ::testing::Test {
   std::string root_;
   std::string previous_;
   PlaceCalls saved_;
+  decltype(inputIdentityStatus) savedIdentityStatus_;
   RunOptions options_;
 };
 
@@ -463,17 +468,17 @@ TEST_F(DocumentPlaces, SecondInputOfOneDocumentPathMayNotTakeIt) {
     SCOPED_TRACE(row.inputs[0] + " " + row.inputs[1] + " " +
                  std::to_string(static_cast<int>(row.twin)));
     twinFiles = {At("w/y/a.nek"), At("y/a.nek"), row.twin};
-    placeCalls.status = TwinStatusAt;
+    inputIdentityStatus = TwinStatusAt;
     inputs.Clear();
     for (std::string input : row.inputs) {
       if (input[0] == '@') input = root_.substr(1) + input.substr(1);
       inputs.Add(NameFromBytes(input.c_str()));
     }
-    RecordDocumentOwners(options_, inputs);
-    const std::string second = PathOf(options_, NameBytes(inputs[1]));
-    EXPECT_EQ(PathOf(options_, NameBytes(inputs[0])), second);
+    const std::vector<RunInput> described = DescribeInputs(options_, inputs, {});
+    RecordDocumentOwners(options_, described);
+    EXPECT_EQ(described[0].documentPath, described[1].documentPath);
     std::string reason;
-    EXPECT_EQ(MayTakeDocumentPath(inputs[1], second, reason), row.mayTake);
+    EXPECT_EQ(MayTakeDocumentPath(described[1], reason), row.mayTake);
     EXPECT_EQ(reason, row.mayTake ? "" : "would replace the document of " +
                                              NameBytes(inputs[0]));
   }
@@ -535,10 +540,11 @@ TEST_F(DocumentPlaces, DocumentUpToDateIsOneYoungerThanItsInput) {
     row.install();
     std::string path;
     struct stat input;
-    EXPECT_EQ(DocumentUpToDate(options_, "sub/a.nek", path, input), row.upToDate);
+    const RunInput described = DescribeInput(options_, "sub/a.nek", false);
+    EXPECT_EQ(DocumentUpToDate(options_, described, path, input), row.upToDate);
     EXPECT_EQ(path, document);
     path.clear();
-    EXPECT_EQ(EarlierDocumentExists(options_, "sub/a.nek", path), row.earlier);
+    EXPECT_EQ(EarlierDocumentExists(options_, described, path), row.earlier);
     EXPECT_EQ(path, document);
     ASSERT_EQ(chdir(root_.c_str()), 0);
   }
@@ -606,15 +612,16 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   WriteFileBytes("a.nek.tvnek", kNetHeader);
   SetModified("a.nek", 1000, 0);
   inputs.Add("a.nek");
-  RecordInputIdentities(RunOptions(), inputs);
+  const RunInput described = DescribeInput(options_, "a.nek", false);
+  RecordInputIdentities(RunOptions(), DescribeInputs(RunOptions(), inputs, {}));
   std::string path;
   struct stat input;
-  EXPECT_TRUE(DocumentUpToDate(options_, "a.nek", path, input));
+  EXPECT_TRUE(DocumentUpToDate(options_, described, path, input));
   EXPECT_EQ(input.st_mtim.tv_sec, 1000) << "the input as it was looked at";
   EXPECT_EQ(input.st_size, static_cast<off_t>(std::string(kNetHeader).size()));
   inputs.Add("a.nek.tvnek");
-  RecordInputIdentities(RunOptions(), inputs);
-  EXPECT_FALSE(DocumentUpToDate(options_, "a.nek", path, input));
+  RecordInputIdentities(RunOptions(), DescribeInputs(RunOptions(), inputs, {}));
+  EXPECT_FALSE(DocumentUpToDate(options_, described, path, input));
 
   ASSERT_EQ(mkdir("w", 0755), 0);
   ASSERT_EQ(std::system(("mkdir -p 'w/" + root_.substr(1) + "' out/" + root_.substr(1)).c_str()),
@@ -626,10 +633,11 @@ TEST_F(DocumentPlaces, DocumentThatTheRunMayNotWriteIsNotUpToDate) {
   inputs.Clear();
   for (const std::string& input : {root_ + "/a.nek", root_.substr(1) + "/a.nek"})
     inputs.Add(NameFromBytes(input.c_str()));
-  RecordInputIdentities(RunOptions(), inputs);
-  RecordDocumentOwners(options_, inputs);
-  EXPECT_TRUE(DocumentUpToDate(options_, inputs[0], path, input));
-  EXPECT_FALSE(DocumentUpToDate(options_, inputs[1], path, input));
+  const std::vector<RunInput> twoNames = DescribeInputs(options_, inputs, {});
+  RecordInputIdentities(RunOptions(), twoNames);
+  RecordDocumentOwners(options_, twoNames);
+  EXPECT_TRUE(DocumentUpToDate(options_, twoNames[0], path, input));
+  EXPECT_FALSE(DocumentUpToDate(options_, twoNames[1], path, input));
 }
 
 }  // namespace

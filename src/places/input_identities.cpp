@@ -2,24 +2,19 @@
 
 #include <fcntl.h>
 
-#include <vector>
-
-#include "readers/file_names.h"
 
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
                            int flags) = fstatat;
 
-void RecordInputIdentities(const RunOptions& options, const wxArrayString& files) {
+void RecordInputIdentities(const RunOptions& options, const std::vector<RunInput>& inputs) {
   inputIdentities.clear();
-  std::vector<std::string> paths;
-  for (const wxString& name : files) paths.push_back(NameBytes(name));
-  if (options.listGiven && options.listPath != "-") paths.push_back(options.listPath);
-  for (const std::string& path : paths) {
-    struct stat file;
-    if (inputIdentityStatus(AT_FDCWD, path.c_str(), &file, 0) == 0)
-      inputIdentities.insert({file.st_dev, file.st_ino});
-  }
+  for (const RunInput& input : inputs)
+    if (input.exists) inputIdentities.insert({input.device, input.inode});
+  struct stat list;
+  if (options.listGiven && options.listPath != "-" &&
+      inputIdentityStatus(AT_FDCWD, options.listPath.c_str(), &list, 0) == 0)
+    inputIdentities.insert({list.st_dev, list.st_ino});
 }
 
 bool IsInputFile(int directory, const std::string& name) {

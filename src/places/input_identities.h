@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 #include <utility>
-
-#include <wx/arrstr.h>
+#include <vector>
 
 #include "options/run_options.h"
+#include "places/run_input.h"
 
 // The device and inode of every input file that exists, and of the list of
 // --files-from, which counts as an input.
@@ -24,9 +24,9 @@ extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 extern int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
                                   int flags);
 
-// Fills inputIdentities from files, the names of the inputs, and the list
-// that options name.
-void RecordInputIdentities(const RunOptions& options, const wxArrayString& files);
+// Fills inputIdentities from the inputs that existed when they were
+// described, and the list that options name.
+void RecordInputIdentities(const RunOptions& options, const std::vector<RunInput>& inputs);
 
 // True when the file that name names in directory (AT_FDCWD: the working
 // directory), not following a final link, is one of the inputs or the list.

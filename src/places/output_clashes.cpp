@@ -7,7 +7,6 @@
 #include <map>
 #include <utility>
 
-#include "places/document_places.h"
 #include "readers/file_names.h"
 
 ClashCalls clashCalls = {::stat, ::lstat, ::readlink, ::fstat};
@@ -119,25 +118,22 @@ bool StandsApartFromStandardOutput(const RunFile& runFile, wxString& complaint) 
   return false;
 }
 
-bool StandsApart(const RunFile& runFile, const wxArrayString& files,
-                 const std::function<std::string(const wxString& file)>& documentOf,
-                 bool pictures, const std::vector<RunFile>& others, wxString& complaint) {
+bool StandsApart(const RunFile& runFile, const std::vector<RunInput>& inputs, bool pictures,
+                 const std::vector<RunFile>& others, wxString& complaint) {
   Directories directories;
   const Place place = PlaceOf(runFile.path, directories);
   for (const RunFile& other : others) {
     if (SamePlace(place, PlaceOf(other.path, directories)))
       return Complain(runFile, other.what, other.path, "run", complaint);
   }
-  for (const wxString& file : files) {
-    const std::string input = NameBytes(file);
-    if (SamePlace(place, PlaceOf(input, directories)))
-      return Complain(runFile, "input", input, "batch", complaint);
-    const std::string document = documentOf(file);
-    if (SamePlace(place, PlaceOf(document, directories)))
-      return Complain(runFile, "document", document, "batch", complaint);
-    const std::string picture = PictureName(document);
-    if (pictures && SamePlace(place, PlaceOf(picture, directories)))
-      return Complain(runFile, "picture", picture, "batch", complaint);
+  for (const RunInput& input : inputs) {
+    const std::string name = NameBytes(input.name);
+    if (SamePlace(place, PlaceOf(name, directories)))
+      return Complain(runFile, "input", name, "batch", complaint);
+    if (SamePlace(place, PlaceOf(input.documentPath, directories)))
+      return Complain(runFile, "document", input.documentPath, "batch", complaint);
+    if (pictures && SamePlace(place, PlaceOf(input.picturePath, directories)))
+      return Complain(runFile, "picture", input.picturePath, "batch", complaint);
   }
   return true;
 }

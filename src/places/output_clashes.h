@@ -14,12 +14,12 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include "places/run_input.h"
 
 // The system calls through which places are looked at; a test replaces one
 // to make it fail. A place that cannot be looked at is taken as one that
@@ -40,11 +40,10 @@ struct RunFile {
 };
 
 // False, with the reason in complaint, when runFile stands in the place of
-// a file of files, of the document of one (documentOf gives its path) or,
-// with pictures, of its picture, or of one of others.
-bool StandsApart(const RunFile& runFile, const wxArrayString& files,
-                 const std::function<std::string(const wxString& file)>& documentOf,
-                 bool pictures, const std::vector<RunFile>& others, wxString& complaint);
+// one of inputs, of the document of one or, with pictures, of its
+// picture, or of one of others.
+bool StandsApart(const RunFile& runFile, const std::vector<RunInput>& inputs, bool pictures,
+                 const std::vector<RunFile>& others, wxString& complaint);
 
 // False, with the reason in complaint, when runFile is the file open as
 // standard output, by its name or by the place its path leads to.

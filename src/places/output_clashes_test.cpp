@@ -8,14 +8,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
+#include "options/run_options.h"
+#include "places/run_inputs.h"
 #include "readers/file_names.h"
 #include "support/program_runner.h"
 #include "support/twin_files.h"
 
 namespace {
-
-std::string DocumentBeside(const wxString& file) { return NameBytes(file) + ".tvnek"; }
 
 struct ClashCase {
   const char* what;
@@ -87,8 +88,9 @@ TEST(OutputClashes, ARunFileInThePlaceOfAnotherFileOfTheRunIsNamed) {
     twinFiles = {work / "other", work / "a.nek", row.other};
     clashCalls.status = TwinStatus;
     wxString complaint;
-    const bool apart = StandsApart({"report", atWork(row.path)}, files, DocumentBeside,
-                                   row.pictures, {{"log", work / "run.jsonl"}}, complaint);
+    const bool apart =
+        StandsApart({"report", atWork(row.path)}, DescribeInputs(RunOptions(), files, {}),
+                    row.pictures, {{"log", work / "run.jsonl"}}, complaint);
     clashCalls = saved;
     EXPECT_EQ(apart, row.complaint[0] == 0);
     EXPECT_EQ(NameBytes(complaint), row.complaint[0] == 0 ? "" : atWork(row.complaint) + "\n");
@@ -111,7 +113,8 @@ TEST(OutputClashes, APlaceThatCannotBeLookedAtStandsApart) {
     return -1;
   };
   wxString complaint;
-  const bool apart = StandsApart({"log", work / "a.nek"}, files, DocumentBeside, true, {}, complaint);
+  const bool apart = StandsApart({"log", work / "a.nek"}, DescribeInputs(RunOptions(), files, {}),
+                                 true, {}, complaint);
   clashCalls = saved;
   EXPECT_TRUE(apart);
   EXPECT_GT(callsMade, 0);

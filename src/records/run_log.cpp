@@ -145,7 +145,7 @@ void OpenRunLog(const std::string& path) {
   if (logDescriptor < 0) SayLogFailure(errno);
 }
 
-void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
+void PrintAndRecordOutcome(const RunOptions& options, const RunInput& input,
                            const FileOutcome& outcome) {
   CountFile(runSummary, outcome.status);
   if (outcome.counts.built) {
@@ -158,7 +158,7 @@ void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
     held.comments += outcome.counts.comments;
   }
   PrintOutcome(outcome, options.quietConsole);
-  if (logDescriptor >= 0) WriteLogLine(FileLogLine(options, name, outcome));
+  if (logDescriptor >= 0) WriteLogLine(FileLogLine(options, input.shownName, outcome));
 }
 
 bool EndRunLog() {

@@ -13,6 +13,7 @@
 
 #include <wx/string.h>
 
+#include "places/run_input.h"
 #include "records/console.h"
 #include "report/run_summary.h"
 
@@ -52,13 +53,13 @@ std::string SummaryText(const RunSummary& summary);
 // there is read first, by ReadEarlierLog, and replaced all the same.
 void OpenRunLog(const std::string& path);
 
-// Prints the outcome of the file named, counts it in the summary and, when
+// Prints the outcome of input, counts it in the summary and, when
 // a log is open, writes its line there. An ending signal that cuts the
 // printing short leaves the log line to be written, so that a file whose
 // lines were begun is in the log when the run dies of the signal. A log
 // that cannot be written is said on standard error once and written no
 // more.
-void PrintAndRecordOutcome(const RunOptions& options, const wxString& name,
+void PrintAndRecordOutcome(const RunOptions& options, const RunInput& input,
                            const FileOutcome& outcome);
 
 // Writes the summary line into the log, if one is open, and closes it.

@@ -22,6 +22,7 @@
 #include "readers/file_names.h"
 #include "jobs/signals.h"
 #include "support/program_runner.h"
+#include "places/run_inputs.h"
 
 namespace {
 
@@ -307,7 +308,7 @@ TEST(RunLog, SummarySumsTheCountsOfEveryFileThatKnowsThem) {
   ::testing::internal::CaptureStdout();
   StartRunSummary();
   for (const FileOutcome& outcome : {written, carried, unknown, unwritten, unread})
-    PrintAndRecordOutcome(RunOptions(), "a.nek", outcome);
+    PrintAndRecordOutcome(RunOptions(), DescribeInput(RunOptions(), "a.nek", false), outcome);
   fflush(stdout);
   ::testing::internal::GetCapturedStdout();
   const HeldTotals held = SummaryOfRun().held;
@@ -340,7 +341,7 @@ LoggedRun RunWithLog(const std::string& path) {
     FileOutcome outcome = WrittenOutcome();
     outcome.consoleName = name;
     outcome.message = std::string("-> '") + name + ".tvnek'";
-    PrintAndRecordOutcome(RunOptions(), name, outcome);
+    PrintAndRecordOutcome(RunOptions(), DescribeInput(RunOptions(), name, false), outcome);
   }
   run.intact = EndRunLog();
   fflush(stdout);
@@ -526,7 +527,7 @@ TEST(RunLog, EndingSignalAroundAFailedFilesLinesEndsTheProcessAfterBoth) {
         } else {
           consoleCalls.write = RaiseThenWrite;
         }
-        PrintAndRecordOutcome(RunOptions(), "a.nek", failed);
+        PrintAndRecordOutcome(RunOptions(), DescribeInput(RunOptions(), "a.nek", false), failed);
         ActOnEndingSignal();
         _exit(3);
       }

@@ -104,9 +104,9 @@ std::string AbsolutePath(const std::string& path) {
   return absolute;
 }
 
-RowPaths PathsOf(const wxString& name, bool standardInput, const FileOutcome& outcome) {
+RowPaths PathsOf(const RunInput& input, const FileOutcome& outcome) {
   RowPaths paths;
-  if (!standardInput) paths.input = AbsolutePath(NameBytes(name));
+  if (!input.standardInput) paths.input = AbsolutePath(NameBytes(input.name));
   paths.inputLinked = !outcome.message.empty();
   if (!outcome.consoleOnStandardError) paths.document = AbsolutePath(outcome.outputPath);
   paths.documentLinked = outcome.status == FileStatus::kWritten ||
@@ -274,11 +274,10 @@ ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
   return row;
 }
 
-void RecordInReport(const RunOptions& options, const wxString& name, bool standardInput,
-                    const FileOutcome& outcome) {
+void RecordInReport(const RunOptions& options, const RunInput& input, const FileOutcome& outcome) {
   if (!reportStarted || !reportPossible) return;
-  reportRows.push_back(ReportRowOf(options, name, outcome));
-  reportPaths.push_back(PathsOf(name, standardInput, outcome));
+  reportRows.push_back(ReportRowOf(options, input.shownName, outcome));
+  reportPaths.push_back(PathsOf(input, outcome));
 }
 
 bool EndRunReport(const RunSummary& run, int endingSignal) {

@@ -15,6 +15,7 @@
 
 #include <wx/string.h>
 
+#include "places/run_input.h"
 #include "records/console.h"
 #include "report/report_page.h"
 #include "report/run_summary.h"
@@ -41,11 +42,9 @@ void StartRunReport(const std::string& path);
 ReportRow ReportRowOf(const RunOptions& options, const wxString& name,
                       const FileOutcome& outcome);
 
-// Adds the row of the file named, when a report was started;
-// standardInput is set for the file read from standard input, which has
-// no path.
-void RecordInReport(const RunOptions& options, const wxString& name, bool standardInput,
-                    const FileOutcome& outcome);
+// Adds the row of input, when a report was started; the file read from
+// standard input has no path.
+void RecordInReport(const RunOptions& options, const RunInput& input, const FileOutcome& outcome);
 
 // Writes the page of the run that summary counts when a report was
 // started; endingSignal is the signal that ended the run before all its

@@ -17,6 +17,7 @@
 #include "options/run_options.h"
 #include "support/program_runner.h"
 #include "support/svg_elements.h"
+#include "places/run_inputs.h"
 
 namespace {
 
@@ -74,11 +75,11 @@ class RunReportTest : public ::testing::Test {
     ReportedRun run;
     ::testing::internal::CaptureStderr();
     StartRunReport(page);
-    RecordInReport(options_, "sub/a.nek", false, WrittenTo(work_ / "sub/a.nek.tvnek"));
+    RecordInReport(options_, DescribeInput(options_, "sub/a.nek", false), WrittenTo(work_ / "sub/a.nek.tvnek"));
     FileOutcome failed;
     failed.failureLine = 3;
     failed.failureReason = "place description line does not match";
-    RecordInReport(options_, "sub/b.nek", false, failed);
+    RecordInReport(options_, DescribeInput(options_, "sub/b.nek", false), failed);
     RunSummary summary;
     CountFile(summary, FileStatus::kWritten);
     CountFile(summary, FileStatus::kFailed);
