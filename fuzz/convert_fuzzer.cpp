@@ -16,6 +16,7 @@
 
 #include "driver/batch_loop.h"
 #include "driver/command_line.h"
+#include "places/run_inputs.h"
 #include "readers/file_names.h"
 
 namespace {
@@ -90,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteInput(data, size);
   inputFiles.Clear();
   inputFiles.Add(NameFromBytes(inputPath.c_str()));
-  const bool written = ConvertInputFiles(RunOptions());
+  const RunOptions options;
+  const bool written =
+      ConvertInputFiles(options, DescribeInputs(options, inputFiles, matchedFileIndices));
   if (written != OutputExists()) Fail("the result does not tell whether a document was written");
   if (!OnlyExpectedFiles(written)) Fail("a stray file was left in the directory");
   if (written && !IsWellFormed(outputPath)) Fail("the written document is not well-formed XML");
