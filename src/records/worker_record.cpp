@@ -21,12 +21,6 @@ const char kMemoryEstimateKey[] = "memory_estimate";
 const char kTemporaryFileKey[] = "temporary_file";
 const char kOutcomeKey[] = "outcome";
 
-uint64_t DocumentCounts::*const kCountFields[] = {
-    &DocumentCounts::places,       &DocumentCounts::transitions,
-    &DocumentCounts::coarsePlaces, &DocumentCounts::coarseTransitions,
-    &DocumentCounts::arcs,         &DocumentCounts::comments,
-    &DocumentCounts::graphics};
-
 Json Bytes(const std::string& text) {
   return Json::binary(Json::binary_t::container_type(text.begin(), text.end()));
 }
@@ -102,10 +96,10 @@ bool TakeCounts(const Json& record, const char* key, DocumentCounts& counts) {
   const auto found = record.find(key);
   if (found == record.end()) return false;
   if (found->is_null()) return true;
-  if (!found->is_array() || found->size() != std::size(kCountFields)) return false;
-  for (size_t i = 0; i < std::size(kCountFields); ++i) {
+  if (!found->is_array() || found->size() != std::size(kCountKeys)) return false;
+  for (size_t i = 0; i < std::size(kCountKeys); ++i) {
     if (!(*found)[i].is_number_unsigned()) return false;
-    counts.*kCountFields[i] = (*found)[i].get<uint64_t>();
+    counts.*kCountKeys[i].count = (*found)[i].get<uint64_t>();
   }
   counts.built = true;
   return true;
@@ -167,7 +161,7 @@ std::string OutcomeMessage(const FileOutcome& outcome) {
   Json counts = nullptr;
   if (outcome.counts.built) {
     counts = Json::array();
-    for (const auto count : kCountFields) counts.push_back(outcome.counts.*count);
+    for (const CountKey& count : kCountKeys) counts.push_back(outcome.counts.*count.count);
   }
   return Framed({{kOutcomeKey,
                   {{"status", static_cast<uint64_t>(outcome.status)},
