@@ -12,20 +12,20 @@
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "driver/command_line.h"
-#include "records/console.h"
-#include "places/document_places.h"
 #include "driver/file_conversion.h"
-#include "readers/file_names.h"
 #include "driver/input_listing.h"
-#include "jobs/machine_resources.h"
-#include "places/output_clashes.h"
 #include "driver/parallel_jobs.h"
+#include "jobs/machine_resources.h"
+#include "jobs/signals.h"
+#include "places/document_places.h"
+#include "places/input_identities.h"
+#include "places/output_clashes.h"
+#include "places/run_inputs.h"
+#include "readers/file_names.h"
+#include "records/console.h"
 #include "records/progress.h"
 #include "records/run_log.h"
 #include "records/run_report.h"
-#include "jobs/signals.h"
-#include "places/input_identities.h"
-#include "places/run_inputs.h"
 
 namespace {
 
@@ -154,8 +154,7 @@ bool ConvertInputFiles(const RunOptions& options, const std::vector<RunInput>& i
                     : ErrorLine();
     SetFileNumber(i + 1);
     FileOutcome outcome = ConvertInputFile(options, input);
-    if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.text.empty())
-      outcome.errorLines.insert(outcome.errorLines.begin(), warning);
+    PutMemoryWarningFirst(outcome, warning);
     PrintAndRecordOutcome(options, input, outcome);
     RecordInReport(options, input, outcome);
     ActOnEndingSignal();

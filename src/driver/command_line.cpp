@@ -1,8 +1,5 @@
 #include "driver/command_line.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,11 +9,11 @@
 #include <wx/msgout.h>
 #include <wx/wxcrt.h>
 
-#include "records/console.h"
 #include "driver/file_list.h"
-#include "readers/file_names.h"
 #include "driver/file_patterns.h"
 #include "driver/option_table.h"
+#include "readers/file_names.h"
+#include "records/console.h"
 
 wxArrayString inputFiles;
 

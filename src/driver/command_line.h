@@ -5,13 +5,9 @@
 #ifndef NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 #define NEK2TRAVIX_DRIVER_COMMAND_LINE_H_
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstddef>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <wx/arrstr.h>

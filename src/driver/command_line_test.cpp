@@ -16,13 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include "records/console.h"
-#include "readers/file_names.h"
 #include "driver/file_patterns.h"
-#include "support/pattern_tree.h"
-#include "support/twin_files.h"
 #include "places/input_identities.h"
 #include "places/run_inputs.h"
+#include "readers/file_names.h"
+#include "records/console.h"
+#include "support/pattern_tree.h"
+#include "support/twin_files.h"
 
 namespace {
 

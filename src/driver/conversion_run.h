@@ -10,8 +10,8 @@
 #include <wx/textfile.h>
 
 #include "places/run_input.h"
-#include "records/console.h"
 #include "readers/line_pattern.h"
+#include "records/console.h"
 
 struct RunOptions;
 

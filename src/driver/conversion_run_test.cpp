@@ -14,12 +14,12 @@
 #include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
-#include "records/console.h"
-#include "readers/file_names.h"
-#include "readers/sentinel_lines.h"
-#include "support/program_runner.h"
 #include "options/run_options.h"
 #include "places/run_inputs.h"
+#include "readers/file_names.h"
+#include "readers/sentinel_lines.h"
+#include "records/console.h"
+#include "support/program_runner.h"
 
 namespace {
 

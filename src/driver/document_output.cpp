@@ -66,10 +66,7 @@ class DocumentDirectory {
 void ReportUnplacedDrawings(FileOutcome& outcome, const wxString& inputName, uint64_t unplaced) {
   outcome.unplaced = unplaced;
   if (unplaced > 0)
-    outcome.errorLines.push_back(
-        WarningLine(inputName, wxString::Format("%llu drawing%s could not be placed",
-                                                static_cast<unsigned long long>(unplaced),
-                                                unplaced == 1 ? "" : "s")));
+    outcome.errorLines.push_back(WarningLine(inputName, UnplacedText(unplaced)));
 }
 
 // The document of input at place, and its picture beside it in the same

@@ -14,19 +14,19 @@
 #include <wx/textfile.h>
 
 #include "document/node_registry.h"
-#include "records/console.h"
 #include "driver/conversion_run.h"
 #include "driver/document_output.h"
-#include "options/run_options.h"
-#include "places/document_places.h"
 #include "driver/file_list.h"
-#include "readers/file_names.h"
 #include "jobs/peak_estimate.h"
-#include "records/progress.h"
-#include "records/earlier_log.h"
 #include "jobs/signals.h"
 #include "jobs/whole_reading.h"
+#include "options/run_options.h"
+#include "places/document_places.h"
+#include "readers/file_names.h"
 #include "readers/sentinel_lines.h"
+#include "records/console.h"
+#include "records/earlier_log.h"
+#include "records/progress.h"
 
 InputCalls inputCalls = {[](const char* path, int flags) { return open(path, flags); },
                          fstat, stat, dup, ::read, ::poll};
@@ -370,9 +370,15 @@ FileOutcome ConvertInputFile(const RunOptions& options, const RunInput& input) {
 
 uint64_t EstimatedMemoryOfInput(const RunOptions& options, const RunInput& input) {
   struct stat file;
-  const bool regular = !input.standardInput && stat(NameBytes(input.name).c_str(), &file) == 0 &&
+  const bool regular = !input.standardInput &&
+                       inputCalls.stat(NameBytes(input.name).c_str(), &file) == 0 &&
                        S_ISREG(file.st_mode);
   return EstimatedPeakMemory(regular ? file.st_size : 0, options.drawPictures);
+}
+
+void PutMemoryWarningFirst(FileOutcome& outcome, const ErrorLine& warning) {
+  if (outcome.status != FileStatus::kUpToDate && !outcome.unread && !warning.text.empty())
+    outcome.errorLines.insert(outcome.errorLines.begin(), warning);
 }
 
 ErrorLine MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available) {

@@ -76,4 +76,8 @@ uint64_t EstimatedMemoryOfInput(const RunOptions& options, const RunInput& input
 // with no text when estimate fits into available.
 ErrorLine MemoryWarning(const wxString& name, uint64_t estimate, uint64_t available);
 
+// Puts warning, when there is one, first among the lines of a file that
+// was converted; a file up to date or left unread gets none.
+void PutMemoryWarningFirst(FileOutcome& outcome, const ErrorLine& warning);
+
 #endif  // NEK2TRAVIX_DRIVER_FILE_CONVERSION_H_

@@ -33,13 +33,13 @@
 #include "document/node_registry.h"
 #include "document/output_file.h"
 #include "document/xml_engine.h"
-#include "records/console.h"
+#include "options/run_options.h"
 #include "places/document_places.h"
+#include "places/run_inputs.h"
 #include "readers/file_names.h"
+#include "records/console.h"
 #include "support/document_fixture.h"
 #include "support/program_runner.h"
-#include "options/run_options.h"
-#include "places/run_inputs.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <unordered_map>
 
-#include "records/console.h"
-#include "readers/file_names.h"
 #include "jobs/whole_reading.h"
+#include "readers/file_names.h"
+#include "records/console.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <wx/filefn.h>
 
-#include "records/console.h"
 #include "readers/file_names.h"
+#include "records/console.h"
 
 int (*lookUpPassedOverDirectory)(const char* path, struct stat* status) = stat;
 
@@ -68,8 +68,7 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 // Files one entry of an open directory in the listing as a subdirectory
 // or a matching file. False, with errno set, when the entry cannot be
 // looked at; one that is gone since it was listed is passed over.
-bool ClassifyEntry(int directory, const char* name, const NameMatch& match,
-               Listing& listing) {
+bool ClassifyEntry(int directory, const char* name, const NameMatch& match, Listing& listing) {
   struct stat entry;
   if (fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT;

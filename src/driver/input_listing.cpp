@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include "records/console.h"
-#include "places/document_places.h"
 #include "driver/file_conversion.h"
-#include "readers/file_names.h"
+#include "places/document_places.h"
 #include "places/input_identities.h"
+#include "readers/file_names.h"
+#include "records/console.h"
 
 bool ListingLine(const RunOptions& options, const RunInput& input, std::string& line,
                  std::string& complaint) {

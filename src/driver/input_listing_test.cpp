@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "places/document_places.h"
 #include "options/run_options.h"
+#include "places/document_places.h"
 #include "places/run_inputs.h"
 
 namespace {

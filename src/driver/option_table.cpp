@@ -157,7 +157,6 @@ std::vector<wxCmdLineEntryDesc> ParserEntries() {
   return entries;
 }
 
-
 std::string UsageText() {
   return "Usage: nek2travix [OPTION]... FILE...\n"
          "  or:  nek2travix [OPTION]... " + LongForm(OptionNamed("files-from")) + "\n"

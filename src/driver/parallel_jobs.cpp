@@ -121,10 +121,7 @@ void MarkEnded(size_t index) {
   BatchFile& file = batchFiles[index];
   file.ended = true;
   ++endedFiles;
-  std::vector<ErrorLine>& lines = file.outcome.errorLines;
-  if (file.outcome.status != FileStatus::kUpToDate && !file.outcome.unread &&
-      !file.memoryWarning.text.empty())
-    lines.insert(lines.begin(), file.memoryWarning);
+  PutMemoryWarningFirst(file.outcome, file.memoryWarning);
 }
 
 // A file handed out again is no longer running.

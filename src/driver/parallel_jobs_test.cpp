@@ -29,12 +29,12 @@
 #include "jobs/machine_resources.h"
 #include "jobs/signals.h"
 #include "jobs/workers.h"
+#include "options/run_options.h"
+#include "places/run_inputs.h"
 #include "readers/file_names.h"
 #include "records/worker_record.h"
 #include "support/program_runner.h"
 #include "support/record_frames.h"
-#include "options/run_options.h"
-#include "places/run_inputs.h"
 
 namespace {
 

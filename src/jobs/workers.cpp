@@ -29,7 +29,8 @@ int highestChannel = -1;
 // In a worker, its end of its channel.
 int workerChannel = -1;
 
-// Each false once an ending signal cut the wait short.
+// False when the channel closed or failed, or once an ending signal cut
+// the wait short.
 bool ReceiveWhole(int channel, void* data, size_t size) {
   char* bytes = static_cast<char*>(data);
   while (size > 0) {

@@ -72,7 +72,7 @@ struct WorkerTask {
 // Starts a worker in worker's free slot; false when it could not be. The
 // new process dies with this one, keeps its channel as descriptor 3 and no
 // descriptor above it, records the ending signals and ends by one without
-// a word, its named temporary file removed. It runs task over each index it
+// a word, its named temporary files removed. It runs task over each index it
 // receives, sending back each frame whole, until its channel closes; an
 // ending signal ends it once the frame of the file it converted is sent.
 bool StartWorker(Worker& worker, const WorkerTask& task);
@@ -118,7 +118,7 @@ WorkerEnd ReapWorker(Worker& worker);
 // Kills a worker that sent what it never sends, and reaps it.
 WorkerEnd KillAndReap(Worker& worker);
 
-// Tells an idle worker to end, so that it removes its temporary file, kills
+// Tells an idle worker to end, so that it removes its temporary files, kills
 // it when it has not ended within kGraceAfterSignal, and reaps it.
 void EndWorker(Worker& worker);
 

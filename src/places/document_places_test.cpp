@@ -19,11 +19,11 @@
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 
+#include "places/input_identities.h"
+#include "places/run_inputs.h"
 #include "readers/file_names.h"
 #include "support/program_runner.h"
 #include "support/twin_files.h"
-#include "places/input_identities.h"
-#include "places/run_inputs.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 
-
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
 int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
                            int flags) = fstatat;

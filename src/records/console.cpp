@@ -9,11 +9,10 @@
 
 #include <wx/log.h>
 
-#include "readers/file_names.h"
-#include "records/progress.h"
 #include "jobs/signals.h"
 #include "jobs/whole_writing.h"
-
+#include "readers/file_names.h"
+#include "records/progress.h"
 
 ConsoleCalls consoleCalls = {ppoll, write};
 
@@ -122,6 +121,11 @@ bool WriteConsoleBytes(int descriptor, const std::string& bytes) {
 }
 
 bool ConsoleWriteFailed() { return standardOutputFailed; }
+
+std::string UnplacedText(uint64_t unplaced) {
+  return std::to_string(unplaced) + (unplaced == 1 ? " drawing" : " drawings") +
+         " could not be placed";
+}
 
 void PrintOutcome(const FileOutcome& outcome, bool quiet) {
   ClearProgressLine();

@@ -167,6 +167,9 @@ bool WriteConsoleBytes(int descriptor, const std::string& bytes);
 // True once a write onto standard output failed.
 bool ConsoleWriteFailed();
 
+// "N drawings could not be placed", "1 drawing" for one.
+std::string UnplacedText(uint64_t unplaced);
+
 // Prints an outcome: its lines on standard error, but for its warnings
 // when quiet (-q) is set, then its console line unless quiet is set and
 // the file was written, on standard output or, for

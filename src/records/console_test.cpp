@@ -16,9 +16,9 @@
 
 #include "options/run_options.h"
 #include "readers/file_names.h"
-#include "records/worker_record.h"
 #include "records/run_log.h"
 #include "records/run_report.h"
+#include "records/worker_record.h"
 
 namespace {
 

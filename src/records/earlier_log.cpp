@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/signals.h"
 #include "readers/file_names.h"
 #include "readers/hex_digits.h"
-#include "jobs/signals.h"
 
 EarlierLogCalls earlierLogCalls = {
     ::stat, [](const char* path, int flags) { return open(path, flags); }, ::fstat, ::read,

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "document/output_file.h"
+#include "jobs/signals.h"
 #include "readers/file_names.h"
 #include "readers/hex_digits.h"
-#include "jobs/signals.h"
 
 unsigned progressSteps = 0;
 
@@ -106,8 +106,9 @@ void SetFileNumber(size_t number) {
 bool BatchProgressOnTerminal() { return batchOnTerminal; }
 
 void ShowBatchLine(size_t ended, size_t running) {
+  if (!batchOnTerminal || ended == batchFiles) return;
   const std::chrono::duration<double> taken = progressClock() - batchStart;
-  if (!batchOnTerminal || ended == batchFiles || taken <= progressDelay) return;
+  if (taken <= progressDelay) return;
   std::string text = "[" + std::to_string(ended) + "/" + std::to_string(batchFiles) + "] " +
                      std::to_string(running) + " running";
   if (ended > 0)

@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/whole_writing.h"
 #include "options/run_options.h"
+#include "places/output_clashes.h"
 #include "readers/file_names.h"
 #include "readers/hex_digits.h"
 #include "readers/utf8_text.h"
-#include "places/output_clashes.h"
 #include "records/earlier_log.h"
-#include "jobs/whole_writing.h"
 
 namespace {
 
@@ -77,7 +77,6 @@ void SetTexts(Json& object, const std::string& key, const std::vector<std::strin
   object[key] = array;
   if (!wellFormed) object[key + "_hex"] = hex;
 }
-
 
 double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 

@@ -18,11 +18,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "options/run_options.h"
-#include "readers/file_names.h"
 #include "jobs/signals.h"
-#include "support/program_runner.h"
+#include "options/run_options.h"
 #include "places/run_inputs.h"
+#include "readers/file_names.h"
+#include "support/program_runner.h"
 
 namespace {
 

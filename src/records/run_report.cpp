@@ -14,8 +14,8 @@
 #include "document/output_file.h"
 #include "options/run_options.h"
 #include "places/document_places.h"
-#include "readers/file_names.h"
 #include "places/output_clashes.h"
+#include "readers/file_names.h"
 #include "records/run_log.h"
 #include "report/report_page.h"
 
@@ -76,21 +76,23 @@ void SayReportFailure(int error) {
 std::string ReasonOf(const FileOutcome& outcome) {
   if (outcome.status != FileStatus::kFailed) {
     const uint64_t unplaced = outcome.unplaced.value_or(0);
-    if (unplaced == 0) return std::string();
-    return std::to_string(unplaced) + (unplaced == 1 ? " drawing" : " drawings") +
-           " could not be placed";
+    return unplaced == 0 ? std::string() : UnplacedText(unplaced);
   }
   if (!outcome.failedPath.empty()) return outcome.failedPath + ": " + outcome.failureReason;
   if (!outcome.failureReason.empty()) return outcome.failureReason;
   return MessageOf(outcome);
 }
 
+// Whether the file's document, and its picture, stand in place after the
+// run: written now or found up to date.
+bool DocumentThere(const FileOutcome& outcome) {
+  return outcome.status == FileStatus::kWritten || outcome.status == FileStatus::kUpToDate;
+}
+
 std::string PictureLink(const RunOptions& options, const FileOutcome& outcome) {
-  const bool drawn = outcome.status == FileStatus::kWritten ||
-                     outcome.status == FileStatus::kUpToDate;
   std::string picture;
   std::string reason;
-  if (!options.drawPictures || !drawn || outcome.outputPath.empty() || pageDirectory.empty() ||
+  if (!options.drawPictures || !DocumentThere(outcome) || outcome.outputPath.empty() || pageDirectory.empty() ||
       !CleanAbsolutePath(PictureName(outcome.outputPath), picture, reason))
     return std::string();
   return RelativeLink(pageDirectory, picture);
@@ -109,8 +111,7 @@ RowPaths PathsOf(const RunInput& input, const FileOutcome& outcome) {
   if (!input.standardInput) paths.input = AbsolutePath(NameBytes(input.name));
   paths.inputLinked = !outcome.message.empty();
   if (!outcome.consoleOnStandardError) paths.document = AbsolutePath(outcome.outputPath);
-  paths.documentLinked = outcome.status == FileStatus::kWritten ||
-                         outcome.status == FileStatus::kUpToDate;
+  paths.documentLinked = DocumentThere(outcome);
   return paths;
 }
 
@@ -238,9 +239,10 @@ void StartRunReport(const std::string& path) {
   const char* const kind = reportCalls.status(path.c_str(), &status) == 0
                                ? UnreplaceableKind(status.st_mode)
                                : nullptr;
-  pageWrittenInto = DescriptorNamed(path) >= 0 || kind != nullptr;
+  const bool named = DescriptorNamed(path) >= 0;
+  pageWrittenInto = named || kind != nullptr;
   // The reason an open of a socket is refused with.
-  if (DescriptorNamed(path) < 0 && kind != nullptr && S_ISSOCK(status.st_mode))
+  if (!named && kind != nullptr && S_ISSOCK(status.st_mode))
     SayReportFailure(ENXIO);
   if (pageWrittenInto) return;
   int error = 0;

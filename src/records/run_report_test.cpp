@@ -15,9 +15,9 @@
 #include "document/output_file.h"
 #include "document/xml_engine.h"
 #include "options/run_options.h"
+#include "places/run_inputs.h"
 #include "support/program_runner.h"
 #include "support/svg_elements.h"
-#include "places/run_inputs.h"
 
 namespace {
 
