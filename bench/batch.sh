@@ -46,6 +46,12 @@ run() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# Sets wall and cpu (user + system) to the medians of a variant's times.
+medians() {
+  wall="$(awk '{ print $1 }' "times.$1" | median)"
+  cpu="$(awk '{ print $2 + $3 }' "times.$1" | median)"
+}
+
 # Runs each variant named (by the script's variant function) once uncounted,
 # then $runs times, taking turns.
 rounds() {

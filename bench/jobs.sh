@@ -46,8 +46,7 @@ for label in $labels; do
     jN) name="nek2travix -j $processors 'nets/*.nek'" ;;
     xargs) name="find | xargs -n 100 -P$processors nek2travix" ;;
   esac
-  wall="$(awk '{ print $1 }' "times.$label" | median)"
-  cpu="$(awk '{ print $2 + $3 }' "times.$label" | median)"
+  medians "$label"
   echo "| \`$name\` | $wall | $cpu |"
 done
 echo "console output identical in every run ($(wc -l <out.without-j) lines)"

@@ -46,8 +46,7 @@ rm -f times.merge
 round=1
 while [ "$round" -le "$runs" ]; do
   rm -f run.merged.jsonl
-  /usr/bin/time -f "%e %U %S" -o time.last sh -c "$(printf '%s\n' "$merge" | sed 's|run\.jsonl|run.merged.jsonl|g')"
-  cat time.last >>times.merge
+  run merge sh -c "$(printf '%s\n' "$merge" | sed 's|run\.jsonl|run.merged.jsonl|g')"
   round=$((round + 1))
 done
 
@@ -71,8 +70,7 @@ for label in $labels merge; do
     recipe) name="find | sort -z | parallel -N 50 --sshlogin : ... nek2travix --log=log.{#}.jsonl" ;;
     merge) name="grep ... log.*.jsonl >run.jsonl; grep ... | jq -cs ... >>run.jsonl" ;;
   esac
-  wall="$(awk '{ print $1 }' "times.$label" | median)"
-  cpu="$(awk '{ print $2 + $3 }' "times.$label" | median)"
+  medians "$label"
   echo "| \`$name\` | $wall | $cpu | $(awk -v a="$wall" -v b="$j0_wall" 'BEGIN { printf "%.2fx", a / b }') |"
 done
 echo "the same $(wc -l <out.j0) console lines and $count logged files in every run"

@@ -34,8 +34,9 @@ constexpr int kNameTries = 100;
 mode_t creationMask = 022;
 
 // The named temporary files being written and the directories their names
-// are in, for the signal handler: a document's and the file put in place
-// beside it. Each flag says whether its name holds one.
+// are in, for RemovePendingTemporaryFile, which the ending on a signal
+// calls: a document's and the file put in place beside it. Each flag says
+// whether its name holds one.
 constexpr int kTemporarySlots = 2;
 char temporaryNames[kTemporarySlots][PATH_MAX];
 volatile sig_atomic_t temporaryDirectories[kTemporarySlots] = {AT_FDCWD, AT_FDCWD};

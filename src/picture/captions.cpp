@@ -42,6 +42,5 @@ std::u16string CaptionOf(const NetDrawings& net, const ArcDrawing& arc, const No
 
 std::u16string CaptionOf(const NodeDrawing& node, const NodeNames& names) {
   if (node.shape != NodeShape::kComment) return names.Of(node);
-  const std::vector<std::u16string_view> lines = CommentLines(node.name);
-  return lines.empty() ? std::u16string() : std::u16string(lines.front());
+  return std::u16string(CommentLines(node.name).front());
 }

@@ -6,14 +6,12 @@ namespace {
 
 double HalfWidth(NodeShape shape) {
   if (shape == NodeShape::kComment) return 0;
-  return shape == NodeShape::kPlace || shape == NodeShape::kCoarsePlace ? kPlaceRadius
-                                                                        : kTransitionHalfWidth;
+  return IsRound(shape) ? kPlaceRadius : kTransitionHalfWidth;
 }
 
 double HalfHeight(NodeShape shape) {
   if (shape == NodeShape::kComment) return 0;
-  return shape == NodeShape::kPlace || shape == NodeShape::kCoarsePlace ? kPlaceRadius
-                                                                        : kTransitionHalfHeight;
+  return IsRound(shape) ? kPlaceRadius : kTransitionHalfHeight;
 }
 
 // Where a line from the node's centre toward a point leaves its outline.

@@ -2,7 +2,17 @@
 
 #include <fcntl.h>
 
+#include <set>
+#include <utility>
+
+namespace {
+
+// The device and inode of every input file that exists, and of the list of
+// --files-from, which counts as an input.
 std::set<std::pair<dev_t, ino_t>> inputIdentities;
+
+}  // namespace
+
 int (*inputIdentityStatus)(int directory, const char* name, struct stat* status,
                            int flags) = fstatat;
 

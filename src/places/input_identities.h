@@ -7,17 +7,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "options/run_options.h"
 #include "places/run_input.h"
-
-// The device and inode of every input file that exists, and of the list of
-// --files-from, which counts as an input.
-extern std::set<std::pair<dev_t, ino_t>> inputIdentities;
 
 // The system call through which the identities of inputs, and of files
 // that may be inputs, are looked up; a test replaces it.

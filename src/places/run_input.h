@@ -15,7 +15,7 @@ struct RunInput {
   wxString name;
   bool foundByPattern = false;
   bool standardInput = false;
-  // standardInputName for standard input, else the name.
+  // "stdin" for standard input, else the name.
   wxString shownName;
   // The device and inode of the file the name led to, when it existed.
   bool exists = false;

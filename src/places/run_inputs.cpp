@@ -8,14 +8,20 @@
 #include "places/input_identities.h"
 #include "readers/file_names.h"
 
-const char standardInputName[] = "stdin";
+namespace {
+
+// What standard input is called in the document, the console line, the
+// reason lines and the log.
+const char kStandardInputName[] = "stdin";
+
+}  // namespace
 
 RunInput DescribeInput(const RunOptions& options, const wxString& name, bool foundByPattern) {
   RunInput input;
   input.name = name;
   input.foundByPattern = foundByPattern;
   input.standardInput = options.standardInputGiven && name == "-";
-  input.shownName = input.standardInput ? wxString(standardInputName) : name;
+  input.shownName = input.standardInput ? wxString(kStandardInputName) : name;
   struct stat file;
   if (inputIdentityStatus(AT_FDCWD, NameBytes(name).c_str(), &file, 0) == 0) {
     input.exists = true;

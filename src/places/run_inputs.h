@@ -12,10 +12,6 @@
 
 struct RunOptions;
 
-// What standard input is called in the document, the console line, the
-// reason lines and the log.
-extern const char standardInputName[];
-
 // The input named name, found by a pattern or named as it is, as options
 // place its outputs.
 RunInput DescribeInput(const RunOptions& options, const wxString& name, bool foundByPattern);

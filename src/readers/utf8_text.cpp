@@ -16,7 +16,7 @@ struct Utf8Lead {
 };
 
 const Utf8Lead kUtf8Leads[] = {
-    {0x00, 0x7F, 1, 0, 0},       {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
     {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF},
     {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
 };
@@ -32,10 +32,14 @@ char32_t ByteAt(const std::string& bytes, size_t at) {
 template <typename Bytes>
 size_t SequenceAt(const Bytes& bytes, size_t at, char32_t& code) {
   const char32_t lead = ByteAt(bytes, at);
+  if (lead < 0x80) {
+    code = lead;
+    return 1;
+  }
   for (const Utf8Lead& range : kUtf8Leads) {
     if (lead < range.first || lead > range.last) continue;
     if (bytes.length() - at < range.length) return 0;
-    code = range.length == 1 ? lead : lead & (0x7F >> range.length);
+    code = lead & (0x7F >> range.length);
     for (size_t i = 1; i < range.length; ++i) {
       const char32_t next = ByteAt(bytes, at + i);
       if (next < (i == 1 ? range.secondLow : 0x80) || next > (i == 1 ? range.secondHigh : 0xBF))

@@ -11,5 +11,7 @@ std::u16string DigitsText(uint64_t value) {
 std::u16string SecondsText(double seconds) {
   char text[32];
   snprintf(text, sizeof text, "%.3f", seconds);
-  return std::u16string(text, text + std::char_traits<char>::length(text));
+  return Ascii(text);
 }
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }

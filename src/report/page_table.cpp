@@ -37,7 +37,6 @@ uint64_t HeldElements::*const kHeldCounts[] = {
 const char16_t* const kHeldWords[] = {u" places, ", u" transitions, ", u" coarse nodes, ",
                                       u" arcs and ", u" comments."};
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // A cell of text, a link to link unless that is empty; the text of the
 // cell begins with the link's.

@@ -10,7 +10,9 @@
 
 namespace {
 
-const char16_t* const kStatuses[] = {u"failed", u"written", u"up to date", u"checked"};
+// The statuses in the order the page offers them.
+constexpr FileStatus kShownOrder[] = {FileStatus::kFailed, FileStatus::kWritten,
+                                      FileStatus::kUpToDate, FileStatus::kChecked};
 
 // The rows in the page's order: the failed ones first.
 std::vector<const ReportRow*> PageOrder(const std::vector<ReportRow>& rows) {
@@ -25,9 +27,7 @@ std::vector<const ReportRow*> PageOrder(const std::vector<ReportRow>& rows) {
 std::u16string CountsText(const RunSummary& summary) {
   std::u16string text = DigitsText(summary.files) + u" files: ";
   for (size_t i = 0; i < kFileStatuses; ++i) {
-    const std::string words = kStatusNames[i].words;
-    text += DigitsText(summary.byStatus[i]) + u" " + std::u16string(words.begin(), words.end()) +
-            u", ";
+    text += DigitsText(summary.byStatus[i]) + u" " + Ascii(kStatusNames[i].words) + u", ";
   }
   return text + u"in " + SecondsText(summary.seconds) + u" s.";
 }
@@ -53,8 +53,10 @@ void Controls(MarkupWriter& writer, const std::vector<CauseCount>& causes) {
   writer.Start(u"label").Attribute(u"for", u"status").EndWithText(u"label", u"Show ");
   writer.Start(u"select").Attribute(u"id", u"status").Open();
   writer.Start(u"option").Attribute(u"value", u"").EndWithText(u"option", u"every file");
-  for (const char16_t* status : kStatuses)
-    writer.Start(u"option").Attribute(u"value", status).EndWithText(u"option", status);
+  for (const FileStatus status : kShownOrder) {
+    const std::u16string text = Ascii(StatusText(status));
+    writer.Start(u"option").Attribute(u"value", text).EndWithText(u"option", text);
+  }
   writer.Close(u"select");
   writer.Start(u"label").Attribute(u"for", u"reason").EndWithText(u"label", u" failed for ");
   writer.Start(u"select").Attribute(u"id", u"reason").Open();
